@@ -1,0 +1,217 @@
+// Text helpers: printf-style formatting, value to text, compact powers of ten,
+// trimming, splitting, shortening for messages, expected-but-found verdicts and
+// the line printers.
+#pragma once
+
+#include "verdicts.h"
+
+inline std::string __vardex_vformat(const char* fmt, ...) {
+    std::va_list args;
+    va_start(args, fmt);
+    std::string result = FMT_TO_RESULT(fmt, args);
+    va_end(args);
+    return result;
+}
+
+#if defined(__GNUC__)
+__attribute__((format(printf, 1, 2)))
+#endif
+inline std::string format(const char* fmt, ...) {
+    std::va_list args;
+    va_start(args, fmt);
+    std::string result = FMT_TO_RESULT(fmt, args);
+    va_end(args);
+    return result;
+}
+
+// The same with the format given as a std::string (taken by value). Limited to
+// std::string so that a call with a literal format picks the form above.
+template <typename Format, typename... Args,
+          typename = typename std::enable_if<std::is_same<Format, std::string>::value>::type>
+std::string format(Format fmt, Args... args) {
+    return __vardex_vformat(fmt.c_str(), args...);
+}
+
+// Decimal text of a value. Integers are written digit by digit from the
+// absolute value of each remainder, so the most negative value prints exactly;
+// other values (double) use one reused text stream with its default format and
+// give the first blank-delimited word.
+template <typename T>
+std::string vtos(const T& value) {
+    if constexpr (std::is_integral<T>::value) {
+        if (value == 0) return "0";
+        std::string digits;
+        T rest = value;
+        while (rest != 0) {
+            int digit = static_cast<int>(rest % 10);
+            digits += static_cast<char>('0' + (digit < 0 ? -digit : digit));
+            rest /= 10;
+        }
+        if (value < T(0)) digits += '-';
+        return std::string(digits.rbegin(), digits.rend());
+    } else {
+        static std::stringstream stream;
+        stream.str(std::string());
+        stream.clear();
+        stream << value;
+        std::string word;
+        stream >> word;
+        return word;
+    }
+}
+
+// Large round integers in the forms 10^k, -10^k and m*10^k (from seven
+// trailing zeros on); any other value in plain decimal.
+template <typename T>
+std::string toHumanReadableString(const T& n) {
+    if (n == 0) return "0";
+    T mantissa = n;
+    int zeros = 0;
+    while (mantissa % 10 == 0) {
+        mantissa /= 10;
+        zeros++;
+    }
+    if (zeros >= 7) {
+        if (mantissa == 1) return "10^" + vtos(zeros);
+        if constexpr (std::is_signed<T>::value)
+            if (mantissa == -1) return "-10^" + vtos(zeros);
+        return vtos(mantissa) + "*10^" + vtos(zeros);
+    }
+    return vtos(n);
+}
+
+// Drops trailing zeros of a text holding a point, then appends one "0":
+// the %.10f texts of 0.5 and 2 become 0.50 and 2.0.
+static inline std::string removeDoubleTrailingZeroes(std::string value) {
+    while (!value.empty() && value.back() == '0' && value.find('.') != std::string::npos)
+        value.pop_back();
+    return value + '0';
+}
+
+inline bool __vardex_isBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Walks s once; any byte for which isSeparator holds ends an item. Empty items
+// are kept or dropped as asked.
+template <typename IsSeparator>
+std::vector<std::string> __vardex_splitBy(const std::string& s, IsSeparator isSeparator, bool keepEmpty) {
+    std::vector<std::string> items;
+    std::string item;
+    for (char c : s) {
+        if (isSeparator(c)) {
+            if (keepEmpty || !item.empty()) items.push_back(item);
+            item.clear();
+        } else {
+            item += c;
+        }
+    }
+    if (keepEmpty || !item.empty()) items.push_back(item);
+    return items;
+}
+
+// A byte-set separator test: one table lookup per byte.
+struct __vardex_separatorSet {
+    bool member[256] = {};
+    explicit __vardex_separatorSet(const std::string& separators) {
+        for (char c : separators) member[static_cast<unsigned char>(c)] = true;
+    }
+    bool operator()(char c) const { return member[static_cast<unsigned char>(c)]; }
+};
+
+inline std::vector<std::string> split(const std::string& s, char separator) {
+    return __vardex_splitBy(s, [separator](char c) { return c == separator; }, true);
+}
+
+inline std::vector<std::string> split(const std::string& s, const std::string& separators) {
+    if (separators.empty()) return std::vector<std::string>(1, s);
+    return __vardex_splitBy(s, __vardex_separatorSet(separators), true);
+}
+
+inline std::vector<std::string> tokenize(const std::string& s, char separator) {
+    return __vardex_splitBy(s, [separator](char c) { return c == separator; }, false);
+}
+
+inline std::vector<std::string> tokenize(const std::string& s, const std::string& separators) {
+    if (separators.empty()) return std::vector<std::string>(1, s);
+    return __vardex_splitBy(s, __vardex_separatorSet(separators), false);
+}
+
+// s without its leading and trailing blanks (tab, line feed, carriage return, space).
+inline std::string trim(const std::string& s) {
+    std::size_t first = 0;
+    while (first < s.length() && __vardex_isBlank(static_cast<unsigned char>(s[first]))) first++;
+    std::size_t last = s.length();
+    while (last > first && __vardex_isBlank(static_cast<unsigned char>(s[last - 1]))) last--;
+    return s.substr(first, last - first);
+}
+
+// Shortens a quoted value to at most 64 characters: first 30, "...", last 31.
+static inline std::string __vardex_part(const std::string& s) {
+    if (s.length() <= 64) return s;
+    return s.substr(0, 30) + "..." + s.substr(s.length() - 31);
+}
+
+[[noreturn]] inline void __vardex_expectedButFound(TResult result, std::string expected, std::string found,
+                                                   const char* prepend) {
+    std::string message;
+    if (*prepend != 0)
+        message = format("%s: expected '%s', but found '%s'", __vardex_part(prepend).c_str(),
+                         __vardex_part(expected).c_str(), __vardex_part(found).c_str());
+    else
+        message = format("expected '%s', but found '%s'", __vardex_part(expected).c_str(),
+                         __vardex_part(found).c_str());
+    quit(result, message);
+}
+
+[[noreturn]] inline void __vardex_expectedButFound(TResult result, double expected, double found,
+                                                   const char* prepend) {
+    __vardex_expectedButFound(result, removeDoubleTrailingZeroes(format("%.12f", expected)),
+                              removeDoubleTrailingZeroes(format("%.12f", found)), prepend);
+}
+
+// Ends with `result` and "<prefix>: expected '<expected>', but found '<found>'";
+// offered for std::string, const char*, double, float and long double.
+template <typename T>
+[[noreturn]] void expectedButFound(TResult result, T expected, T found, const char* prependFormat, ...) {
+    static_assert(std::is_same<T, std::string>::value || std::is_same<T, const char*>::value ||
+                      std::is_same<T, double>::value || std::is_same<T, float>::value ||
+                      std::is_same<T, long double>::value,
+                  "expectedButFound is offered for std::string, const char*, double, float and long double");
+    std::va_list args;
+    va_start(args, prependFormat);
+    std::string prepend = FMT_TO_RESULT(prependFormat, args);
+    va_end(args);
+    if constexpr (std::is_floating_point<T>::value)
+        __vardex_expectedButFound(result, static_cast<double>(expected), static_cast<double>(found), prepend.c_str());
+    else
+        __vardex_expectedButFound(result, std::string(expected), std::string(found), prepend.c_str());
+}
+
+// Printers to standard output; a line ends with a line feed and a flush.
+template <typename T>
+void __vardex_print_one(const T& value) {
+    std::cout << value;
+}
+
+template <>
+inline void __vardex_print_one<std::string>(const std::string& s) {
+    std::cout << s;
+}
+
+inline void println() { std::cout << std::endl; }
+
+template <typename First, typename... Rest>
+void println(const First& first, const Rest&... rest) {
+    __vardex_print_one(first);
+    ((std::cout << ' ', __vardex_print_one(rest)), ...);
+    std::cout << std::endl;
+}
+
+// The elements of a range separated by single blanks, then the line end.
+template <typename Iterator>
+void __println_range(Iterator first, Iterator last) {
+    for (Iterator it = first; it != last; ++it) {
+        if (it != first) std::cout << ' ';
+        __vardex_print_one(*it);
+    }
+    std::cout << std::endl;
+}

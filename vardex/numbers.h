@@ -1,0 +1,4 @@
+// Number reading and range checks.
+#pragma once
+
+#include "tokens.h"

@@ -1,0 +1,4 @@
+// Patterns: a small regular-expression language for matching and generating strings.
+#pragma once
+
+#include "random.h"

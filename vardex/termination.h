@@ -1,0 +1,292 @@
+// Ending a run: the verdict routine InStream::quit and everything that funnels
+// into it (stream and global verdict forms, points, the framework's own
+// failures), the message details group, the result file, and halt.
+#pragma once
+
+#include "numbers.h"
+
+[[noreturn]] inline void halt(int exitCode) {
+    if (__vardex_terminating) {
+        // Normal termination is already destroying the globals and the guard
+        // is reporting a failure: finish the guard's last step (the overview
+        // log) and leave without running exit() a second time.
+        validator.writeTestOverviewLog();
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
+    std::exit(exitCode);
+}
+
+// Where the two markers of the details group stand in a message.
+struct __vardex_markerScan {
+    static constexpr std::size_t ABSENT = std::string::npos;
+    static constexpr std::size_t REPEATED = std::string::npos - 1;
+    std::size_t open = ABSENT;
+    std::size_t close = ABSENT;
+
+    explicit __vardex_markerScan(const std::string& message) {
+        for (std::size_t i = 0; i < message.length(); i++) {
+            if (message[i] == InStream::OPEN_MARK) open = (open == ABSENT ? i : REPEATED);
+            if (message[i] == InStream::CLOSE_MARK) close = (close == ABSENT ? i : REPEATED);
+        }
+    }
+
+    // Exactly one of each, open before close.
+    bool hasGroup() const { return open < REPEATED && close < REPEATED && open < close; }
+};
+
+// Adds `extra` to the message's details group, creating the group if needed;
+// an item already in the group is not added twice.
+static inline std::string __vardex_appendMessage(const std::string& message, const std::string& extra) {
+    __vardex_markerScan scan(message);
+    if (scan.hasGroup()) {
+        std::size_t found = message.find(extra, scan.open);
+        if (found != std::string::npos && found < scan.close) return message;
+        return message.substr(0, scan.close) + ", " + extra + message.substr(scan.close);
+    }
+    return message + " " + InStream::OPEN_MARK + extra + InStream::CLOSE_MARK;
+}
+
+// The details group shown in round brackets.
+static inline std::string __vardex_toPrintableMessage(const std::string& message) {
+    __vardex_markerScan scan(message);
+    if (!scan.hasGroup()) return message;
+    std::string printable = message;
+    printable[scan.open] = '(';
+    printable[scan.close] = ')';
+    return printable;
+}
+
+inline void InStream::textColor(WORD color) { __vardex_setConsoleAttribute(color); }
+
+inline void InStream::quitscr(WORD color, const char* msg) {
+    if (resultName.empty()) {
+        textColor(color);
+        std::fprintf(stderr, "%s", msg);
+        textColor(7);
+    }
+}
+
+inline void InStream::quitscrS(WORD color, std::string msg) { quitscr(color, msg.c_str()); }
+
+inline void InStream::xmlSafeWrite(std::FILE* file, const char* msg) {
+    for (const char* c = msg; *c != 0; c++) {
+        switch (*c) {
+            case '&': std::fprintf(file, "&amp;"); break;
+            case '<': std::fprintf(file, "&lt;"); break;
+            case '>': std::fprintf(file, "&gt;"); break;
+            case '"': std::fprintf(file, "&quot;"); break;
+            default:
+                if (static_cast<unsigned char>(*c) < 32)
+                    std::fputc('.', file);
+                else
+                    std::fputc(*c, file);
+        }
+    }
+}
+
+// How a verdict is shown: its label, the label's colour and the verdict reported.
+struct __vardex_verdictLabel {
+    std::string text;
+    WORD color;
+    TResult reported;
+};
+
+inline void InStream::quit(TResult result, const char* msg) {
+    if (VardexFinalizeGuard::alive) vardexFinalizeGuard.quitCalls++;
+
+    std::string message = trim(msg);
+    if (__vardex_hasTestCase) {
+        if (result != _ok)
+            message = __vardex_appendMessage(message, "test case " + vtos(__vardex_testCase));
+        else
+            message = __vardex_appendMessage(
+                message, vtos(__vardex_testCase) + (__vardex_testCase == 1 ? " test case" : " test cases"));
+    }
+
+    if (message.length() > maxMessageLength) {
+        const std::string warning =
+            "message length exceeds " + vtos(maxMessageLength) + ", the message is truncated: ";
+        // When the limit is shorter than the warning the count wraps and the
+        // whole message stays behind it.
+        message = warning + message.substr(0, maxMessageLength - warning.length());
+    }
+
+    // Any verdict raised on the test input or the answer is a failure of the tools.
+    if (mode != _output && result != _fail) {
+        if (mode == _input && vardexMode == _validator && lastLine != -1)
+            quits(_fail, __vardex_appendMessage(__vardex_appendMessage(message, name), "line " + vtos(lastLine)));
+        quits(_fail, __vardex_appendMessage(message, name));
+    }
+    if (mode == _output && result == _unexpected_eof) result = _pe;
+
+    if (mode == _output && (result == _ok || result == _points || result >= _partially_correct)) {
+        if (vardexMode != _interactor && !ouf.seekEof()) quit(_extra_output, "Extra information in the output file");
+    }
+
+    __vardex_verdictLabel label;
+    switch (result) {
+        case _ok: label = {"ok ", 10, _ok}; break;
+        case _wa: label = {"wrong answer ", 12, _wa}; break;
+        case _pe: label = {"wrong output format ", 12, _pe}; break;
+        case _fail: label = {"FAIL ", 12, _fail}; break;
+        case _extra_output: label = {"wrong output format ", 11, _pe}; break;
+        case _points: label = {"points ", 14, _points}; break;
+        default:
+            if (result < _partially_correct) quit(_fail, "What is the code ??? ");
+            label = {format("partially correct (%d) ", result - _partially_correct), 14, result};
+    }
+    const bool partial = result >= _partially_correct;
+    quitscrS(label.color, label.text);
+
+    const std::string printable = __vardex_toPrintableMessage(message);
+    if (!resultName.empty()) {
+        std::FILE* resultFile = std::fopen(resultName.c_str(), "w");
+        if (resultFile == nullptr) {
+            resultName = "";
+            quit(_fail, "Can not write to the result file");
+        }
+        if (appesMode) {
+            std::fprintf(resultFile, "<?xml version=\"1.0\" encoding=\"windows-1251\"?>");
+            if (partial) {
+                std::fprintf(resultFile, "<result outcome = \"%s\" pctype = \"%d\">", outcomes[16].c_str(),
+                             result - _partially_correct);
+            } else if (result == _points) {
+                if (__vardex_points > std::numeric_limits<double>::max()) {
+                    // Reopened from scratch by the failure report below.
+                    std::fclose(resultFile);
+                    quit(_fail, "Expected points, but infinity found");
+                }
+                const std::string points = removeDoubleTrailingZeroes(format("%.10f", __vardex_points));
+                std::fprintf(resultFile, "<result outcome = \"%s\" points = \"%s\">", outcomes[_points].c_str(),
+                             points.c_str());
+            } else {
+                std::fprintf(resultFile, "<result outcome = \"%s\">", outcomes[label.reported].c_str());
+            }
+            xmlSafeWrite(resultFile, printable.c_str());
+            std::fprintf(resultFile, "</result>\n");
+        } else {
+            std::fprintf(resultFile, "%s", printable.c_str());
+        }
+        if (std::fclose(resultFile) != 0) {
+            resultName = "";
+            quit(_fail, "Can not write to the result file");
+        }
+    }
+
+    quitscr(7, printable.c_str());
+    std::fprintf(stderr, "\n");
+
+    inf.close();
+    ouf.close();
+    ans.close();
+    // During the exit-time checks tout is already destroyed.
+    if (!__vardex_terminating && tout.is_open()) tout.close();
+
+    textColor(7);
+    if (!resultName.empty()) std::fprintf(stderr, "See file to check exit message\n");
+    halt(resultExitCode(label.reported));
+}
+
+inline void InStream::quits(TResult result, std::string msg) { quit(result, msg.c_str()); }
+
+inline void InStream::quitf(TResult result, const char* fmt, ...) {
+    std::va_list args;
+    va_start(args, fmt);
+    std::string message = FMT_TO_RESULT(fmt, args);
+    va_end(args);
+    quit(result, message.c_str());
+}
+
+inline void InStream::quitif(bool condition, TResult result, const char* fmt, ...) {
+    if (!condition) return;
+    std::va_list args;
+    va_start(args, fmt);
+    std::string message = FMT_TO_RESULT(fmt, args);
+    va_end(args);
+    quit(result, message.c_str());
+}
+
+inline void InStream::ensuref(bool condition, const char* fmt, ...) {
+    if (condition) return;
+    std::va_list args;
+    va_start(args, fmt);
+    std::string message = FMT_TO_RESULT(fmt, args);
+    va_end(args);
+    quit(_wa, message.c_str());
+}
+
+inline void InStream::__vardex_ensure(bool condition, std::string message) {
+    if (!condition) quit(_wa, message.c_str());
+}
+
+inline void quit(TResult result, const char* msg) { ouf.quit(result, msg); }
+
+inline void quit(TResult result, const std::string& msg) { ouf.quit(result, msg.c_str()); }
+
+inline void quitf(TResult result, const char* fmt, ...) {
+    std::va_list args;
+    va_start(args, fmt);
+    std::string message = FMT_TO_RESULT(fmt, args);
+    va_end(args);
+    ouf.quit(result, message.c_str());
+}
+
+inline void quitif(bool condition, TResult result, const char* fmt, ...) {
+    if (!condition) return;
+    std::va_list args;
+    va_start(args, fmt);
+    std::string message = FMT_TO_RESULT(fmt, args);
+    va_end(args);
+    ouf.quit(result, message.c_str());
+}
+
+inline void __vardex_fail(const std::string& message) { quitf(_fail, "%s", message.c_str()); }
+
+// "<points> <message>", or the points alone when there is no message.
+inline std::string __vardex_pointsMessage(const std::string& points, const char* message) {
+    if (message == nullptr || *message == 0) return points;
+    return points + " " + message;
+}
+
+inline void __vardex_quitp(double points, const char* message) {
+    __vardex_points = points;
+    quit(_points, __vardex_pointsMessage(removeDoubleTrailingZeroes(format("%.10f", points)), message));
+}
+
+inline void __vardex_quitp(int points, const char* message) {
+    __vardex_points = points;
+    quit(_points, __vardex_pointsMessage(format("%d", points), message));
+}
+
+inline void quitp(float points, const std::string& message) { __vardex_quitp(static_cast<double>(points), message.c_str()); }
+inline void quitp(double points, const std::string& message) { __vardex_quitp(points, message.c_str()); }
+inline void quitp(long double points, const std::string& message) {
+    __vardex_quitp(static_cast<double>(points), message.c_str());
+}
+inline void quitp(int points, const std::string& message) { __vardex_quitp(points, message.c_str()); }
+
+// NaN by the arithmetic test (through a volatile copy), or by the bit pattern
+// of x or -x, so the test still holds when the arithmetic one is optimised away.
+inline bool __vardex_isNaN(double x) {
+    volatile double copy = x;
+    const bool arithmetic = (copy != copy) && !(copy == copy) && !(1.0 > copy) && !(1.0 < copy);
+    const double negated = -x;
+    std::uint64_t bits;
+    std::uint64_t negatedBits;
+    std::memcpy(&bits, &x, sizeof bits);
+    std::memcpy(&negatedBits, &negated, sizeof negatedBits);
+    return arithmetic || bits == 0xFFF8000000000000ULL || negatedBits == 0xFFF8000000000000ULL;
+}
+
+inline double __vardex_doubleFromBits(std::uint64_t bits) {
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+inline void __vardex_ensuresPreconditions() {
+    if (!__vardex_isNaN(__vardex_doubleFromBits(0x7FF8000000000000ULL)) ||
+        !__vardex_isNaN(__vardex_doubleFromBits(0xFFF8000000000000ULL)))
+        quit(_fail, "Function __vardex_isNaN is not working correctly: possible reason is '-ffast-math'");
+}

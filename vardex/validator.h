@@ -1,0 +1,156 @@
+// The validator: registration with a strict test input on standard input, the
+// test set and group from the command line, bounds hits of named values,
+// features, and the test overview log written at exit.
+#pragma once
+
+#include "random.h"
+
+struct ValidatorBoundsHit {
+    static constexpr double EPS = 1e-12;   // distance that counts as touching a double bound
+
+    bool minValueHit = false;
+    bool maxValueHit = false;
+
+    ValidatorBoundsHit(bool minHit = false, bool maxHit = false) : minValueHit(minHit), maxValueHit(maxHit) {}
+
+    ValidatorBoundsHit merge(const ValidatorBoundsHit& other) const {
+        return ValidatorBoundsHit(minValueHit || other.minValueHit, maxValueHit || other.maxValueHit);
+    }
+};
+
+// A digit or a byte below SPACE (bytes 0x80..0xFF too, compared as signed).
+inline bool __vardex_hasRestrictedChar(const std::string& name, bool digitsRestricted) {
+    for (char c : name)
+        if (static_cast<signed char>(c) < ' ' || (digitsRestricted && c >= '0' && c <= '9')) return true;
+    return false;
+}
+
+class Validator {
+public:
+    bool initialized = false;                 // registered with its command line
+    std::string _testset = "tests";           // --testset
+    std::string _group;                       // --group
+    std::string testOverviewLogFileName;      // --testOverviewLogFileName; empty: no log
+    std::map<std::string, ValidatorBoundsHit> boundsHitByName;
+    std::set<std::string> features;
+    std::set<std::string> hitFeatures;
+
+    std::string testset() const {
+        if (!initialized)
+            __vardex_fail("Validator::testset(): the test set is known only to a validator registered with "
+                          "registerValidation(argc, argv)");
+        return _testset;
+    }
+
+    std::string group() const {
+        if (!initialized)
+            __vardex_fail("Validator::group(): the group is known only to a validator registered with "
+                          "registerValidation(argc, argv)");
+        return _group;
+    }
+
+    // Names holding a digit or a control or non-ASCII byte are not recorded.
+    void addBoundsHit(const std::string& name, ValidatorBoundsHit hit) {
+        if (__vardex_hasRestrictedChar(name, true)) return;
+        boundsHitByName[name] = boundsHitByName[name].merge(hit);
+    }
+
+    void addFeature(const std::string& feature) {
+        if (features.count(feature)) __vardex_fail("Feature " + feature + " registered twice.");
+        if (__vardex_hasRestrictedChar(feature, false))
+            __vardex_fail("Feature name '" + feature + "' contains restricted characters.");
+        features.insert(feature);
+    }
+
+    void feature(const std::string& feature) {
+        if (__vardex_hasRestrictedChar(feature, false))
+            __vardex_fail("Feature name '" + feature + "' contains restricted characters.");
+        if (!features.count(feature))
+            __vardex_fail("Feature " + feature + " didn't registered via addFeature(feature).");
+        hitFeatures.insert(feature);
+    }
+
+    std::string getBoundsHitLog() const {
+        std::string log;
+        for (const auto& [name, hit] : boundsHitByName) {
+            log += "\"" + name + "\":";
+            if (hit.minValueHit) log += " min-value-hit";
+            if (hit.maxValueHit) log += " max-value-hit";
+            log += "\n";
+        }
+        return log;
+    }
+
+    std::string getFeaturesLog() const {
+        std::string log;
+        for (const std::string& feature : features) {
+            log += "feature \"" + feature + "\":";
+            if (hitFeatures.count(feature)) log += " hit";
+            log += "\n";
+        }
+        return log;
+    }
+
+    // Written once, from the exit-time guard; a second call writes nothing.
+    void writeTestOverviewLog() {
+        if (testOverviewLogFileName.empty()) return;
+        const std::string fileName = testOverviewLogFileName;
+        testOverviewLogFileName.clear();
+        std::FILE* log = std::fopen(fileName.c_str(), "w");
+        if (log == nullptr)
+            __vardex_fail("Validator::writeTestOverviewLog: can't test overview log to (" + fileName + ")");
+        std::fprintf(log, "%s%s", getBoundsHitLog().c_str(), getFeaturesLog().c_str());
+        if (std::fclose(log) != 0)
+            __vardex_fail("Validator::writeTestOverviewLog: can't close test overview log file (" + fileName + ")");
+    }
+};
+
+inline Validator validator;
+
+inline void addFeature(const std::string& feature) {
+    if (vardexMode != _validator) quit(_fail, "Features are supported in validators only.");
+    validator.addFeature(feature);
+}
+
+inline void feature(const std::string& feature) {
+    if (vardexMode != _validator) quit(_fail, "Features are supported in validators only.");
+    validator.feature(feature);
+}
+
+inline void registerValidation() {
+    __vardex_ensuresPreconditions();
+    vardexMode = _validator;
+    __vardex_set_binary(stdin);
+    inf.init(stdin, _input);
+    inf.strict = true;
+}
+
+inline void registerValidation(int argc, char* argv[]) {
+    registerValidation();
+    validator.initialized = true;
+    const char* usage =
+        "Validator must be run with the following arguments: "
+        "[--testset testset] [--group group] [--testOverviewLogFileName fileName]";
+    // The three options are tested one after another at each position, each on
+    // the argument the previous test may have advanced to.
+    for (int i = 1; i < argc; i++) {
+        if (!std::strcmp("--testset", argv[i])) {
+            if (i + 1 < argc && std::strlen(argv[i + 1]) > 0)
+                validator._testset = argv[++i];
+            else
+                quit(_fail, usage);
+        }
+        if (!std::strcmp("--group", argv[i])) {
+            if (i + 1 < argc)
+                validator._group = argv[++i];
+            else
+                quit(_fail, usage);
+        }
+        if (!std::strcmp("--testOverviewLogFileName", argv[i])) {
+            if (i + 1 < argc)
+                validator.testOverviewLogFileName = argv[++i];
+            else
+                quit(_fail, usage);
+        }
+    }
+}

@@ -1,0 +1,118 @@
+// Verdicts, program modes, exit codes, the shared formatting buffer and the
+// declarations of the verdict routines (defined in termination.h).
+#pragma once
+
+#include "platform.h"
+
+// The verdict. A fixed underlying type keeps every int a valid value, so
+// _pc(n) and out-of-table codes are well defined until quit() refuses them.
+enum TResult : int {
+    _ok = 0,
+    _wa = 1,
+    _pe = 2,
+    _fail = 3,
+    _extra_output = 4,
+    _points = 5,
+    _unexpected_eof = 8,
+    _partially_correct = 16
+};
+
+// A partially-correct verdict of grade n; it exits with code n.
+inline TResult _pc(int n) { return TResult(_partially_correct + n); }
+
+// The stream roles.
+enum TMode { _input = 0, _output = 1, _answer = 2 };
+
+// The program mode, set by the registration call.
+enum { _unknown = 0, _checker = 1, _validator = 2, _generator = 3, _interactor = 4 };
+
+inline int vardexMode = _unknown;
+
+// Outcome names of the XML result file, by verdict value. First of the
+// framework's globals to be constructed.
+inline std::string outcomes[17] = {
+    "accepted", "wrong-answer", "presentation-error", "fail", "fail", "points",
+    "reserved", "reserved", "unexpected-eof",
+    "reserved", "reserved", "reserved", "reserved", "reserved", "reserved", "reserved",
+    "partially-correct"};
+
+// Score of the last quitp call; +infinity while none ran.
+inline double __vardex_points = std::numeric_limits<double>::infinity();
+
+inline int __vardex_testCase = -1;
+inline bool __vardex_hasTestCase = false;
+
+inline void setTestCase(int testCase) {
+    __vardex_hasTestCase = true;
+    __vardex_testCase = testCase;
+}
+
+inline void unsetTestCase() {
+    __vardex_hasTestCase = false;
+    __vardex_testCase = -1;
+}
+
+// Exit code of a verdict: _points exits with 7, _pc(n) with n, non-verdicts with 3.
+inline int resultExitCode(TResult r) {
+    switch (r) {
+        case _ok: return 0;
+        case _wa: return 1;
+        case _pe: return 2;
+        case _fail: return 3;
+        case _extra_output: return 4;
+        case _points: return 7;
+        case _unexpected_eof: return 2;
+        default: return r >= _partially_correct ? r - _partially_correct : 3;
+    }
+}
+
+// Set while normal termination runs the destructors of the framework's
+// globals; from then on a verdict must not call exit() a second time.
+inline bool __vardex_terminating = false;
+
+[[noreturn]] inline void halt(int exitCode);
+
+// The shared formatting buffer behind every printf-style entry point: one
+// static block, so formatting a message never allocates a buffer.
+inline char __vardex_format_buffer[16777216];
+inline int __vardex_format_buffer_usage_count = 0;
+
+
+// Verdict routines acting on ouf (defined in termination.h).
+[[noreturn]] inline void quit(TResult result, const char* msg);
+[[noreturn]] inline void quit(TResult result, const std::string& msg);
+[[noreturn]] inline void quitf(TResult result, const char* fmt, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
+inline void quitif(bool condition, TResult result, const char* fmt, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 3, 4)))
+#endif
+    ;
+[[noreturn]] inline void __vardex_fail(const std::string& message);
+[[noreturn]] inline void __vardex_quitp(double points, const char* message);
+[[noreturn]] inline void __vardex_quitp(int points, const char* message);
+[[noreturn]] inline void quitp(float points, const std::string& message = "");
+[[noreturn]] inline void quitp(double points, const std::string& message = "");
+[[noreturn]] inline void quitp(long double points, const std::string& message = "");
+[[noreturn]] inline void quitp(int points, const std::string& message = "");
+
+// The start-up self-test of every registration routine.
+inline bool __vardex_isNaN(double x);
+inline void __vardex_ensuresPreconditions();
+
+// Formats into the shared buffer and copies the text out; a message is cut at
+// 16777215 characters. Re-entry (formatting while formatting) is a failure whose
+// report must not use the buffer again.
+inline std::string FMT_TO_RESULT(const char* fmt, std::va_list args) {
+    if (__vardex_format_buffer_usage_count != 0)
+        quit(_fail, "FMT_TO_RESULT::__vardex_format_buffer_usage_count != 0");
+    __vardex_format_buffer_usage_count = 1;
+    std::vsnprintf(__vardex_format_buffer, sizeof(__vardex_format_buffer), fmt, args);
+    __vardex_format_buffer[sizeof(__vardex_format_buffer) - 1] = 0;
+    std::string result(__vardex_format_buffer);
+    __vardex_format_buffer_usage_count--;
+    return result;
+}
