@@ -116,10 +116,12 @@ ProblemATest randomTest(std::mt19937& rng, int maxK) {
     ProblemATest t;
     t.k = uniform(1, maxK);
     t.m = t.k * uniform(1, 4);
-    t.n = uniform(0, 3 * (t.k + t.m));
+    // Short sequences have short groups, where runs that cross groups are common.
+    t.n = uniform(0, 1) == 1 ? uniform(0, 3 * (t.k + t.m)) : uniform(t.k + t.m - 1, 2 * t.k + t.m + 1);
+    // Few distinct values make runs that cross groups match often.
     const std::vector<int> narrow = {0, 1, 137, 138};
-    const bool useNarrow = uniform(0, 1) == 1;
-    auto value = [&] { return useNarrow ? narrow[uniform(0, 3)] : uniform(0, 138); };
+    const int spread = uniform(0, 2);
+    auto value = [&] { return spread == 0 ? uniform(0, 138) : narrow[uniform(0, 2 * spread - 1)]; };
     for (int j = 0; j < t.m; ++j) t.a.push_back(value());
     for (int i = 0; i < t.n; ++i) t.b.push_back(value());
     const int planted = uniform(0, 2);
@@ -216,6 +218,28 @@ TEST(ProblemA, SixBaseProgramMatchesTheDefinitionForKeysUpToSix) {
         SCOPED_TRACE(input);
         EXPECT_EQ(solutionOutput("sol_a_hash2", input), blockScanAnswer(t, false));
     }
+}
+
+TEST(ProblemA, OnlyTheSixBaseProgramAcceptsRunsThatCrossGroups) {
+    // Random small tests on which the two scans differ: a run matched from
+    // the first entry of a group, with the last entry of the group before
+    // taken for the first block.
+    std::mt19937 rng(5505);
+    int found = 0, attempts = 0;
+    while (found < 20 && attempts++ < 1000000) {
+        const ProblemATest t = randomTest(rng, 4);
+        const std::string sameGroup = blockScanAnswer(t, true), anyRun = blockScanAnswer(t, false);
+        if (sameGroup == anyRun) continue;
+        ++found;
+        const std::string input = format(t);
+        SCOPED_TRACE(input);
+        EXPECT_EQ(solutionOutput("sol_a_hash", input), firstOccurrenceByResidue(t));
+        const std::string hash2 = solutionOutput("sol_a_hash2", input);
+        EXPECT_EQ(hash2, anyRun);
+        // The position reported leaves no room for the pattern.
+        EXPECT_GT(std::stoi(hash2) - 1 + t.k + t.m, t.n);
+    }
+    EXPECT_EQ(found, 20) << "after " << attempts << " attempts";
 }
 
 TEST(ProblemA, SixBaseProgramCanReportANonOccurrence) {
