@@ -18,10 +18,10 @@ const long long dy[4] = {0, 0, 1, -1};
 int main() {
     std::ios::sync_with_stdio(false);
     std::cin.tie(nullptr);
-    idx['R'] = 0;
-    idx['L'] = 1;
-    idx['U'] = 2;
-    idx['D'] = 3;
+    idx[static_cast<unsigned char>('R')] = 0;
+    idx[static_cast<unsigned char>('L')] = 1;
+    idx[static_cast<unsigned char>('U')] = 2;
+    idx[static_cast<unsigned char>('D')] = 3;
 
     long long a, b, v;
     std::string s;
