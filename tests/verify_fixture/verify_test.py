@@ -193,7 +193,7 @@ class Stress(unittest.TestCase):
         lines = done.stdout.splitlines()
         seed = next(l for l in lines if l.startswith("seed "))
         self.assertRegex(seed, r"^seed \d+: the solutions disagree$")
-        self.assertIn("  fixture_wa: wrong answer: wrong answer expected", done.stdout)
+        self.assertIn("  fixture_wa: wrong answer expected", done.stdout)
         rebuild = lines[lines.index("rebuild the test with:") + 1].split()
         self.assertEqual(rebuild[0], os.path.join(BIN, "fixture_gen"))
         self.assertEqual(rebuild[1], "7")

@@ -50,8 +50,8 @@ def parse(argv):
     p.add_argument("--no-build", action="store_true", help="do not run cmake first")
     p.add_argument("--stress", nargs=3, metavar=("PROBLEM", "SOLUTION1", "SOLUTION2"),
                    help="compare two solutions on small random tests until they disagree")
-    p.add_argument("--seeds", type=int, default=1000, metavar="N",
-                   help="seeds tried by --stress (default 1000)")
+    p.add_argument("--seeds", type=int, default=500, metavar="N",
+                   help="seeds tried by --stress (default 500)")
     p.add_argument("--first-seed", type=int, default=1, metavar="S", help="first seed of --stress (default 1)")
     args = p.parse_args(argv)
     if args.jobs < 1:
@@ -105,8 +105,8 @@ def main(argv=None):
             build(os.path.join(ROOT, "build", "verify-build.log"))
         os.makedirs(work, exist_ok=True)
         if args.stress:
-            judge = Judge(packages[0], bin_dir, work, 1)
-            return stress(judge, args.stress[1], args.stress[2], args.first_seed, args.seeds,
+            judge = Judge(packages[0], bin_dir, work, args.jobs)
+            return stress(judge, args.stress[1], args.stress[2], args.first_seed, args.seeds, args.jobs,
                           lambda text: print(text, flush=True))
         return check(packages, bin_dir, work, args, start)
     except PackageError as e:

@@ -43,7 +43,7 @@ class RunResult:
         if self.stopped == "wall":
             return f"wall-clock time over {self.wall:.2f} s"
         if self.stopped == "memory":
-            return f"memory over {self.memory >> 20} MiB"
+            return f"peak memory {self.memory >> 20} MiB"
         if self.stopped == "output":
             return f"output over {OUTPUT_LIMIT >> 20} MiB"
         if self.exit_code < 0:
@@ -65,12 +65,16 @@ def _cpu_seconds(pid):
         return 0.0
 
 
-def _resident_bytes(pid):
+def _peak_resident_bytes(pid):
+    """The high-water mark of the program's own memory (VmHWM), 0 when gone."""
     try:
-        with open(f"/proc/{pid}/statm", "rb") as f:
-            return int(f.read().split()[1]) * PAGE_SIZE
+        with open(f"/proc/{pid}/status", "rb") as f:
+            for line in f:
+                if line.startswith(b"VmHWM:"):
+                    return int(line.split()[1]) * 1024
     except (OSError, IndexError, ValueError):
-        return 0
+        pass
+    return 0
 
 
 def run(argv, stdin_path, stdout_path, stderr_path, limits, cwd=None):
@@ -93,14 +97,16 @@ def run(argv, stdin_path, stdout_path, stderr_path, limits, cwd=None):
 
 def _watch(proc, stdout_path, limits):
     start = time.monotonic()
-    delay = 0.0005
+    delay = 0.0002
     stopped = ""
+    peak = 0
     while True:
         pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
         if pid:
             break
+        peak = max(peak, _peak_resident_bytes(proc.pid))
         # Memory first: a program that fills memory also burns CPU time doing it.
-        if _resident_bytes(proc.pid) > limits.memory:
+        if peak > limits.memory:
             stopped = "memory"
         elif _cpu_seconds(proc.pid) > limits.cpu:
             stopped = "cpu"
@@ -113,10 +119,14 @@ def _watch(proc, stdout_path, limits):
             pid, status, usage = os.wait4(proc.pid, 0)
             break
         time.sleep(delay)
-        delay = min(delay * 2, 0.01)
+        delay = min(delay * 2, 0.005)
     wall = time.monotonic() - start
     proc.returncode = os.waitstatus_to_exitcode(status)   # reaped here, not by Popen
     cpu = usage.ru_utime + usage.ru_stime
+    # The kernel's peak counts the tool's own memory too, copied at the fork
+    # before the program started (about 15 MiB): an upper bound that decides
+    # the verdict at exit, while the sampled peak of the program alone is what
+    # the report shows when it has one. Memory limits must exceed the tool's size.
     memory = usage.ru_maxrss * 1024
     if not stopped:
         # The watcher samples; the kernel's totals at exit have the last word.
@@ -124,6 +134,8 @@ def _watch(proc, stdout_path, limits):
             stopped = "memory"
         elif cpu > limits.cpu:
             stopped = "cpu"
+    if peak and stopped != "memory":
+        memory = peak
     return RunResult(proc.returncode, cpu, wall, memory, stopped)
 
 

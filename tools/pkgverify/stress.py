@@ -2,8 +2,9 @@
 
 import os
 import random
-import re
 import shlex
+import shutil
+from concurrent.futures import ThreadPoolExecutor
 
 from . import sandbox
 from .judge import TOOL_LIMITS, _tail
@@ -30,58 +31,91 @@ def _show(path):
     return text if text.endswith("\n") else text + "\n(no line feed at the end)"
 
 
-def stress(judge, first, second, first_seed, seeds, out):
-    pkg = judge.pkg
-    if not pkg.stress:
-        raise PackageError(f"{pkg.path}: no 'stress' line (a generator template) for --stress")
-    a, b = pkg.solution(first), pkg.solution(second)
-    work = os.path.join(os.path.dirname(judge.dir), "..", "stress", pkg.ident)
-    work = os.path.normpath(work)
-    os.makedirs(work, exist_ok=True)
-    test = os.path.join(work, "test")
-    validator, checker = judge.program(pkg.validator), judge.program(pkg.checker)
-    out(f"stress {pkg.ident}: {a.name} against {b.name}, seeds {first_seed}..{first_seed + seeds - 1} "
-        f"(--seeds and --first-seed change the range), generator '{pkg.stress}'")
-    for seed in range(first_seed, first_seed + seeds):
-        command = command_for(pkg.stress, seed)
-        rebuild = " ".join(shlex.quote(w) for w in [os.path.join(judge.bin_dir, command[0])] + command[1:])
-        result = sandbox.run([judge.program(command[0])] + command[1:], None, test, test + ".err", TOOL_LIMITS)
+class Stress:
+    def __init__(self, judge, first, second, work):
+        self.judge = judge
+        self.pkg = judge.pkg
+        if not self.pkg.stress:
+            raise PackageError(f"{self.pkg.path}: no 'stress' line (a generator template) for --stress")
+        self.solutions = (self.pkg.solution(first), self.pkg.solution(second))
+        self.work = work
+        self.validator = judge.program(self.pkg.validator)
+        self.checker = judge.program(self.pkg.checker)
+
+    def rebuild(self, command):
+        return " ".join(shlex.quote(w) for w in [os.path.join(self.judge.bin_dir, command[0])] + command[1:])
+
+    def seed(self, seed):
+        """None when both solutions agree on the seed's test, else a report:
+        (folder, command, {solution: verdict or ''})."""
+        folder = os.path.join(self.work, f"seed-{seed}")
+        os.makedirs(folder, exist_ok=True)
+        test = os.path.join(folder, "test")
+        command = command_for(self.pkg.stress, seed)
+        result = sandbox.run([self.judge.program(command[0])] + command[1:], None, test, test + ".err",
+                             TOOL_LIMITS)
         if not result.normal:
-            raise PackageError(f"seed {seed}: the generator failed ({result.describe()}): {rebuild}: "
-                               + _tail(test + ".err"))
-        result = sandbox.run([validator], test, os.devnull, test + ".err", TOOL_LIMITS)
+            raise PackageError(f"seed {seed}: the generator failed ({result.describe()}): "
+                               f"{self.rebuild(command)}: " + _tail(test + ".err"))
+        result = sandbox.run([self.validator], test, os.devnull, test + ".err", TOOL_LIMITS)
         if not result.normal:
-            raise PackageError(f"seed {seed}: the generator wrote an invalid test: {rebuild}: "
+            raise PackageError(f"seed {seed}: the generator wrote an invalid test: {self.rebuild(command)}: "
                                + _tail(test + ".err"))
         verdicts = {}
-        for s in (a, b):
-            output = os.path.join(work, s.name + ".out")
-            run = sandbox.run([judge.program(s.name)], test, output, output + ".err", judge.limits)
+        for s in self.solutions:
+            output = os.path.join(folder, s.name + ".out")
+            run = sandbox.run([self.judge.program(s.name)], test, output, output + ".err", self.judge.limits)
             verdicts[s.name] = "" if run.normal else run.describe()
         if not any(verdicts.values()):
+            a, b = self.solutions
             for s, other in ((b, a), (a, b)):
-                verdict = _check(checker, test, os.path.join(work, s.name + ".out"),
-                                 os.path.join(work, other.name + ".out"))
+                verdict = self._check(test, os.path.join(folder, s.name + ".out"),
+                                      os.path.join(folder, other.name + ".out"))
                 if verdict:
                     verdicts[s.name] = f"{verdict} (checked against the output of {other.name})"
-        if any(verdicts.values()):
-            out(f"seed {seed}: the solutions disagree")
-            for s in (a, b):
-                out(f"  {s.name}: {verdicts[s.name] or 'accepted'}")
-            out(f"test ({test}):\n{_show(test)}")
-            for s in (a, b):
-                out(f"output of {s.name}:\n{_show(os.path.join(work, s.name + '.out'))}")
-            out(f"rebuild the test with:\n  {rebuild} > test.txt")
-            return 1
+        if not any(verdicts.values()):
+            shutil.rmtree(folder)
+            return None
+        return folder, command, verdicts
+
+    def _check(self, test, output, answer):
+        """The checker's verdict and message, or '' when it accepts."""
+        err = output + ".chk"
+        result = sandbox.run([self.checker, test, output, answer], None, os.devnull, err, TOOL_LIMITS)
+        if result.normal:
+            return ""
+        # The checker's report starts with its verdict ("wrong answer ...").
+        return _tail(err) or f"checker {result.describe()}"
+
+
+def stress(judge, first, second, first_seed, seeds, jobs, out):
+    work = os.path.join(os.path.dirname(os.path.dirname(judge.dir)), "stress", judge.pkg.ident)
+    if os.path.isdir(work):
+        shutil.rmtree(work)
+    os.makedirs(work)
+    run = Stress(judge, first, second, work)
+    a, b = run.solutions
+    last = first_seed + seeds - 1
+    out(f"stress {judge.pkg.ident}: {a.name} against {b.name} on seeds {first_seed}..{last} "
+        f"(--seeds, --first-seed), generator: {judge.pkg.stress}")
+    # Seeds run in batches of `jobs`; the smallest disagreeing seed of a batch is reported.
+    with ThreadPoolExecutor(max_workers=jobs) as pool:
+        for start in range(first_seed, last + 1, jobs):
+            batch = list(range(start, min(start + jobs, last + 1)))
+            for seed, found in zip(batch, pool.map(run.seed, batch)):
+                if found:
+                    _report(run, seed, *found, out)
+                    return 1
     out(f"no disagreement in {seeds} seeds")
     return 0
 
 
-def _check(checker, test, output, answer):
-    """The checker's verdict and message, or '' when it accepts."""
-    err = output + ".chk"
-    result = sandbox.run([checker, test, output, answer], None, os.devnull, err, TOOL_LIMITS)
-    if result.normal:
-        return ""
-    names = {1: "wrong answer", 2: "wrong output format", 3: "checker failure"}
-    return f"{names.get(result.exit_code, result.describe())}: {_tail(err)}"
+def _report(run, seed, folder, command, verdicts, out):
+    test = os.path.join(folder, "test")
+    out(f"seed {seed}: the solutions disagree")
+    for s in run.solutions:
+        out(f"  {s.name}: {verdicts[s.name] or 'accepted'}")
+    out(f"test ({test}):\n{_show(test)}")
+    for s in run.solutions:
+        out(f"output of {s.name}:\n{_show(os.path.join(folder, s.name + '.out'))}")
+    out(f"rebuild the test with:\n  {run.rebuild(command)} > test.txt")
