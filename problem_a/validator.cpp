@@ -6,14 +6,15 @@
 //   line 3: the n values of the sequence b, separated by single spaces
 //   each line ends with LF; nothing follows the third line.
 //
-// Limits: 1 <= n <= 2000000 and 1 <= m <= 2000000 (chosen so that the hashing
-// solutions stay well within 256 MiB and a second; gen_a writes n >= 2),
+// Limits: 1 <= n <= 5000000 and 1 <= m <= 5000000 (chosen: long enough for the
+// direct search to take several times as long as the slower hashing solution,
+// which then needs about 370 MiB; gen_a writes n >= 2),
 // 1 <= k <= m with m a multiple of k, every value in 0..138.
 #define VARDEX_STRICT_LF
 #include "vardex.h"
 
-const int MAX_N = 2000000;
-const int MAX_M = 2000000;
+const int MAX_N = 5000000;
+const int MAX_M = 5000000;
 const int MAX_VALUE = 138;
 
 int main(int argc, char* argv[]) {

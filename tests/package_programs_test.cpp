@@ -42,10 +42,10 @@ INSTANTIATE_TEST_SUITE_P(
         ValidatorCase{"k above m", "val_a", "3 2 3\n0 0\n1 2 3\n",
                       "FAIL Integer parameter [name=k] equals to 3, violates the range [1, 2] (stdin, line 1)\n", 3},
         ValidatorCase{"n = 0", "val_a", "0 2 1\n0 0\n\n",
-                      "FAIL Integer parameter [name=n] equals to 0, violates the range [1, 2000000] (stdin, line 1)\n",
+                      "FAIL Integer parameter [name=n] equals to 0, violates the range [1, 5000000] (stdin, line 1)\n",
                       3},
-        ValidatorCase{"n above its limit", "val_a", "2000001 1 1\n0\n",
-                      "FAIL Integer parameter [name=n] equals to 2000001, violates the range [1, 2000000] "
+        ValidatorCase{"n above its limit", "val_a", "5000001 1 1\n0\n",
+                      "FAIL Integer parameter [name=n] equals to 5000001, violates the range [1, 5000000] "
                       "(stdin, line 1)\n",
                       3},
         ValidatorCase{"a value of 139", "val_a", "3 2 1\n0 0\n1 139 3\n",
