@@ -49,7 +49,7 @@ def bounds_line(report):
     parts = []
     for name in sorted(merged):
         hits = merged[name]
-        parts.append(f"{name} " + ("/".join(h for h in ("min", "max") if h in hits) or "-"))
+        parts.append(f"{name} " + ("/".join(h for h in ("min", "max") if h in hits) or "none"))
     return ", ".join(parts)
 
 
