@@ -1,6 +1,7 @@
 """Command line of ./verify."""
 
 import argparse
+import glob
 import os
 import subprocess
 import sys
@@ -12,7 +13,6 @@ from .package import PackageError, ROLE_RULES, load
 from .stress import stress
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-DEFAULT_PACKAGES = ["problem_a/package.txt", "problem_b/package.txt", "problem_c/package.txt"]
 
 DESCRIPTION = """\
 Checks the problem package: builds it, then for each problem generates the
@@ -78,7 +78,10 @@ def build(log_path):
 
 
 def select_packages(args):
-    paths = args.package or [os.path.join(ROOT, p) for p in DEFAULT_PACKAGES]
+    # By default every problem folder of the repository: problem_*/package.txt.
+    paths = args.package or sorted(glob.glob(os.path.join(ROOT, "problem_*", "package.txt")))
+    if not paths:
+        raise PackageError(f"no problem_*/package.txt in {ROOT}")
     packages = [load(p) for p in paths]
     if not args.problems:
         return packages
