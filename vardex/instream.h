@@ -142,6 +142,8 @@ public:
     double readDouble(double minv, double maxv, const std::string& variableName = "");
     double readStrictReal(double minv, double maxv, int minAfterPointDigitCount, int maxAfterPointDigitCount,
                           const std::string& variableName = "");
+    double readStrictDouble(double minv, double maxv, int minAfterPointDigitCount, int maxAfterPointDigitCount,
+                            const std::string& variableName = "");
 
     // Numbers, added: readLong with bounds of other integral types, so that a
     // call such as readLong(1, 100, "n") compiles instead of being ambiguous
@@ -159,8 +161,6 @@ public:
               typename = typename std::enable_if<std::is_integral<Min>::value && std::is_integral<Max>::value>::type>
     typename __vardex_readLongResult<Min, Max>::type readLong(Min minv, Max maxv,
                                                               const std::string& variableName = "");
-    double readStrictDouble(double minv, double maxv, int minAfterPointDigitCount, int maxAfterPointDigitCount,
-                            const std::string& variableName = "");
 
     std::vector<int> readIntegers(int size, int indexBase = 1);
     std::vector<int> readInts(int size, int indexBase = 1);
