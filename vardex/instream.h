@@ -145,6 +145,23 @@ public:
     double readStrictDouble(double minv, double maxv, int minAfterPointDigitCount, int maxAfterPointDigitCount,
                             const std::string& variableName = "");
 
+    // Numbers, added: readLong with bounds of other integral types, so that a
+    // call such as readLong(1, 100, "n") compiles instead of being ambiguous
+    // between the two ranged forms above. It takes the unsigned form when a
+    // bound has an unsigned 64-bit type and the signed form otherwise; bounds
+    // of exactly one of those two forms still call that form directly.
+    template <typename Min, typename Max>
+    struct __vardex_readLongResult {
+        template <typename T>
+        static constexpr bool isUnsigned64 = std::is_unsigned<T>::value && sizeof(T) == sizeof(unsigned long long);
+        using type = typename std::conditional<isUnsigned64<Min> || isUnsigned64<Max>, unsigned long long,
+                                               long long>::type;
+    };
+    template <typename Min, typename Max,
+              typename = typename std::enable_if<std::is_integral<Min>::value && std::is_integral<Max>::value>::type>
+    typename __vardex_readLongResult<Min, Max>::type readLong(Min minv, Max maxv,
+                                                              const std::string& variableName = "");
+
     std::vector<int> readIntegers(int size, int indexBase = 1);
     std::vector<int> readInts(int size, int indexBase = 1);
     std::vector<int> readIntegers(int size, int minv, int maxv, const std::string& variablesName = "",

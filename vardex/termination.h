@@ -124,6 +124,10 @@ inline void InStream::quit(TResult result, const char* msg) {
         if (vardexMode != _interactor && !ouf.seekEof()) quit(_extra_output, "Extra information in the output file");
     }
 
+    // The interactor's test output is closed before anything is shown, so that
+    // a failed write to it becomes the verdict (a failure) instead of being lost.
+    __vardex_closeTestOutput();
+
     __vardex_verdictLabel label;
     switch (result) {
         case _ok: label = {"ok ", 10, _ok}; break;
@@ -180,8 +184,7 @@ inline void InStream::quit(TResult result, const char* msg) {
     inf.close();
     ouf.close();
     ans.close();
-    // During the exit-time checks tout is already destroyed.
-    if (!__vardex_terminating && tout.is_open()) tout.close();
+    // tout was closed above, before the verdict was shown.
 
     textColor(7);
     if (!resultName.empty()) std::fprintf(stderr, "See file to check exit message\n");

@@ -1,0 +1,199 @@
+// The example validator, checker and interactor of the toy problem "sum" on
+// good and bad files, and the proof that programs built on the framework
+// compile warning-free with both g++ and clang++.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "child.h"
+
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+std::string titleToName(const std::string& title) {
+    std::string name;
+    for (char c : title) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
+struct ExampleCase {
+    std::string title;
+    std::vector<std::string> args;
+    Files files;
+    std::string input;
+    std::string err;
+    int exitCode;
+};
+
+void PrintTo(const ExampleCase& c, std::ostream* os) { *os << c.title; }
+
+ChildResult runExample(const std::string& program, const ExampleCase& c) {
+    ChildRun run;
+    run.args = c.args;
+    run.files = c.files;
+    run.input = c.input;
+    return runChild(binPath(program), run);
+}
+
+class ExampleValidator : public ::testing::TestWithParam<ExampleCase> {};
+
+TEST_P(ExampleValidator, AcceptsGoodInputAndNamesTheFirstDefect) {
+    const ExampleCase& c = GetParam();
+    ChildResult r = runExample("example_validator", c);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.exitCode, c.exitCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, ExampleValidator,
+    ::testing::Values(
+        ExampleCase{"good", {}, {}, "3\n1 -2 3\n", "", 0},
+        ExampleCase{"largest values", {}, {}, "2\n-1000000000 1000000000\n", "", 0},
+        ExampleCase{"CR LF line ends", {}, {}, "3\r\n1 -2 3\r\n", "FAIL Expected EOLN (stdin, line 1)\n", 3},
+        ExampleCase{"n too small", {}, {}, "0\n\n",
+                    "FAIL Integer parameter [name=n] equals to 0, violates the range [1, 100000] (stdin, line 1)\n", 3},
+        ExampleCase{"value too large", {}, {}, "2\n1 2000000000\n",
+                    "FAIL Integer element a[2] equals to 2000000000, violates the range [-10^9, 10^9] (stdin, line 2)\n",
+                    3},
+        ExampleCase{"plus sign", {}, {}, "1\n+5\n", "FAIL Expected integer, but \"+5\" found (stdin, line 2)\n", 3},
+        ExampleCase{"two spaces", {}, {}, "2\n1  2\n",
+                    "FAIL Unexpected white-space - token expected (stdin, line 2)\n", 3},
+        ExampleCase{"missing final line end", {}, {}, "1\n5", "FAIL Expected EOLN (stdin, line 2)\n", 3},
+        ExampleCase{"data after the test", {}, {}, "1\n5\n\n", "FAIL Expected EOF (stdin, line 3)\n", 3}),
+    [](const ::testing::TestParamInfo<ExampleCase>& info) { return titleToName(info.param.title); });
+
+TEST(ExampleValidator, WritesTheOverviewLog) {
+    ExampleCase negative{"", {"--testOverviewLogFileName", "log.txt"}, {}, "2\n1 -1000000000\n", "", 0};
+    ChildResult r = runExample("example_validator", negative);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.file("log.txt"), "\"a\": min-value-hit\n\"n\":\nfeature \"negative\": hit\n");
+
+    ExampleCase positive{"", {"--testOverviewLogFileName", "log.txt"}, {}, "1\n5\n", "", 0};
+    ChildResult p = runExample("example_validator", positive);
+    EXPECT_EQ(p.file("log.txt"), "\"a\":\n\"n\": min-value-hit\nfeature \"negative\":\n");
+}
+
+Files sumFiles(const std::string& output, const std::string& answer = "6\n") {
+    return {{"in.txt", "3\n1 2 3\n"}, {"out.txt", output}, {"ans.txt", answer}};
+}
+
+const std::vector<std::string> checkerArgs = {"in.txt", "out.txt", "ans.txt"};
+
+class ExampleChecker : public ::testing::TestWithParam<ExampleCase> {};
+
+TEST_P(ExampleChecker, JudgesTheOutput) {
+    const ExampleCase& c = GetParam();
+    ChildResult r = runExample("example_checker", c);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.exitCode, c.exitCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, ExampleChecker,
+    ::testing::Values(
+        ExampleCase{"right", checkerArgs, sumFiles("6\n"), "", "ok the sum is 6\n", 0},
+        ExampleCase{"wrong", checkerArgs, sumFiles("7\n"), "", "wrong answer expected 6, found 7\n", 1},
+        ExampleCase{"out of range", checkerArgs, sumFiles("100000000000001\n"), "",
+                    "wrong answer Integer parameter [name=sum] equals to 100000000000001, violates the range "
+                    "[-10^14, 10^14]\n",
+                    1},
+        ExampleCase{"malformed", checkerArgs, sumFiles("+6\n"), "",
+                    "wrong output format Expected integer, but \"+6\" found\n", 2},
+        ExampleCase{"empty", checkerArgs, sumFiles(""), "",
+                    "wrong output format Unexpected end of file - int64 expected\n", 2},
+        ExampleCase{"extra data", checkerArgs, sumFiles("6 6\n"), "",
+                    "wrong output format Extra information in the output file\n", 2},
+        ExampleCase{"wrong jury answer", checkerArgs, sumFiles("6\n", "7\n"), "",
+                    "FAIL the answer file holds 7, but the sum is 6\n", 3},
+        ExampleCase{"malformed jury answer", checkerArgs, sumFiles("6\n", "six\n"), "",
+                    "FAIL Expected integer, but \"six\" found (ans.txt)\n", 3},
+        ExampleCase{"usage", {"in.txt"}, sumFiles("6\n"), "",
+                    "FAIL Program must be run with the following arguments: <input-file> <output-file> "
+                    "<answer-file> [<report-file> [<-appes>]]\nUse \"--help\" to get help information\n",
+                    3}),
+    [](const ::testing::TestParamInfo<ExampleCase>& info) { return titleToName(info.param.title); });
+
+TEST(ExampleChecker, WritesTheResultFile) {
+    ExampleCase xml{"", {"in.txt", "out.txt", "ans.txt", "result.xml", "-appes"}, sumFiles("7\n"), "", "", 0};
+    ChildResult r = runExample("example_checker", xml);
+    EXPECT_EQ(r.file("result.xml"), "<?xml version=\"1.0\" encoding=\"windows-1251\"?>"
+                                     "<result outcome = \"wrong-answer\">expected 6, found 7</result>\n");
+    EXPECT_EQ(r.err, "\nSee file to check exit message\n");
+    EXPECT_EQ(r.exitCode, 1);
+}
+
+TEST(ExampleChecker, ShowsItsNameInTheHelp) {
+    ExampleCase help{"", {"--help"}, {}, "", "", 0};
+    ChildResult r = runExample("example_checker", help);
+    EXPECT_NE(r.err.find("Checker name: \"sum of the input numbers\"\n"), std::string::npos);
+    EXPECT_EQ(r.exitCode, 3);
+}
+
+TEST(ExampleInteractor, SendsTheNumbersAndJudgesTheAnswer) {
+    ExampleCase right{"", {"in.txt", "tout.txt"}, sumFiles(""), "6\n", "", 0};
+    ChildResult r = runExample("example_interactor", right);
+    EXPECT_EQ(r.out, "3\n1 2 3\n");
+    EXPECT_EQ(r.file("tout.txt"), "6\n");
+    EXPECT_EQ(r.err, "ok the sum is 6\n");
+    EXPECT_EQ(r.exitCode, 0);
+
+    ExampleCase wrong{"", {"in.txt", "tout.txt", "ans.txt", "result.txt"}, sumFiles(""), "5\n", "", 0};
+    ChildResult w = runExample("example_interactor", wrong);
+    EXPECT_EQ(w.file("tout.txt"), "5\n");
+    EXPECT_EQ(w.file("result.txt"), "expected 6, found 5");
+    EXPECT_EQ(w.exitCode, 1);
+
+    ExampleCase silent{"", {"in.txt", "tout.txt"}, sumFiles(""), "", "", 0};
+    ChildResult s = runExample("example_interactor", silent);
+    EXPECT_EQ(s.err, "wrong output format Unexpected end of file - int64 expected\n");
+    EXPECT_EQ(s.exitCode, 2);
+}
+
+// Every example and every test client is one translation unit holding the
+// whole framework; each must compile with -Wall -Wextra and no warning under
+// both compilers. Checked without code generation to keep the suite quick;
+// g++'s warnings that need the optimiser are caught by the examples, which
+// the build itself compiles at -O2 with -Werror.
+struct CompileCase {
+    std::string compiler;
+    std::string source;   // relative to the source tree
+};
+
+void PrintTo(const CompileCase& c, std::ostream* os) { *os << c.compiler << " " << c.source; }
+
+std::vector<CompileCase> compileCases() {
+    namespace fs = std::filesystem;
+    std::vector<std::string> sources;
+    for (const char* folder : {"examples", "tests/clients"})
+        for (const auto& entry : fs::directory_iterator(fs::path(VARDEX_SOURCE_DIR) / folder))
+            if (entry.path().extension() == ".cpp") sources.push_back(std::string(folder) + "/" + entry.path().filename().string());
+    std::sort(sources.begin(), sources.end());
+    std::vector<CompileCase> cases;
+    for (const char* compiler : {"g++", "clang++"})
+        for (const std::string& source : sources) cases.push_back({compiler, source});
+    return cases;
+}
+
+class WarningFree : public ::testing::TestWithParam<CompileCase> {};
+
+TEST_P(WarningFree, CompilesWithoutWarnings) {
+    const CompileCase& c = GetParam();
+    ChildRun probe;
+    probe.args = {"-c", "command -v " + c.compiler};
+    if (runChild("/bin/sh", probe).exitCode != 0) GTEST_SKIP() << c.compiler << " is not installed";
+    ChildRun run;
+    run.args = {c.compiler, "-std=c++17", "-Wall", "-Wextra", "-Werror", "-fsyntax-only",
+                "-I", sourcePath("vardex"), sourcePath(c.source)};
+    ChildResult r = runChild("/usr/bin/env", run);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exitCode, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, WarningFree, ::testing::ValuesIn(compileCases()),
+    [](const ::testing::TestParamInfo<CompileCase>& info) {
+        return titleToName(info.param.compiler + " " + info.param.source);
+    });
+
+}  // namespace
