@@ -135,7 +135,8 @@ int main(int argc, char* argv[]) {
         pattern copy(p);
         pattern assigned("z");
         assigned = copy;
-        assigned = assigned;                              // self-assignment keeps it
+        const pattern& same = assigned;
+        assigned = same;                                  // self-assignment keeps it
         pattern fromChild(args[1]);
         if (!fromChild.children.empty()) fromChild = fromChild.children[0];   // a node of its own tree
         pattern movedChild(args[1]);
