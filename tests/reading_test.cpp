@@ -104,6 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
             .expect("seekEoln=1\nnext=120\n"),
         on("seekEoln consumes the spaces before other data").inFile("  x").run({"seekEoln", "next"})
             .expect("seekEoln=0\nnext=120\n"),
+        on("strict seekEoln skips spaces and tabs before CR LF").inFile(" \t\r\n").strict().run({"seekEoln", "eof"})
+            .expect("seekEoln=1\neof=1\n"),
+        on("strict seekEoln refuses LF").inFile(" \n").strict().run({"seekEoln", "next"})
+            .expect("seekEoln=0\nnext=10\n"),
         on("seekEoln takes one line end at a time").inFile("\n\nx").run({"seekEoln", "seekEoln", "seekEoln"})
             .expect("seekEoln=1\nseekEoln=1\nseekEoln=0\n"),
         on("strict eoln refuses LF alone").inFile("1\n").strict().run({"word", "eoln", "next"})
@@ -268,6 +272,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         on("matching token and line").outFile("abc\nab c\n").run({"use", "ouf", "wordP", "[a-z]+", "x", "eoln", "lineT", "[a-z]+\\\\ [a-z]", ""})
             .expect("wordP=abc\neoln=1\nlineT=ab c\n"),
+        on("every pattern form returns what it read").outFile("a b c d\ne\nf\ng\nh\ni\nj\n")
+            .run({"use", "ouf", "wordToT", "[a-z]", "", "tokenToP", "[a-z]", "", "tokensP", "2", "[a-z]", "t", "1",
+                  "eoln", "stringP", "[a-z]", "", "lineToT", "[a-z]", "", "stringToP", "[a-z]", "",
+                  "stringsT", "1", "[a-z]", "s", "1", "linesP", "1", "[a-z]", "l", "1", "eof"})
+            .expect("wordToT=a\ntokenToP=b\ntokensP=2:[c][d]\neoln=1\nstringP=e\nlineToT=f\nstringToP=g\n"
+                    "stringsT=1:[h]\nlinesP=1:[i]\neof=0\n"),
         on("readWord, no name").outFile("abc1").run({"use", "ouf", "wordP", "[a-z]+", ""})
             .expect("", "wrong answer Token " + tokenTail, 1),
         on("readWord, named").outFile("abc1").run({"use", "ouf", "wordT", "[a-z]+", "n"})
@@ -380,6 +390,10 @@ INSTANTIATE_TEST_SUITE_P(
             .expect("word=1\n", "FAIL Expected EOLN" + inFail, 3),
         on("eoln leaves CR LF unread").lf().inFile("\r\n").strict().run({"eoln", "next", "eoln"})
             .expect("eoln=0\nnext=13\neoln=1\n"),
+        on("seekEoln takes LF after spaces").lf().inFile(" \t\n").strict().run({"seekEoln", "eof"})
+            .expect("seekEoln=1\neof=1\n"),
+        on("seekEoln refuses CR LF").lf().inFile(" \r\n").strict().run({"seekEoln", "next"})
+            .expect("seekEoln=0\nnext=13\n"),
         on("eoln refuses the end of the file").lf().inFile("").strict().run({"eoln"}).expect("eoln=0\n"),
         on("readLine before LF").lf().inFile("ab\n").strict().run({"readLine", "eof"})
             .expect("readLine=ab\neof=1\n"),
