@@ -115,7 +115,7 @@ ChildResult runChild(const std::string& program, const ChildRun& run) {
     std::fflush(nullptr);
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) execChild(program, spec, result.dir, io.dir);
+    if (pid == 0) execChild(program, run, result.dir, io.dir);
 
     int status = 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(run.timeoutSeconds);
