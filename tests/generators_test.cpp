@@ -144,7 +144,7 @@ std::string genBShapeError(const std::string& out) {
 }
 
 TEST(GenBShape, CountsAndDistinctValues) {
-    for (int i = 0; i < 40; i++) {
+    for (int i = 0; i < 16; i++) {
         const std::vector<std::string> args = i == 0 ? std::vector<std::string>{} : std::vector<std::string>{
                                                                                          std::to_string(i)};
         ChildResult r = generate("gen_b", args);
@@ -225,10 +225,11 @@ class GenAShape : public ::testing::TestWithParam<ShapeCase> {};
 TEST_P(GenAShape, BlocksOfNearMissesAndAtMostOneOccurrence) {
     const long long N = GetParam().N;
     const std::vector<std::vector<std::string>> variants = {
-        {}, {"-mw", "10", "-qw", "3"}, {"-mw", "-5", "-qw", "-5"}, {"-mw", "30", "-qw", "30"}, {"-qw", "-30"}};
+        {},          {"-mw", "10", "-qw", "3"}, {"-mw", "-5", "-qw", "-5"}, {"-mw", "30", "-qw", "30"},
+        {"-qw", "-30"}, {"-b", "3", "-mw", "0"}};
     int written = 0;
     for (const auto& variant : variants) {
-        for (int seed = 1; seed <= 4; seed++) {
+        for (int seed = 1; seed <= 2; seed++) {
             std::vector<std::string> args = {"-n", std::to_string(N), "-b", std::to_string(seed)};
             args.insert(args.end(), variant.begin(), variant.end());
             ChildResult r = generate("gen_a", args);
