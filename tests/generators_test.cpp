@@ -70,6 +70,17 @@ INSTANTIATE_TEST_SUITE_P(
                       ExactCase{"gen_a", {"8"}, "", "FAIL Opts: unknown key 'n'\n", 3},
                       ExactCase{"gen_a", {}, "", "FAIL Opts: unknown key 'n'\n", 3}));
 
+// A test that could not be written is a failure, not a success.
+TEST(GeneratorOutput, WriteFailureIsReported) {
+    for (const std::string generator : {"gen_a", "gen_b"}) {
+        ChildRun run;
+        run.args = {"-c", "exec \"$0\" -n 1000 >/dev/full", binPath(generator)};
+        ChildResult r = runChild("/bin/sh", run);
+        EXPECT_EQ(r.err, "FAIL " + generator + ": cannot write the test to standard output\n");
+        EXPECT_EQ(r.exitCode, 3);
+    }
+}
+
 // ---- Reproducibility: the command line names the test.
 
 TEST(GeneratorReproducibility, SameArgumentsSameBytesOtherArgumentsOtherTest) {

@@ -272,4 +272,46 @@ INSTANTIATE_TEST_SUITE_P(
                       ConversionCase{"conv-ld", "+1", "", notFloat("+1")},
                       ConversionCase{"conv-ld", "1,5", "", notFloat("1,5")}));
 
+// ---- The traps for the standard library's random functions, whatever the
+// order of the includes.
+
+struct TrapCase {
+    std::string client;
+    std::string action;
+    std::string out;
+    std::string err;
+    int exitCode;
+};
+
+void PrintTo(const TrapCase& c, std::ostream* os) { *os << c.client << " " << c.action; }
+
+class RandomTrap : public ::testing::TestWithParam<TrapCase> {};
+
+TEST_P(RandomTrap, EndsTheRun) {
+    const TrapCase& c = GetParam();
+    ChildRun run;
+    run.args = {c.action};
+    ChildResult r = runChild(clientPath(c.client), run);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.exitCode, c.exitCode);
+}
+
+const std::string randTrap = "FAIL Don't use rand(), use rnd.next() instead\n";
+std::string srandTrap(const std::string& seed) {
+    return "FAIL Don't use srand(), you should use 'registerGen(argc, argv, 1);' to initialize generator seed by "
+           "hash code of the command line params. The third parameter is randomGeneratorVersion (currently the "
+           "latest is 1) [ignored seed=" + seed + "].\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Includes, RandomTrap,
+    ::testing::Values(TrapCase{"trap_before_client", "rand", "", randTrap, 3},
+                      TrapCase{"trap_before_client", "std-rand", "", randTrap, 3},
+                      TrapCase{"trap_before_client", "srand", "", srandTrap("7"), 3},
+                      TrapCase{"trap_before_client", "none", "no trap\n", "", 0},
+                      TrapCase{"trap_after_client", "std-rand", "", randTrap, 3},
+                      TrapCase{"trap_after_client", "std-srand", "", srandTrap("4294967295"), 3},
+                      TrapCase{"trap_after_client", "none", "no trap\n", "", 0}));
+
 }  // namespace
