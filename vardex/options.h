@@ -249,17 +249,12 @@ inline std::string __vardex_indexToArgv(int index) {
     return __vardex_argv[static_cast<std::size_t>(index)];
 }
 
-// "true"/"1" and "false"/"0", exactly; anything else is reported by the caller.
-inline bool __vardex_boolWord(const std::string& text, bool& value) {
-    if (text == "true" || text == "1") {
-        value = true;
-        return true;
-    }
-    if (text == "false" || text == "0") {
-        value = false;
-        return true;
-    }
-    return false;
+// The boolean rule: "true"/"1" and "false"/"0", exactly. `subject` names the
+// option in the failure message.
+inline bool __vardex_optValueToBool(const std::string& text, const std::string& subject) {
+    if (text == "true" || text == "1") return true;
+    if (text == "false" || text == "0") return false;
+    __vardex_fail("Opts: " + subject + ": expected bool true/false or 0/1 but '" + __vardex_part(text) + "' found");
 }
 
 // The conversion of an option's text to T: integral types (bool apart) by
@@ -281,12 +276,7 @@ template <typename T>
 T opt(const std::string& key) {
     if constexpr (std::is_same<T, bool>::value) {
         if (!has_opt(key)) return false;
-        const std::string text = __vardex_keyToOpts(key);
-        bool value = false;
-        if (!__vardex_boolWord(text, value))
-            __vardex_fail("Opts: key '" + __vardex_part(key) + "': expected bool true/false or 0/1 but '" +
-                          __vardex_part(text) + "' found");
-        return value;
+        return __vardex_optValueToBool(__vardex_keyToOpts(key), "key '" + __vardex_part(key) + "'");
     } else {
         return __vardex_optValueAs<T>(__vardex_keyToOpts(key));
     }
@@ -298,11 +288,7 @@ template <typename T>
 T opt(int index) {
     const std::string text = __vardex_indexToArgv(index);
     if constexpr (std::is_same<T, bool>::value) {
-        bool value = false;
-        if (!__vardex_boolWord(text, value))
-            __vardex_fail("Opts: opt by index '" + vtos(index) + "': expected bool true/false or 0/1 but '" +
-                          __vardex_part(text) + "' found");
-        return value;
+        return __vardex_optValueToBool(text, "opt by index '" + vtos(index) + "'");
     } else {
         return __vardex_optValueAs<T>(text);
     }
