@@ -299,7 +299,7 @@ inline std::string opt(int index) { return opt<std::string>(index); }
 // Traps: a generator draws from rnd, seeded by its command line, never from
 // the standard library. These definitions take the place of the library's own
 // rand and srand (declared by <cstdlib>, which the framework includes first),
-// with the library's exception specification whatever it is.
+// declared noexcept exactly when the library declares them so.
 inline int rand() noexcept(noexcept(::rand())) {
     quitf(_fail, "Don't use rand(), use rnd.next() instead");
 }
