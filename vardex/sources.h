@@ -51,14 +51,14 @@ public:
     FileInputStreamReader(std::FILE* file, const std::string& name) : file(file), name(name), line(1) {}
 
     int curChar() override {
-        if (std::feof(file)) return EOF_CODE;
+        if (file == nullptr || std::feof(file)) return EOF_CODE;
         int c = takeChar();
         pushedBack.push_back(c);
         return c == EOF ? EOF_CODE : c;
     }
 
     int nextChar() override {
-        if (std::feof(file)) return EOF_CODE;
+        if (file == nullptr || std::feof(file)) return EOF_CODE;
         int c = takeChar();
         if (c == '\n') line++;
         return c == EOF ? EOF_CODE : c;
@@ -98,8 +98,9 @@ private:
     int line;
     std::vector<int> pushedBack;
 
+    // A closed source gives the library's end of file.
     int takeChar() {
-        if (pushedBack.empty()) return std::getc(file);
+        if (pushedBack.empty()) return file != nullptr ? std::getc(file) : EOF;
         int c = pushedBack.back();
         pushedBack.pop_back();
         return c;
@@ -156,9 +157,12 @@ public:
         return static_cast<signed char>(c);
     }
 
-    // Moves on without refilling; a position past the data holds no character.
+    // Refills first: moving past the end of a block without reading the next
+    // one would let the next refill start that block over and lose the skip.
+    // At the end of the file there is nothing to skip.
     void skipChar() override {
-        if (bufferPos < static_cast<int>(bufferEnd) && buffer[bufferPos] == '\n') line++;
+        if (!refill()) return;
+        if (buffer[bufferPos] == '\n') line++;
         bufferPos++;
     }
 
@@ -211,6 +215,8 @@ inline long __vardex_fileSize(std::FILE* file) {
 }
 
 inline void InStream::init(std::string fileName, TMode mode) {
+    // A source bound before is released, not leaked.
+    close();
     opened = false;
     name = fileName;
     standardFile = false;
@@ -224,13 +230,21 @@ inline void InStream::init(std::string fileName, TMode mode) {
     reset(nullptr);
 }
 
+// Binds the stream to a FILE* it then owns: unbuffered, and bound once. Binding
+// it again while it is open fails like a second reset, instead of leaving the
+// first source behind. Only the standard streams are meant to be bound this
+// way; any other FILE* is read the same way (named "untitled") rather than
+// dropped in favour of a file of that name.
 inline void InStream::init(std::FILE* f, TMode mode) {
+    if (opened && standardFile) quit(_fail, "Can't reset standard handle");
+    close();
     opened = false;
     name = "untitled";
     this->mode = mode;
-    if (f == stdin) name = "stdin", standardFile = true;
-    if (f == stdout) name = "stdout", standardFile = true;
-    if (f == stderr) name = "stderr", standardFile = true;
+    if (f == stdin) name = "stdin";
+    if (f == stdout) name = "stdout";
+    if (f == stderr) name = "stderr";
+    standardFile = true;
     reset(f);
 }
 

@@ -53,3 +53,222 @@ std::vector<T> __vardex_readArray(InStream& stream, const char* function, int si
     stream.elementIndex = InStream::NO_ELEMENT_INDEX;
     return result;
 }
+
+// The pattern forms. A token that does not match is a wrong answer (a failure
+// of the tools on inf and ans). Only readWord names array elements.
+inline void __vardex_tokenMismatch(InStream& stream, const std::string& token, const pattern& p,
+                                   const std::string& variableName, bool asElement) {
+    const std::string quoted = "\"" + __vardex_part(token) + "\"";
+    const std::string tail = "doesn't correspond to pattern \"" + p.src() + "\"";
+    std::string message;
+    if (asElement && stream.elementIndex != InStream::NO_ELEMENT_INDEX) {
+        const std::string index = vtos(stream.elementIndex);
+        if (variableName.empty())
+            message = "Token element [index=" + index + "] equals to " + quoted + " " + tail;
+        else
+            message = "Token element " + variableName + "[" + index + "] equals to " + quoted + ", " + tail;
+    } else if (variableName.empty()) {
+        message = "Token " + quoted + " " + tail;
+    } else {
+        message = "Token parameter [name=" + variableName + "] equals to " + quoted + ", " + tail;
+    }
+    stream.quit(_wa, message.c_str());
+}
+
+inline void InStream::readWordTo(std::string& result, const pattern& p, const std::string& variableName) {
+    readWordTo(result);
+    if (!p.matches(result)) __vardex_tokenMismatch(*this, result, p, variableName, false);
+}
+
+inline void InStream::readWordTo(std::string& result, const std::string& ptrn, const std::string& variableName) {
+    readWordTo(result, pattern(ptrn), variableName);
+}
+
+inline void InStream::readTokenTo(std::string& result, const pattern& p, const std::string& variableName) {
+    readWordTo(result, p, variableName);
+}
+
+inline void InStream::readTokenTo(std::string& result, const std::string& ptrn, const std::string& variableName) {
+    readWordTo(result, ptrn, variableName);
+}
+
+inline std::string InStream::readWord(const pattern& p, const std::string& variableName) {
+    readWordTo(tokenBuffer);
+    if (!p.matches(tokenBuffer)) __vardex_tokenMismatch(*this, tokenBuffer, p, variableName, true);
+    return tokenBuffer;
+}
+
+inline std::string InStream::readWord(const std::string& ptrn, const std::string& variableName) {
+    return readWord(pattern(ptrn), variableName);
+}
+
+inline std::string InStream::readToken(const pattern& p, const std::string& variableName) {
+    return readWord(p, variableName);
+}
+
+inline std::string InStream::readToken(const std::string& ptrn, const std::string& variableName) {
+    return readWord(ptrn, variableName);
+}
+
+inline std::vector<std::string> InStream::readWords(int size, int indexBase) {
+    return __vardex_readArray<std::string>(*this, "readWords", size, indexBase, true, [this] { return readWord(); });
+}
+
+inline std::vector<std::string> InStream::readWords(int size, const pattern& p, const std::string& variablesName,
+                                                    int indexBase) {
+    return __vardex_readArray<std::string>(*this, "readWords", size, indexBase, true,
+                                           [&] { return readWord(p, variablesName); });
+}
+
+// A pattern given as text is built once, before the size checks and the elements.
+inline std::vector<std::string> InStream::readWords(int size, const std::string& ptrn,
+                                                    const std::string& variablesName, int indexBase) {
+    return readWords(size, pattern(ptrn), variablesName, indexBase);
+}
+
+inline std::vector<std::string> InStream::readTokens(int size, int indexBase) {
+    return __vardex_readArray<std::string>(*this, "readTokens", size, indexBase, true, [this] { return readWord(); });
+}
+
+inline std::vector<std::string> InStream::readTokens(int size, const pattern& p, const std::string& variablesName,
+                                                     int indexBase) {
+    return __vardex_readArray<std::string>(*this, "readTokens", size, indexBase, true,
+                                           [&] { return readWord(p, variablesName); });
+}
+
+inline std::vector<std::string> InStream::readTokens(int size, const std::string& ptrn,
+                                                     const std::string& variablesName, int indexBase) {
+    return readTokens(size, pattern(ptrn), variablesName, indexBase);
+}
+
+// A line is everything before the next LF, CR LF or end of file. A CR is
+// dropped except as the second of two in a row. Strict streams then demand the
+// line end (readEoln); lenient ones consume it when there is one.
+inline void InStream::readStringTo(std::string& result) {
+    if (reader == nullptr) quit(_pe, "Expected line");
+    result.clear();
+    for (;;) {
+        int c = reader->curChar();
+        if (c == '\n' || c == EOF_CODE) break;
+        if (c == '\r') {
+            reader->nextChar();
+            const int after = reader->curChar();
+            if (after == '\n') {
+                reader->unreadChar('\r');
+                break;
+            }
+            if (after == EOF_CODE) break;
+        }
+        lastLine = reader->getLine();
+        result += static_cast<char>(reader->nextChar());
+    }
+    if (strict)
+        readEoln();
+    else
+        eoln();
+}
+
+inline void InStream::readLineTo(std::string& result) { readStringTo(result); }
+
+inline std::string InStream::readString() {
+    readStringTo(tokenBuffer);
+    return tokenBuffer;
+}
+
+inline std::string InStream::readLine() { return readString(); }
+
+// Every line form with a pattern names the array element when one is being read.
+inline void InStream::readStringTo(std::string& result, const pattern& p, const std::string& variableName) {
+    readStringTo(result);
+    if (p.matches(result)) return;
+    const std::string quoted = "\"" + __vardex_part(result) + "\"";
+    const std::string tail = "doesn't correspond to pattern \"" + p.src() + "\"";
+    std::string message;
+    if (elementIndex != NO_ELEMENT_INDEX) {
+        const std::string index = vtos(elementIndex);
+        if (variableName.empty())
+            message = "Line element [index=" + index + "] equals to " + quoted + " " + tail;
+        else
+            message = "Line element " + variableName + "[" + index + "] equals to " + quoted + ", " + tail;
+    } else if (variableName.empty()) {
+        message = "Line " + quoted + " " + tail;
+    } else {
+        message = "Line [name=" + variableName + "] equals to " + quoted + ", " + tail;
+    }
+    quit(_wa, message.c_str());
+}
+
+inline void InStream::readStringTo(std::string& result, const std::string& ptrn, const std::string& variableName) {
+    readStringTo(result, pattern(ptrn), variableName);
+}
+
+inline void InStream::readLineTo(std::string& result, const pattern& p, const std::string& variableName) {
+    readStringTo(result, p, variableName);
+}
+
+inline void InStream::readLineTo(std::string& result, const std::string& ptrn, const std::string& variableName) {
+    readStringTo(result, ptrn, variableName);
+}
+
+inline std::string InStream::readString(const pattern& p, const std::string& variableName) {
+    readStringTo(tokenBuffer, p, variableName);
+    return tokenBuffer;
+}
+
+inline std::string InStream::readString(const std::string& ptrn, const std::string& variableName) {
+    return readString(pattern(ptrn), variableName);
+}
+
+inline std::string InStream::readLine(const pattern& p, const std::string& variableName) {
+    return readString(p, variableName);
+}
+
+inline std::string InStream::readLine(const std::string& ptrn, const std::string& variableName) {
+    return readString(ptrn, variableName);
+}
+
+inline std::vector<std::string> InStream::readStrings(int size, int indexBase) {
+    return __vardex_readArray<std::string>(*this, "readStrings", size, indexBase, false, [this] {
+        std::string line;
+        readStringTo(line);
+        return line;
+    });
+}
+
+inline std::vector<std::string> InStream::readStrings(int size, const pattern& p, const std::string& variablesName,
+                                                      int indexBase) {
+    return __vardex_readArray<std::string>(*this, "readStrings", size, indexBase, false, [&] {
+        std::string line;
+        readStringTo(line, p, variablesName);
+        return line;
+    });
+}
+
+inline std::vector<std::string> InStream::readStrings(int size, const std::string& ptrn,
+                                                      const std::string& variablesName, int indexBase) {
+    return readStrings(size, pattern(ptrn), variablesName, indexBase);
+}
+
+inline std::vector<std::string> InStream::readLines(int size, int indexBase) {
+    return __vardex_readArray<std::string>(*this, "readLines", size, indexBase, false, [this] {
+        std::string line;
+        readStringTo(line);
+        return line;
+    });
+}
+
+inline std::vector<std::string> InStream::readLines(int size, const pattern& p, const std::string& variablesName,
+                                                    int indexBase) {
+    return __vardex_readArray<std::string>(*this, "readLines", size, indexBase, false, [&] {
+        std::string line;
+        readStringTo(line, p, variablesName);
+        return line;
+    });
+}
+
+inline std::vector<std::string> InStream::readLines(int size, const std::string& ptrn,
+                                                    const std::string& variablesName, int indexBase) {
+    return readLines(size, pattern(ptrn), variablesName, indexBase);
+}
+
+inline void InStream::nextLine() { readStringTo(tokenBuffer); }

@@ -51,7 +51,7 @@ struct Capture {
     }
 };
 
-[[noreturn]] void execChild(const std::string& program, const ChildRun& spec, const std::string& workDir,
+[[noreturn]] void execChild(const std::string& program, const ChildRun& run, const std::string& workDir,
                             const std::string& ioDir) {
     if (chdir(workDir.c_str()) != 0) _exit(126);
     int in = open((ioDir + "/stdin").c_str(), O_RDONLY);
@@ -64,11 +64,11 @@ struct Capture {
     close(in);
     close(out);
     close(err);
-    if (spec.closedStdin) close(0);
-    for (const auto& [key, value] : spec.env) setenv(key.c_str(), value.c_str(), 1);
+    if (run.closedStdin) close(0);
+    for (const auto& [key, value] : run.env) setenv(key.c_str(), value.c_str(), 1);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& arg : spec.args) argv.push_back(const_cast<char*>(arg.c_str()));
+    for (const auto& arg : run.args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     execv(program.c_str(), argv.data());
     _exit(127);
@@ -101,24 +101,24 @@ bool ChildResult::hasFile(const std::string& name) const { return fs::exists(pat
 
 std::string ChildResult::file(const std::string& name) const { return hasFile(name) ? readFile(path(name)) : ""; }
 
-ChildResult runChild(const std::string& program, const ChildRun& spec) {
+ChildResult runChild(const std::string& program, const ChildRun& run) {
     ChildResult result;
     result.dir = makeTempDir("vardex-run-");
-    for (const auto& [name, content] : spec.files) {
+    for (const auto& [name, content] : run.files) {
         fs::path target = fs::path(result.dir) / name;
         fs::create_directories(target.parent_path());
         writeFile(target.string(), content);
     }
     Capture io;
-    writeFile(io.dir + "/stdin", spec.input);
+    writeFile(io.dir + "/stdin", run.input);
 
     std::fflush(nullptr);
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) execChild(program, spec, result.dir, io.dir);
+    if (pid == 0) execChild(program, run, result.dir, io.dir);
 
     int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(spec.timeoutSeconds);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(run.timeoutSeconds);
     for (;;) {
         pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == pid) break;
