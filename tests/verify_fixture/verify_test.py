@@ -193,11 +193,28 @@ class Stress(unittest.TestCase):
         lines = done.stdout.splitlines()
         seed = next(l for l in lines if l.startswith("seed "))
         self.assertRegex(seed, r"^seed \d+: the solutions disagree$")
-        self.assertIn("  fixture_wa: wrong answer expected", done.stdout)
+        self.assertIn("  the checker on the output of fixture_wa, with the output of fixture_main as the "
+                      "reference: wrong answer expected", done.stdout)
         rebuild = lines[lines.index("rebuild the test with:") + 1].split()
         self.assertEqual(rebuild[0], os.path.join(BIN, "fixture_gen"))
         self.assertEqual(rebuild[1], "7")
         self.assertIn("output of fixture_wa:\n" + str(7 + int(rebuild[2]) + 1) + "\n", done.stdout)
+
+    def test_each_way_of_disagreeing(self):
+        cases = [
+            ("fixture_main", "fixture_crash", "  fixture_crash did not finish normally: killed by signal SIGABRT\n"),
+            ("fixture_tl", "fixture_main", "  fixture_tl did not finish normally: CPU time over "),
+            # The first solution's output is the reference: the checker fails on it.
+            ("fixture_wa", "fixture_main", "  the checker on the output of fixture_main, with the output of "
+                                          "fixture_wa as the reference: FAIL the reference answer is not "),
+        ]
+        for first, second, line in cases:
+            with self.subTest(first=first, second=second):
+                fixture = Fixture(HEADER + ALL_SOLUTIONS + PLAN)
+                done, _ = fixture.run("--stress", "sum", first, second, "--seeds", "200")
+                fixture.close()
+                self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
+                self.assertIn(line, done.stdout)
 
     def test_no_disagreement_within_the_bound(self):
         fixture = Fixture(HEADER + ALL_SOLUTIONS + PLAN)

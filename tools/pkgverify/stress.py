@@ -47,7 +47,7 @@ class Stress:
 
     def seed(self, seed):
         """None when both solutions agree on the seed's test, else a report:
-        (folder, command, {solution: verdict or ''})."""
+        (folder, command, lines saying how they disagree)."""
         folder = os.path.join(self.work, f"seed-{seed}")
         os.makedirs(folder, exist_ok=True)
         test = os.path.join(folder, "test")
@@ -61,22 +61,25 @@ class Stress:
         if not result.normal:
             raise PackageError(f"seed {seed}: the generator wrote an invalid test: {self.rebuild(command)}: "
                                + _tail(test + ".err"))
-        verdicts = {}
+        problems = []
         for s in self.solutions:
             output = os.path.join(folder, s.name + ".out")
             run = sandbox.run([self.judge.program(s.name)], test, output, output + ".err", self.judge.limits)
-            verdicts[s.name] = "" if run.normal else run.describe()
-        if not any(verdicts.values()):
+            if not run.normal:
+                problems.append(f"{s.name} did not finish normally: {run.describe()}")
+        if not problems:
+            # The second solution's output judged with the first one's as the
+            # reference answer: a wrong answer blames the second, a checker
+            # failure the first.
             a, b = self.solutions
-            for s, other in ((b, a), (a, b)):
-                verdict = self._check(test, os.path.join(folder, s.name + ".out"),
-                                      os.path.join(folder, other.name + ".out"))
-                if verdict:
-                    verdicts[s.name] = f"{verdict} (checked against the output of {other.name})"
-        if not any(verdicts.values()):
+            report = self._check(test, os.path.join(folder, b.name + ".out"), os.path.join(folder, a.name + ".out"))
+            if report:
+                problems.append(f"the checker on the output of {b.name}, with the output of {a.name} as the "
+                                f"reference: {report}")
+        if not problems:
             shutil.rmtree(folder)
             return None
-        return folder, command, verdicts
+        return folder, command, problems
 
     def _check(self, test, output, answer):
         """The checker's verdict and message, or '' when it accepts."""
@@ -110,11 +113,11 @@ def stress(judge, first, second, first_seed, seeds, jobs, out):
     return 0
 
 
-def _report(run, seed, folder, command, verdicts, out):
+def _report(run, seed, folder, command, problems, out):
     test = os.path.join(folder, "test")
     out(f"seed {seed}: the solutions disagree")
-    for s in run.solutions:
-        out(f"  {s.name}: {verdicts[s.name] or 'accepted'}")
+    for line in problems:
+        out(f"  {line}")
     out(f"test ({test}):\n{_show(test)}")
     for s in run.solutions:
         out(f"output of {s.name}:\n{_show(os.path.join(folder, s.name + '.out'))}")
