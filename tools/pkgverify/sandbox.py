@@ -134,7 +134,9 @@ def _watch(proc, stdout_path, limits):
             stopped = "memory"
         elif cpu > limits.cpu:
             stopped = "cpu"
-    if peak and stopped != "memory":
+    if stopped == "memory":
+        memory = max(memory, peak)
+    elif peak:
         memory = peak
     return RunResult(proc.returncode, cpu, wall, memory, stopped)
 
