@@ -5,17 +5,12 @@
 
 #include <filesystem>
 
+#include "cases.h"
 #include "child.h"
 
 namespace {
 
 using Files = std::map<std::string, std::string>;
-
-std::string titleToName(const std::string& title) {
-    std::string name;
-    for (char c : title) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-}
 
 struct ExampleCase {
     std::string title;
@@ -61,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "FAIL Unexpected white-space - token expected (stdin, line 2)\n", 3},
         ExampleCase{"missing final line end", {}, {}, "1\n5", "FAIL Expected EOLN (stdin, line 2)\n", 3},
         ExampleCase{"data after the test", {}, {}, "1\n5\n\n", "FAIL Expected EOF (stdin, line 3)\n", 3}),
-    [](const ::testing::TestParamInfo<ExampleCase>& info) { return titleToName(info.param.title); });
+    CaseTitle());
 
 TEST(ExampleValidator, WritesTheOverviewLog) {
     ExampleCase negative{"", {"--testOverviewLogFileName", "log.txt"}, {}, "2\n1 -1000000000\n", "", 0};
@@ -112,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "FAIL Program must be run with the following arguments: <input-file> <output-file> "
                     "<answer-file> [<report-file> [<-appes>]]\nUse \"--help\" to get help information\n",
                     3}),
-    [](const ::testing::TestParamInfo<ExampleCase>& info) { return titleToName(info.param.title); });
+    CaseTitle());
 
 TEST(ExampleChecker, WritesTheResultFile) {
     ExampleCase xml{"", {"in.txt", "out.txt", "ans.txt", "result.xml", "-appes"}, sumFiles("7\n"), "", "", 0};

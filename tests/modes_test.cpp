@@ -3,18 +3,13 @@
 // and startTest.
 #include <gtest/gtest.h>
 
+#include "cases.h"
 #include "child.h"
 
 namespace {
 
 using Env = std::map<std::string, std::string>;
 using Files = std::map<std::string, std::string>;
-
-std::string titleToName(const std::string& title) {
-    std::string name;
-    for (char c : title) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-}
 
 const Files threeFiles = {{"in.txt", "3\n1 2 3\n"}, {"out.txt", ""}, {"ans.txt", ""}};
 
@@ -89,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "Output file not found: \"missing.txt\""},
         RegistrationCase{"missing answer", "checker", {"in.txt", "out.txt", "missing.txt"},
                          "FAIL Answer file not found: \"missing.txt\"\n", 3, ""}),
-    [](const ::testing::TestParamInfo<RegistrationCase>& info) { return titleToName(info.param.title); });
+    CaseTitle());
 
 INSTANTIATE_TEST_SUITE_P(
     RegisterVardex, Registration,
@@ -105,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         RegistrationCase{"two names", "vardex", {"in.txt", "out.txt"}, checkerUsage + "\n", 3, ""},
         RegistrationCase{"six names", "vardex", {"in.txt", "out.txt", "ans.txt", "result.txt", "-appes", "x"},
                          checkerUsage + "\n", 3, ""}),
-    [](const ::testing::TestParamInfo<RegistrationCase>& info) { return titleToName(info.param.title); });
+    CaseTitle());
 
 INSTANTIATE_TEST_SUITE_P(
     Interactor, Registration,
@@ -128,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "Can not write to the test-output-file 'missing/tout.txt'"},
         RegistrationCase{"missing answer", "interactor", {"in.txt", "tout.txt", "missing.txt"},
                          "FAIL Answer file not found: \"missing.txt\"\n", 3, ""}),
-    [](const ::testing::TestParamInfo<RegistrationCase>& info) { return titleToName(info.param.title); });
+    CaseTitle());
 
 TEST(Registration, BindsTheStreamsOfEachMode) {
     ChildResult checker = runModes("checker", {"in.txt", "out.txt", "ans.txt"}, {{"VARDEX_ACTION", "streams"}});

@@ -2,18 +2,13 @@
 // one token and end with the verdict, message and exit code of the reader.
 #include <gtest/gtest.h>
 
+#include "cases.h"
 #include "child.h"
 
 namespace {
 
 using Env = std::map<std::string, std::string>;
 using Files = std::map<std::string, std::string>;
-
-std::string titleToName(const std::string& title) {
-    std::string name;
-    for (char c : title) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-}
 
 // A checker run (in.txt out.txt ans.txt) whose script reads from the files given.
 ChildResult runChecker(const std::string& reads, const Files& files) {
@@ -167,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                   expectedUnsigned("123456789012345678901")},
         TokenCase{"long quoted token is shortened", "readLong", std::string(70, '7'), PE,
                   expectedInteger(shortened(std::string(70, '7')))}),
-    [](const ::testing::TestParamInfo<TokenCase>& info) { return titleToName(info.param.title); });
+    CaseTitle());
 
 INSTANTIATE_TEST_SUITE_P(
     Doubles, TokenReading,
@@ -224,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"strict digit counts reversed", "readStrictReal 0 1 3 2 ~", "0.5", FAILURE,
                   "stringToStrictDouble: minAfterPointDigitCount should be less or equal to "
                   "maxAfterPointDigitCount."}),
-    [](const ::testing::TestParamInfo<TokenCase>& info) { return titleToName(info.param.title); });
+    CaseTitle());
 
 // Values read with a range: the four message forms, the bounds printed in
 // their compact form, and arrays numbering their elements.
@@ -268,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Strict double element s[2] equals to 1.01, violates the range [0, 1]"},
         TokenCase{"strict array alias", "readStrictDoubles 2 0 1 0 2 s 1", "0.5 1.00", ACCEPTED, "0.5,1"},
         TokenCase{"array element malformed", "readInts 2 0", "1 x", PE, expectedInteger("x")}),
-    [](const ::testing::TestParamInfo<TokenCase>& info) { return titleToName(info.param.title); });
+    CaseTitle());
 
 // Array sizes are checked first, under the name of the member called.
 TEST(ArraySizes, AreRefusedUnderTheReadersName) {

@@ -2,6 +2,7 @@
 // named values, features, and the test overview log written at exit.
 #include <gtest/gtest.h>
 
+#include "cases.h"
 #include "child.h"
 
 namespace {
@@ -13,12 +14,6 @@ ChildResult runValidator(const std::vector<std::string>& args, const std::string
     run.env = {{"VARDEX_ROLE", role}, {"VARDEX_READS", reads}};
     run.input = input;
     return runChild(clientPath("numbers_client"), run);
-}
-
-std::string titleToName(const std::string& title) {
-    std::string name;
-    for (char c : title) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
 }
 
 const std::string usage =
@@ -66,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"empty testset", {"--testset", ""}, ""},
         CommandLineCase{"group last", {"--group"}, ""},
         CommandLineCase{"log file name last", {"--testset", "t", "--testOverviewLogFileName"}, ""}),
-    [](const ::testing::TestParamInfo<CommandLineCase>& info) { return titleToName(info.param.title); });
+    CaseTitle());
 
 TEST(ValidatorCommandLine, TestsetAndGroupNeedTheCommandLine) {
     ChildResult testset = runValidator({}, "testset", "", "validator-plain");
@@ -142,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "1 5 10",
                 "\"m\":\n\"n\": min-value-hit max-value-hit\nfeature \"star\":\nfeature \"tree\": hit\n"},
         LogCase{"nothing recorded gives an empty log", "inf readInt 1 9 ~", "5", ""}),
-    [](const ::testing::TestParamInfo<LogCase>& info) { return titleToName(info.param.title); });
+    CaseTitle());
 
 TEST(OverviewLog, IsNotWrittenWithoutAFileName) {
     ChildResult r = runValidator({}, "inf readInt 1 9 n;inf readEof", "9");

@@ -2,6 +2,7 @@
 // error and the result file, for a client that sets its mode directly.
 #include <gtest/gtest.h>
 
+#include "cases.h"
 #include "child.h"
 
 namespace {
@@ -151,11 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                     1},
         ConsoleCase{"formatting re-entered", {"format-reentry"}, {{"VARDEX_MODE", "generator"}}, {},
                     "FAIL FMT_TO_RESULT::__vardex_format_buffer_usage_count != 0\n", 3}),
-    [](const ::testing::TestParamInfo<ConsoleCase>& info) {
-        std::string name;
-        for (char c : info.param.title) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name;
-    });
+    CaseTitle());
 
 TEST(MessageLimit, MessageOfExactlyTheLimitPassesUnchanged) {
     ChildResult r = spine({"quit", "ouf", "1", "*32000"}, checker, emptyOutput);
@@ -253,11 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                        xmlHeader + "<result outcome = \"wrong-answer\">m (x)</result>\n", 1},
         ResultFileCase{"xml stray markers become dots", {"quit", "ouf", "1", "a\\x0bb\\x0bc"}, true,
                        xmlHeader + "<result outcome = \"wrong-answer\">a.b.c</result>\n", 1}),
-    [](const ::testing::TestParamInfo<ResultFileCase>& info) {
-        std::string name;
-        for (char c : info.param.title) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name;
-    });
+    CaseTitle());
 
 TEST(ResultFile, UnwritableResultFileIsReportedOnTheConsole) {
     for (const std::string& path : {std::string("missing/result.txt"), std::string("/dev/full")}) {
