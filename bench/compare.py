@@ -51,6 +51,7 @@ class Driver:
         self.data = os.path.join(build, "bench-data")
         self.rounds = rounds
         self.rows = []
+        self.expected_answers = {}  # program -> the first word it must print
         os.makedirs(self.data, exist_ok=True)
 
     # ---- running ----
@@ -263,8 +264,6 @@ class Driver:
                     times[i].setdefault(side.label, []).append(seconds)
                     self.check_answer(side, text)
         return times
-
-    expected_answers = {}
 
     def check_answer(self, side, text):
         expected = self.expected_answers.get(side.label)
