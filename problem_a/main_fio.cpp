@@ -5,6 +5,12 @@
 // 139 (exact for k up to the number of bases); the run of pattern differences
 // is found with a prefix function over the block differences of the sequence,
 // grouped by position modulo k.
+//
+// The entry list is the pattern's block differences, a separator, then the
+// sequence's. The separator keeps every prefix-function value at most the
+// pattern's length, so only the pattern part and its table are stored; the
+// sequence entries are matched as they are made, in list order, and only the
+// last L + 1 of them are kept (the scan looks L entries back).
 #include <array>
 #include <iostream>
 #include <utility>
@@ -30,7 +36,13 @@ struct H {
         h.component.fill(MOD);
         return h;
     }
-    bool operator==(const H& other) const { return component == other.component; }
+    // Component by component in line: a library memcmp call per comparison
+    // costs more than the comparison.
+    bool operator==(const H& other) const {
+        for (int s = 0; s < BASES; ++s)
+            if (component[s] != other.component[s]) return false;
+        return true;
+    }
     bool operator!=(const H& other) const { return !(*this == other); }
 };
 
@@ -73,16 +85,12 @@ H difference(const H& x, const H& y) {
     return result;
 }
 
-// Pattern block differences, the separator, then the sequence's block
-// differences grouped by q mod k, each group in increasing q.
-std::vector<Entry> buildEntries(const std::vector<H>& ha, const std::vector<H>& hb, int n, int k, int blocks) {
+// The head of the entry list: the pattern's block differences, then the separator.
+std::vector<Entry> patternEntries(const std::vector<H>& ha, int k, int blocks) {
     std::vector<Entry> entries;
     for (int t = 1; t < blocks; ++t)
         entries.emplace_back(difference(blockHash(ha, t * k, k), blockHash(ha, (t - 1) * k, k)), -1);
     entries.emplace_back(H::separator(), -1);
-    for (int r = 0; r < k; ++r)
-        for (int q = r + k; q + k <= n; q += k)
-            entries.emplace_back(difference(blockHash(hb, q, k), blockHash(hb, q - k, k)), q);
     return entries;
 }
 
@@ -115,19 +123,44 @@ int main() {
     fillPowers(k);
     const std::vector<H> ha = phash(a);
     const std::vector<H> hb = phash(b);
-    const std::vector<Entry> entries = buildEntries(ha, hb, n, k, blocks);
-    const std::vector<int> f = failureTable(entries);
+    const int L = blocks - 1;
+    if (L < 0) {  // m < k: no pattern block, and the scan has nothing to look at
+        std::cout << -1 << "\n";
+        return 0;
+    }
+    const std::vector<Entry> head = patternEntries(ha, k, blocks);
+    const std::vector<int> f = failureTable(head);
+    const H h0 = ha[k];
 
+    // recent[i mod (L + 1)] holds entry i once it is made, so entry i - L is
+    // still there when entry i is scanned. The head fills it first.
+    std::vector<Entry> recent(head);
+    // The scan starts at the separator (index L), which never qualifies: the
+    // entry L before it is a pattern entry or the separator itself.
+    size_t i = L;  // the index of the last entry made
+    int j = f[L];  // its prefix-function value
     // A run ending at entry i at position >= m starts inside one group at
     // p = position - m >= 0; the entry before the run is then C_0 - K.
-    const int L = blocks - 1;
-    const H h0 = ha[k];
-    for (size_t i = L; i < entries.size(); ++i) {
-        if (f[i] != L || entries[i].second < m) continue;
-        const Entry& before = entries[i - L];
-        if (before.second >= k && before.first == h0) {
-            std::cout << before.second + 1 - k << "\n";
-            return 0;
+    auto found = [&](int fi, const Entry& entry) {
+        if (fi != L || entry.second < m) return false;
+        const Entry& before = recent[(i - L) % (L + 1)];
+        return before.second >= k && before.first == h0;
+    };
+    for (int r = 0; r < k; ++r) {
+        if (r + 2LL * k > n) break;  // this group and every later one is empty
+        H previous = blockHash(hb, r, k);
+        for (int q = r + k; q + k <= n; q += k) {
+            const H current = blockHash(hb, q, k);
+            const Entry entry(difference(current, previous), q);
+            previous = current;
+            ++i;
+            while (j > 0 && head[j].first != entry.first) j = f[j - 1];
+            if (head[j].first == entry.first) ++j;
+            recent[i % (L + 1)] = entry;
+            if (found(j, entry)) {
+                std::cout << recent[(i - L) % (L + 1)].second + 1 - k << "\n";
+                return 0;
+            }
         }
     }
     std::cout << -1 << "\n";

@@ -10,6 +10,7 @@
 const int EOF_CODE = 255;
 
 class pattern;
+class BufferedFileInputStreamReader;
 
 // A character source. The operations are virtual in this slot order.
 class InputStreamReader {
@@ -42,6 +43,11 @@ public:
     std::size_t maxFileSize = 134217728;
     std::size_t maxTokenLength = 33554432;
     std::size_t maxMessageLength = 32000;
+
+    // Added for speed: the source when it is the buffered file source (set by
+    // reset, cleared with the source), so that skipping blanks and reading
+    // tokens and lines can scan its buffer directly (sources.h, tokens.h).
+    BufferedFileInputStreamReader* bufferedReader = nullptr;
 
     // Markers of the one group of details a message may hold.
     static constexpr char OPEN_MARK = 11;
@@ -226,6 +232,7 @@ inline InStream::~InStream() {
         delete reader;
         reader = nullptr;
     }
+    bufferedReader = nullptr;
 }
 
 inline void InStream::close() {
@@ -234,6 +241,7 @@ inline void InStream::close() {
         delete reader;
         reader = nullptr;
     }
+    bufferedReader = nullptr;
     opened = false;
 }
 
@@ -254,7 +262,11 @@ inline void InStream::unreadChar(char c) {
     if (reader != nullptr) reader->unreadChar(static_cast<int>(c));
 }
 
+// The buffered file source skips its blanks itself (sources.h).
+inline bool __vardex_skipBlanksFast(InStream& stream);
+
 inline void InStream::skipBlanks() {
+    if (__vardex_skipBlanksFast(*this)) return;
     while (__vardex_isBlank(curChar())) skipChar();
 }
 

@@ -41,25 +41,24 @@ inline bool __vardex_writesSigned(const std::string& text, unsigned long long bi
 // zeros and no "-0". Accumulated in unsigned (wrapping) arithmetic; texts of
 // 19 or 20 characters are converted back to catch values outside 64 bits.
 static inline long long stringToLongLong(InStream& in, const std::string& text) {
-    if (text == "-9223372036854775808") return LLONG_MIN;
     const std::size_t length = text.length();
+    if (length == 20 && std::memcmp(text.data(), "-9223372036854775808", 20) == 0) return LLONG_MIN;
     const bool minus = length > 1 && text[0] == '-';
     if (length > 20) __vardex_quitExpected(in, "integer", text);
     if (length == 0) return 0;
 
+    const char* digits = text.data() + (minus ? 1 : 0);
+    const char* end = text.data() + length;
+    // '0' is the only text with a leading zero: a '0' first must be all there
+    // is, and unsigned. (Every refusal here has the same message, so it does
+    // not matter whether this or the digit test below finds the fault.)
+    if (*digits == '0' && (end - digits > 1 || minus)) __vardex_quitExpected(in, "integer", text);
     unsigned long long value = 0;
-    std::size_t leadingZeros = 0;
-    bool inLeadingZeros = true;
-    for (std::size_t i = minus ? 1 : 0; i < length; i++) {
-        if (!__vardex_isDigit(text[i])) __vardex_quitExpected(in, "integer", text);
-        value = value * 10 + static_cast<unsigned long long>(text[i] - '0');
-        if (inLeadingZeros && text[i] == '0')
-            leadingZeros++;
-        else
-            inLeadingZeros = false;
+    for (const char* c = digits; c != end; c++) {
+        const unsigned digit = static_cast<unsigned char>(*c) - static_cast<unsigned>('0');
+        if (digit > 9) __vardex_quitExpected(in, "integer", text);
+        value = value * 10 + digit;
     }
-    // '0' is the only text with a leading zero.
-    if (leadingZeros > 0 && (value != 0 || leadingZeros > 1 || minus)) __vardex_quitExpected(in, "integer", text);
     if (minus) value = 0 - value;
     if (length > 18 && !__vardex_writesSigned(text, value)) __vardex_quitExpected(in, "int64", text);
     return __vardex_toSigned(value);
@@ -84,9 +83,17 @@ static inline unsigned long long stringToUnsignedLongLong(InStream& in, const st
 // Scans the whole text as one double with "%lf%s"; false when the scan
 // converts nothing or leaves a rest.
 inline bool __vardex_scanDouble(const std::string& text, double& result) {
-    std::vector<char> rest(text.length() + 1, 0);   // the rest can never be longer than the text
+    // The rest can never be longer than the text; short texts, nearly all of
+    // them, need no allocation.
+    char small[64] = {};
+    std::vector<char> large;
+    char* rest = small;
+    if (text.length() + 1 > sizeof small) {
+        large.assign(text.length() + 1, 0);
+        rest = large.data();
+    }
     result = 0;
-    const int converted = std::sscanf(text.c_str(), "%lf%s", &result, rest.data());
+    const int converted = std::sscanf(text.c_str(), "%lf%s", &result, rest);
     return converted == 1 || (converted == 2 && rest[0] == 0);
 }
 

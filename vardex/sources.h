@@ -170,6 +170,7 @@ public:
         bufferPos--;
         if (bufferPos < 0) __vardex_fail("BufferedFileInputStreamReader::unreadChar(int): bufferPos < 0");
         eofMarks[bufferPos] = (c == EOF_CODE);
+        if (c == EOF_CODE) eofPushedBack = true;
         buffer[bufferPos] = static_cast<char>(c);
         if (c == '\n') line--;
     }
@@ -187,6 +188,70 @@ public:
 
     int getLine() override { return line; }
 
+    // ---- Fast paths, added for the token, number and line readers of InStream.
+    // Each one does exactly what the loop of single-character calls it replaces
+    // does (the same refills at the same moments, the same position, marks and
+    // line count afterwards), but scans the buffer directly instead of making a
+    // virtual call per character. They apply while the file is open and no end
+    // of file has ever been pushed back, so that no position holds a mark.
+
+    bool fastPathsApply() const { return file != nullptr && !eofPushedBack; }
+
+    // while (isBlank(curChar())) skipChar();
+    void skipBlanks() {
+        for (;;) {
+            if (!inBlock() && !refill()) return;
+            const char c = buffer[bufferPos];
+            if (!isBlank(c)) return;
+            if (c == '\n') line++;
+            bufferPos++;
+        }
+    }
+
+    // Whether a real character that is not a blank comes next (refilling as
+    // nextChar does), that is whether readToken may start here.
+    bool atToken() { return (inBlock() || refill()) && !isBlank(buffer[bufferPos]); }
+
+    // The token loop of InStream::readWordTo, from the token's first character:
+    // takes characters until a blank or the end of the file. The blank that ends
+    // the token stays unread (reading it and pushing it back changes nothing);
+    // the end of the file is pushed back, as the loop does. Stops as soon as the
+    // token is longer than limit, holding limit + 1 characters.
+    void readToken(std::string& token, std::size_t limit) {
+        token.clear();
+        for (;;) {
+            const char* begin = buffer + bufferPos;
+            const char* end = buffer + bufferEnd;
+            const char* stop = begin;
+            while (stop != end && !isBlank(*stop)) stop++;
+            std::size_t count = static_cast<std::size_t>(stop - begin);
+            const bool tooLong = count > limit - token.size();
+            if (tooLong) count = limit - token.size() + 1;
+            token.append(begin, count);
+            bufferPos += static_cast<int>(count);
+            if (tooLong || stop != end) return;
+            if (!refill()) {
+                unreadChar(EOF_CODE);
+                return;
+            }
+        }
+    }
+
+    // The plain characters (neither CR nor LF) that follow in the current block,
+    // appended to text as the line loop of InStream::readStringTo appends them
+    // one by one. CR, LF and the ends of the block and the file are left to that
+    // loop. Returns whether any character was taken.
+    bool readLineRun(std::string& text) {
+        const char* begin = buffer + bufferPos;
+        const char* end = buffer + bufferEnd;
+        const char* stop = begin;
+        while (stop < end && *stop != '\n' && *stop != '\r') stop++;
+        if (stop <= begin) return false;
+        text.append(begin, static_cast<std::size_t>(stop - begin));
+        bufferPos += static_cast<int>(stop - begin);
+        return true;
+    }
+
 private:
     std::FILE* file;
     char* buffer;
@@ -195,6 +260,10 @@ private:
     std::size_t bufferEnd;
     std::string name;
     int line;
+    bool eofPushedBack = false;   // once set, the fast paths step aside for good
+
+    bool inBlock() const { return bufferPos < static_cast<int>(bufferEnd); }
+    static bool isBlank(char c) { return c <= ' ' && (c == ' ' || c == '\n' || c == '\r' || c == '\t'); }
 };
 
 inline InStream::InStream(const InStream& base, std::string content)
@@ -258,17 +327,31 @@ inline void InStream::reset(std::FILE* file) {
             if (mode == _answer) quits(_fail, "Answer file not found: \"" + name + "\"");
         }
     }
+    bufferedReader = nullptr;
     if (file != nullptr) {
         opened = true;
         __vardex_set_binary(file);
         if (standardFile)
             reader = new FileInputStreamReader(file, name);
         else
-            reader = new BufferedFileInputStreamReader(file, name);
+            reader = bufferedReader = new BufferedFileInputStreamReader(file, name);
     } else {
         opened = false;
         reader = nullptr;
     }
+}
+
+// The stream's buffered file source when its fast paths apply, else null.
+inline BufferedFileInputStreamReader* __vardex_fastSource(InStream& stream) {
+    BufferedFileInputStreamReader* source = stream.bufferedReader;
+    return source != nullptr && source == stream.reader && source->fastPathsApply() ? source : nullptr;
+}
+
+inline bool __vardex_skipBlanksFast(InStream& stream) {
+    BufferedFileInputStreamReader* source = __vardex_fastSource(stream);
+    if (source == nullptr) return false;
+    source->skipBlanks();
+    return true;
 }
 
 // Pushes back a character code as it is (EOF_CODE included).

@@ -3,21 +3,34 @@
 
 #include "sources.h"
 
+[[noreturn]] inline void __vardex_tokenTooLong(InStream& stream, const std::string& token) {
+    stream.quitf(_pe, "Length of token exceeds %d, token is '%s...'", static_cast<int>(stream.maxTokenLength),
+                 __vardex_part(token).c_str());
+}
+
 // A token is a maximal run of non-blank characters. Lenient streams skip the
 // blanks before it; strict streams demand that it starts right here. The
 // character after the token is pushed back, so a line end stays unread.
 inline void InStream::readWordTo(std::string& result) {
     if (!strict) skipBlanks();
     __vardex_recordLine(*this);
+    // The buffered file source takes the token from its buffer in one scan; an
+    // end of file or a blank where the token should start, and every other
+    // source, go through the loop below.
+    if (BufferedFileInputStreamReader* source = __vardex_fastSource(*this)) {
+        if (source->atToken()) {
+            source->readToken(result, maxTokenLength);
+            if (result.length() > maxTokenLength) __vardex_tokenTooLong(*this, result);
+            return;
+        }
+    }
     int c = nextChar();
     if (c == EOF_CODE) quit(_unexpected_eof, "Unexpected end of file - token expected");
     if (__vardex_isBlank(c)) quit(_pe, "Unexpected white-space - token expected");
     result.clear();
     do {
         result += static_cast<char>(c);
-        if (result.length() > maxTokenLength)
-            quitf(_pe, "Length of token exceeds %d, token is '%s...'", static_cast<int>(maxTokenLength),
-                  __vardex_part(result).c_str());
+        if (result.length() > maxTokenLength) __vardex_tokenTooLong(*this, result);
         c = nextChar();
     } while (c != EOF_CODE && !__vardex_isBlank(c));
     __vardex_unread(*this, c);
@@ -148,6 +161,10 @@ inline void InStream::readStringTo(std::string& result) {
     if (reader == nullptr) quit(_pe, "Expected line");
     result.clear();
     for (;;) {
+        // The buffered file source hands over the plain characters of its block
+        // at once; the steps below take the rest one by one.
+        if (BufferedFileInputStreamReader* source = __vardex_fastSource(*this))
+            if (source->readLineRun(result)) lastLine = source->BufferedFileInputStreamReader::getLine();
         int c = reader->curChar();
         if (c == '\n' || c == EOF_CODE) break;
         if (c == '\r') {

@@ -52,7 +52,8 @@ public:
     // Names holding a digit or a control or non-ASCII byte are not recorded.
     void addBoundsHit(const std::string& name, ValidatorBoundsHit hit) {
         if (__vardex_hasRestrictedChar(name, true)) return;
-        boundsHitByName[name] = boundsHitByName[name].merge(hit);
+        ValidatorBoundsHit& recorded = boundsHitByName[name];   // one look-up per value read
+        recorded = recorded.merge(hit);
     }
 
     void addFeature(const std::string& feature) {
