@@ -27,7 +27,11 @@ BUILD=build-fuzz
 export ASAN_OPTIONS="abort_on_error=1:symbolize=0:detect_leaks=0:allocator_may_return_null=0:max_allocation_size_mb=1024:handle_abort=1"
 export UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1:symbolize=0"
 export AFL_SKIP_CPUFREQ=1 AFL_NO_AFFINITY=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1
-export VARDEX_FUZZ_TMP="${VARDEX_FUZZ_TMP:-/dev/shm}"
+# Each run works in a fresh folder under here (a memory file system when there is one).
+if [ -z "${VARDEX_FUZZ_TMP:-}" ]; then
+    if [ -w /dev/shm ]; then VARDEX_FUZZ_TMP=/dev/shm; else VARDEX_FUZZ_TMP=/tmp; fi
+fi
+export VARDEX_FUZZ_TMP
 
 build() {
     mkdir -p "$BUILD"
@@ -67,7 +71,8 @@ check() {
         [ -e "$file" ] || continue
         found=1
         echo "== $target finding: $file"
-        timeout 60 "$BUILD/fuzz_$target" "$file" 2>&1 | tail -n 40 || true
+        ASAN_OPTIONS="${ASAN_OPTIONS/symbolize=0/symbolize=1}" UBSAN_OPTIONS="${UBSAN_OPTIONS/symbolize=0/symbolize=1}" \
+            timeout 60 "$BUILD/fuzz_$target" "$file" 2>&1 | tail -n 40 || true
     done
     return $found
 }
@@ -80,6 +85,7 @@ case "${1:-}" in
         seconds=$2
         build
         status=0
+        failed=0
         # Two campaigns at a time on the two cores.
         for pair in "checker validator" "options pattern"; do
             pids=()
@@ -91,9 +97,13 @@ case "${1:-}" in
             for pid in "${pids[@]}"; do wait "$pid" || status=1; done
             for target in $pair; do
                 cat "$BUILD/$target.ci.txt"
-                check "$BUILD/out/$target" "$target" || status=1
+                if ! grep -q "execs_done" "$BUILD/$target.ci.txt" || ! check "$BUILD/out/$target" "$target"; then
+                    failed=$((failed + 1))
+                    status=1
+                fi
             done
         done
+        echo "fuzz: $((${#TARGETS[@]} - failed)) passed, $failed failed"
         exit $status
         ;;
     *)
