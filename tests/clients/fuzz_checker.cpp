@@ -48,6 +48,9 @@ const int sizes[] = {0, 1, 2, 3, 5, -1, 100000001, 100000000, 1, 2};
 const int lineSizes[] = {0, 1, 2, 3, 5, -1, 100000001, 1000, 1, 2};
 const int indexBases[] = {1, 0, -5, INT_MAX};
 const char characters[] = {' ', 'a', '\n', '\r', '0', '-', '\t', '\xff'};
+// Expected by readChar: a line end is readEoln's to demand (readChar would
+// quote it raw in its message, making the report two lines).
+const char expectedCharacters[] = {' ', 'a', '0', '-', '\t', '\xff'};
 const int limits[] = {0, 1, 8, 33554432};
 
 struct Run {
@@ -175,7 +178,7 @@ struct Run {
                     case 2: return keep(in.nextChar());
                     default: return in.skipChar();
                 }
-            case 27: return keep(std::string(1, script.byte() % 2 ? in.readSpace() : in.readChar(script.pick(characters))));
+            case 27: return keep(std::string(1, script.byte() % 2 ? in.readSpace() : in.readChar(script.pick(expectedCharacters))));
             case 28: {
                 // Push back up to 255 characters at once.
                 const unsigned count = script.byte();

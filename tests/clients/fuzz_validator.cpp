@@ -35,7 +35,9 @@ const unsigned long long unsignedBounds[][2] = {{0, ULLONG_MAX}, {1, 100}};
 const double doubleBounds[][2] = {{0, 1}, {-1000, 1000}, {-1e-9, 1e-9}, {2, -2}};
 const int digitCounts[][2] = {{0, 6}, {1, 2}, {3, 3}, {0, 0}, {5, 4}};
 const int sizes[] = {1, 2, 3, 0, 4, 7, 10, -3};
-const char characters[] = {' ', '\n', '\r', ',', 'a', '0'};
+// Expected by readChar: a line end is readEoln's to demand (readChar would
+// quote it raw in its message).
+const char characters[] = {' ', ',', 'a', '0', '-', '\t'};
 
 struct Run {
     FuzzScript script;

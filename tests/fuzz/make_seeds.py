@@ -98,7 +98,7 @@ def validator_seeds():
         "features": validator(1, [V_ADD_FEATURE, 0, V_ADD_FEATURE, 1, V_INT, 0, 0, V_FEATURE, 0, V_EOLN],
                               b"5\r\n"),
         "testset": validator(2, [V_TESTSET, 1, V_TESTSET, 0, V_WORD, V_IS_EOLN, V_IS_EOF], b"x\r\n"),
-        "characters": validator(0, [V_CHAR, 4, V_CHAR, 0, V_SEEK_EOLN, V_EOF], b"a \r\n"),
+        "characters": validator(0, [V_CHAR, 2, V_CHAR, 0, V_SEEK_EOLN, V_EOF], b"a \r\n"),
         "log-unwritable": validator(1 | 16, [V_INT, 0, 0, V_EOLN], b"100000\r\n"),
         "no-readeof": validator(128, [V_INT, 0, 0], b"5"),
         "bad-eoln": validator(0, [V_INT, 0, 0, V_EOLN], b"5\n"),
