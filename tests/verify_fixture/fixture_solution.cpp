@@ -1,0 +1,38 @@
+// A solution of the fixture problem (print a + b), built once per way of
+// failing; FIXTURE_MODE picks the fault, which shows only on tests with a = 7.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+char* volatile escaped = nullptr;
+
+int main() {
+    long long a = 0, b = 0;
+    if (std::scanf("%lld %lld", &a, &b) != 2) return 4;
+    const bool trigger = a == 7;
+    const char* mode = FIXTURE_MODE;
+    if (trigger && !std::strcmp(mode, "wa")) b++;
+    if (trigger && !std::strcmp(mode, "pe")) {
+        std::printf("seven\n");
+        return 0;
+    }
+    if (trigger && !std::strcmp(mode, "tl")) {
+        volatile unsigned long long spin = 0;
+        for (;;) spin = spin + 1;
+    }
+    if (trigger && !std::strcmp(mode, "crash")) std::abort();
+    if (trigger && !std::strcmp(mode, "exit")) return 5;
+    if (trigger && !std::strcmp(mode, "ml")) {
+        const std::size_t size = 256u << 20;
+        char* block = new char[size];
+        std::memset(block, 1, size);
+        escaped = block;   // keeps the compiler from dropping the block
+        b += escaped[size / 2] - 1;
+        delete[] block;
+    }
+    if (!std::strcmp(mode, "spaced"))
+        std::printf("  %lld \n\n", a + b);
+    else
+        std::printf("%lld\n", a + b);
+    return 0;
+}

@@ -1,0 +1,251 @@
+"""./verify on the fixture problem (print a + b): each fixture solution fails in
+one way, and the tool must report every verdict, every role and its exit code."""
+
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ROOT = os.environ.get("VERIFY_ROOT", os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+BIN = os.environ.get("VERIFY_FIXTURE_BIN", os.path.join(ROOT, "build", "tests", "verify_fixture", "bin"))
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+
+from pkgverify.package import role_holds  # noqa: E402
+
+HEADER = """\
+name sum
+validator fixture_val
+checker fixture_chk
+time-limit 0.5   # seconds
+memory-limit 32
+"""
+
+ALL_SOLUTIONS = """\
+solution fixture_main main
+solution fixture_spaced accepted
+solution fixture_wa wrong-answer
+solution fixture_pe wrong-answer
+solution fixture_tl time-limit
+solution fixture_crash rejected
+solution fixture_exit rejected
+solution fixture_ml accepted   # contradicted on purpose
+"""
+
+PLAN = """\
+test fixture_gen 1 2
+test fixture_gen 7 {0..1}
+test file hundred.txt
+stress fixture_gen {0..9} {0..9}
+"""
+
+
+class Fixture:
+    def __init__(self, text):
+        self.dir = tempfile.TemporaryDirectory(prefix="verify-fixture-")
+        self.folder = os.path.join(self.dir.name, "sum")
+        os.makedirs(self.folder)
+        with open(os.path.join(self.folder, "hundred.txt"), "w") as f:
+            f.write("100 100\n")
+        self.package = os.path.join(self.folder, "package.txt")
+        with open(self.package, "w") as f:
+            f.write(text)
+
+    def run(self, *extra):
+        work = os.path.join(self.dir.name, "work")
+        command = [sys.executable, os.path.join(ROOT, "verify"), "--no-build", "--package", self.package,
+                   "--bin", BIN, "--work", work, *extra]
+        done = subprocess.run(command, capture_output=True, text=True, timeout=120)
+        results = os.path.join(work, "verify-results.json")
+        data = None
+        if os.path.exists(results):
+            with open(results) as f:
+                data = json.load(f)
+        return done, data
+
+    def close(self):
+        self.dir.cleanup()
+
+
+class Verdicts(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.fixture = Fixture(HEADER + ALL_SOLUTIONS + PLAN)
+        cls.done, cls.data = cls.fixture.run("--details")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.fixture.close()
+
+    def solution(self, name):
+        return next(s for s in self.data["problems"][0]["solutions"] if s["name"] == name)
+
+    def test_every_verdict_per_test(self):
+        expected = {
+            "fixture_main": ["OK", "OK", "OK", "OK"],
+            "fixture_spaced": ["OK", "OK", "OK", "OK"],
+            "fixture_wa": ["OK", "WA", "WA", "OK"],
+            "fixture_pe": ["OK", "PE", "PE", "OK"],
+            "fixture_tl": ["OK", "TL", "TL", "OK"],
+            "fixture_crash": ["OK", "RE", "RE", "OK"],
+            "fixture_exit": ["OK", "RE", "RE", "OK"],
+            "fixture_ml": ["OK", "ML", "ML", "OK"],
+        }
+        for name, verdicts in expected.items():
+            with self.subTest(solution=name):
+                self.assertEqual([r["verdict"] for r in self.solution(name)["results"]], verdicts)
+
+    def test_run_time_messages_name_the_cause(self):
+        self.assertEqual(self.solution("fixture_exit")["results"][1]["message"], "exit code 5")
+        self.assertEqual(self.solution("fixture_crash")["results"][1]["message"], "killed by signal SIGABRT")
+        self.assertEqual(self.solution("fixture_wa")["results"][1]["message"], "wrong answer expected 7, found 8")
+        self.assertGreater(self.solution("fixture_ml")["results"][1]["memory_kib"], 32 << 10)
+        self.assertGreaterEqual(self.solution("fixture_tl")["results"][1]["time"], 0.5)
+
+    def test_roles_and_exit_code(self):
+        holds = {s["name"]: s["role_holds"] for s in self.data["problems"][0]["solutions"]}
+        self.assertEqual([n for n, h in holds.items() if not h], ["fixture_ml"])
+        self.assertEqual(self.done.returncode, 1, self.done.stderr)
+        self.assertEqual(self.data["exit_code"], 1)
+        self.assertIn("verify: roles contradicted: sum: fixture_ml (accepted)", self.done.stdout)
+
+    def test_table_rows_and_first_failures(self):
+        rows = {line.split()[0]: line.split() for line in self.done.stdout.splitlines()
+                if line.startswith("  fixture_")}
+        # solution, role, OK WA PE TL RE ML, slowest, "s", role holds, first failure...
+        self.assertEqual(rows["fixture_wa"][1:8], ["wrong-answer", "2", "2", "0", "0", "0", "0"])
+        self.assertEqual(rows["fixture_tl"][2:8], ["2", "0", "0", "2", "0", "0"])
+        self.assertEqual(rows["fixture_tl"][8], ">0.50")
+        self.assertEqual(rows["fixture_ml"][10:], ["NO", "test", "2", "ML:", "fixture_gen", "7", "0"])
+        self.assertEqual(rows["fixture_main"][10:], ["yes"])
+        self.assertEqual(self.solution("fixture_pe")["first_failure"], 2)
+
+    def test_details_matrix_lists_each_test_with_its_plan_line(self):
+        rows = [l.split() for l in self.done.stdout.splitlines() if l.startswith("  3 ")]
+        self.assertEqual(len(rows), 1)
+        # test, then verdict and time for each of the eight solutions, then the plan line.
+        row = rows[0]
+        self.assertEqual(row[1::2][:8], ["OK", "OK", "WA", "PE", "TL", "RE", "RE", "ML"])
+        self.assertEqual(row[10], ">0.50")
+        self.assertEqual(row[17:], ["line", "15:", "fixture_gen", "7", "1"])
+        self.assertIn("line 16: file hundred.txt", self.done.stdout)
+
+    def test_tests_and_answers_are_kept(self):
+        tests = self.data["problems"][0]["tests"]
+        self.assertEqual([t["plan"] for t in tests],
+                         ["fixture_gen 1 2", "fixture_gen 7 0", "fixture_gen 7 1", "file hundred.txt"])
+        with open(tests[2]["file"]) as test, open(tests[3]["file"] + ".a") as answer:
+            self.assertEqual((test.read(), answer.read()), ("7 1\n", "200\n"))
+
+
+class Faults(unittest.TestCase):
+    """A fault of the package stops the run with exit code 2 and names its place."""
+
+    CASES = [
+        ("invalid test", "solution fixture_main main\ntest fixture_gen 1 2\ntest fixture_gen 500 1\n",
+         "verify: sum: test 2 (package line 8: fixture_gen 500 1) is invalid (exit code 3): "
+         "FAIL a = 500, b = 1: both must lie in 0..100\n"),
+        ("generator failure", "solution fixture_main main\ntest fixture_gen 1\n",
+         "verify: sum: test 1 (package line 7: fixture_gen 1): the generator failed (exit code 3): usage: fixture_gen a b\n"),
+        ("checker failure", "solution fixture_wa main\ntest fixture_gen 7 3\n",
+         "verify: sum: test 1 (package line 7: fixture_gen 7 3): the checker fixture_chk failed on "),
+        ("main without answer", "solution fixture_crash main\ntest fixture_gen 7 3\n",
+         "verify: sum: test 1 (package line 7: fixture_gen 7 3): the main solution fixture_crash gave no "
+         "answer (killed by signal SIGABRT)\n"),
+        ("missing program", "solution fixture_none main\ntest fixture_gen 7 3\n",
+         "verify: sum: program fixture_none not found in "),
+        ("unknown role", "solution fixture_main best\n",
+         "package.txt:6: expected 'solution <program> <role>' with a role among main, accepted, "
+         "wrong-answer, time-limit, rejected\n"),
+        ("two main solutions", "solution fixture_main main\nsolution fixture_spaced main\ntest file hundred.txt\n",
+         "needs exactly one solution with the role main, found 2\n"),
+    ]
+
+    def test_faults(self):
+        for title, body, message in self.CASES:
+            with self.subTest(title):
+                fixture = Fixture(HEADER + body)
+                done, data = fixture.run()
+                fixture.close()
+                self.assertEqual(done.returncode, 2, done.stderr)
+                self.assertIn(message, done.stderr)
+                self.assertIsNone(data)
+
+
+class Clean(unittest.TestCase):
+    def test_every_role_holds_exits_zero(self):
+        fixture = Fixture(HEADER + "solution fixture_main main\nsolution fixture_tl time-limit\n"
+                          "solution fixture_pe wrong-answer\n" + PLAN)
+        done, data = fixture.run("-j", "1")
+        fixture.close()
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertTrue(all(s["role_holds"] for s in data["problems"][0]["solutions"]))
+        self.assertIn("verify: every role holds", done.stdout)
+
+
+class Stress(unittest.TestCase):
+    def test_finds_the_first_disagreeing_seed(self):
+        fixture = Fixture(HEADER + ALL_SOLUTIONS + PLAN)
+        done, _ = fixture.run("--stress", "sum", "fixture_main", "fixture_wa", "--seeds", "200")
+        fixture.close()
+        self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
+        lines = done.stdout.splitlines()
+        seed = next(l for l in lines if l.startswith("seed "))
+        self.assertRegex(seed, r"^seed \d+: the solutions disagree$")
+        self.assertIn("  the checker on the output of fixture_wa, with the output of fixture_main as the "
+                      "reference: wrong answer expected", done.stdout)
+        rebuild = lines[lines.index("rebuild the test with:") + 1].split()
+        self.assertEqual(rebuild[0], os.path.join(BIN, "fixture_gen"))
+        self.assertEqual(rebuild[1], "7")
+        self.assertIn("output of fixture_wa:\n" + str(7 + int(rebuild[2]) + 1) + "\n", done.stdout)
+
+    def test_each_way_of_disagreeing(self):
+        cases = [
+            ("fixture_main", "fixture_crash", "  fixture_crash did not finish normally: killed by signal SIGABRT\n"),
+            ("fixture_tl", "fixture_main", "  fixture_tl did not finish normally: CPU time over "),
+            # The first solution's output is the reference: the checker fails on it.
+            ("fixture_wa", "fixture_main", "  the checker on the output of fixture_main, with the output of "
+                                          "fixture_wa as the reference: FAIL the reference answer is not "),
+        ]
+        for first, second, line in cases:
+            with self.subTest(first=first, second=second):
+                fixture = Fixture(HEADER + ALL_SOLUTIONS + PLAN)
+                done, _ = fixture.run("--stress", "sum", first, second, "--seeds", "200")
+                fixture.close()
+                self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
+                self.assertIn(line, done.stdout)
+
+    def test_no_disagreement_within_the_bound(self):
+        fixture = Fixture(HEADER + ALL_SOLUTIONS + PLAN)
+        done, _ = fixture.run("--stress", "sum", "fixture_main", "fixture_spaced", "--seeds", "15")
+        fixture.close()
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertTrue(done.stdout.endswith("no disagreement in 15 seeds\n"))
+
+
+class RoleRules(unittest.TestCase):
+    def test_table(self):
+        cases = [
+            # role, counts, holds
+            ("main", {"OK": 3}, True),
+            ("main", {"OK": 2, "PE": 1}, False),
+            ("accepted", {"OK": 2, "TL": 1}, False),
+            ("wrong-answer", {"OK": 2, "WA": 1}, True),
+            ("wrong-answer", {"PE": 1}, True),
+            ("wrong-answer", {"OK": 3}, False),
+            ("wrong-answer", {"WA": 1, "TL": 1}, False),
+            ("wrong-answer", {"WA": 1, "ML": 1}, False),
+            ("time-limit", {"OK": 2, "TL": 1}, True),
+            ("time-limit", {"TL": 1, "WA": 1}, False),
+            ("time-limit", {"OK": 3}, False),
+            ("rejected", {"OK": 2, "RE": 1}, True),
+            ("rejected", {"OK": 3}, False),
+        ]
+        for role, counts, holds in cases:
+            with self.subTest(role=role, counts=counts):
+                self.assertEqual(role_holds(role, counts), holds)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

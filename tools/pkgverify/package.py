@@ -1,0 +1,179 @@
+"""The package file of one problem (problem_x/package.txt) and the role rules."""
+
+import os
+import re
+import shlex
+from dataclasses import dataclass, field
+
+# Verdicts of one run, in the order the tables show them.
+VERDICTS = ("OK", "WA", "PE", "TL", "RE", "ML")
+FAILING = ("WA", "PE", "TL", "RE", "ML")
+
+ROLES = ("main", "accepted", "wrong-answer", "time-limit", "rejected")
+
+ROLE_RULES = """\
+Roles (a solution's results over all tests of its problem):
+  main          every test OK; its outputs are the reference answers
+                (exactly one main solution per problem)
+  accepted      every test OK
+  wrong-answer  at least one WA or PE, and no TL, RE or ML
+  time-limit    at least one TL, and every other test OK
+  rejected      at least one test not OK (any failing verdict)"""
+
+
+class PackageError(Exception):
+    """A malformed package file or a fault of the package's own programs."""
+
+
+@dataclass
+class Solution:
+    name: str
+    role: str
+    line: int
+
+
+@dataclass
+class PlanLine:
+    """One test of the plan: a generator command line, or a file to copy."""
+    line: int               # line number in the package file
+    text: str               # the plan entry as written (after range expansion)
+    generator: str = ""     # program name; empty for a file entry
+    args: list = field(default_factory=list)
+    file: str = ""          # absolute path of a hand-written test
+
+
+@dataclass
+class Package:
+    path: str
+    ident: str              # the package folder's name, e.g. problem_a
+    name: str = ""
+    validator: str = ""
+    checker: str = ""
+    time_limit: float = 1.0
+    memory_limit: int = 256  # MiB
+    solutions: list = field(default_factory=list)
+    plan: list = field(default_factory=list)
+    stress: str = ""        # generator template with {seed} and {lo..hi} ranges
+    stress_line: int = 0
+
+    @property
+    def main(self):
+        return next(s for s in self.solutions if s.role == "main")
+
+    def solution(self, name):
+        for s in self.solutions:
+            if s.name == name:
+                return s
+        raise PackageError(f"{self.path}: no solution named '{name}' "
+                           f"(known: {', '.join(s.name for s in self.solutions)})")
+
+
+RANGE = re.compile(r"\{(-?\d+)\.\.(-?\d+)\}")
+
+
+def expand_ranges(text):
+    """'gen_b {1..3}' gives the three texts 'gen_b 1', 'gen_b 2', 'gen_b 3'.
+    At most one range per plan line."""
+    found = RANGE.findall(text)
+    if not found:
+        return [text]
+    if len(found) > 1:
+        raise ValueError("at most one {lo..hi} range per test line")
+    lo, hi = int(found[0][0]), int(found[0][1])
+    if lo > hi or hi - lo >= 10000:
+        raise ValueError(f"bad range {{{lo}..{hi}}}")
+    return [RANGE.sub(str(v), text, count=1) for v in range(lo, hi + 1)]
+
+
+def _number(value, what, where, kind=float):
+    try:
+        number = kind(value)
+    except ValueError:
+        raise PackageError(f"{where}: {what} must be a number, found '{value}'") from None
+    if number <= 0:
+        raise PackageError(f"{where}: {what} must be positive, found '{value}'")
+    return number
+
+
+def load(path):
+    path = os.path.abspath(path)
+    folder = os.path.dirname(path)
+    try:
+        with open(path, encoding="utf-8") as f:
+            lines = f.read().split("\n")
+    except OSError as e:
+        raise PackageError(f"cannot read package file {path}: {e.strerror}") from None
+    pkg = Package(path=path, ident=os.path.basename(folder))
+    for number, raw in enumerate(lines, 1):
+        text = raw.split("#", 1)[0].strip()
+        if not text:
+            continue
+        where = f"{path}:{number}"
+        key, _, rest = text.partition(" ")
+        rest = rest.strip()
+        if key in ("name", "validator", "checker") and rest:
+            setattr(pkg, key, rest)
+        elif key == "time-limit":
+            pkg.time_limit = _number(rest, "time-limit", where)
+        elif key == "memory-limit":
+            pkg.memory_limit = _number(rest, "memory-limit", where, int)
+        elif key == "solution":
+            parts = rest.split()
+            if len(parts) != 2 or parts[1] not in ROLES:
+                raise PackageError(f"{where}: expected 'solution <program> <role>' with a role among "
+                                   f"{', '.join(ROLES)}")
+            if any(s.name == parts[0] for s in pkg.solutions):
+                raise PackageError(f"{where}: solution {parts[0]} listed twice")
+            pkg.solutions.append(Solution(parts[0], parts[1], number))
+        elif key == "test" and rest:
+            try:
+                texts = expand_ranges(rest)
+            except ValueError as e:
+                raise PackageError(f"{where}: {e}") from None
+            for t in texts:
+                pkg.plan.append(_plan_line(number, t, folder, where))
+        elif key == "stress" and rest:
+            pkg.stress, pkg.stress_line = rest, number
+        else:
+            raise PackageError(f"{where}: cannot read '{text}'")
+    _check(pkg)
+    return pkg
+
+
+def _plan_line(number, text, folder, where):
+    try:
+        words = shlex.split(text)
+    except ValueError as e:
+        raise PackageError(f"{where}: {e}") from None
+    if words[0] == "file":
+        if len(words) != 2:
+            raise PackageError(f"{where}: expected 'test file <path>'")
+        return PlanLine(number, text, file=os.path.normpath(os.path.join(folder, words[1])))
+    return PlanLine(number, text, generator=words[0], args=words[1:])
+
+
+def _check(pkg):
+    missing = [k for k in ("name", "validator", "checker") if not getattr(pkg, k)]
+    if missing:
+        raise PackageError(f"{pkg.path}: missing {', '.join(missing)}")
+    mains = [s for s in pkg.solutions if s.role == "main"]
+    if len(mains) != 1:
+        raise PackageError(f"{pkg.path}: needs exactly one solution with the role main, found {len(mains)}")
+    if not pkg.plan:
+        raise PackageError(f"{pkg.path}: the test plan is empty")
+
+
+def role_holds(role, counts):
+    """Whether verdict counts {verdict: n} agree with a declared role."""
+    failed = sum(counts.get(v, 0) for v in FAILING)
+    if role in ("main", "accepted"):
+        return failed == 0
+    if role == "wrong-answer":
+        wrong = counts.get("WA", 0) + counts.get("PE", 0)
+        crashed = counts.get("TL", 0) + counts.get("RE", 0) + counts.get("ML", 0)
+        return wrong > 0 and crashed == 0
+    if role == "time-limit":
+        return counts.get("TL", 0) > 0 and failed == counts.get("TL", 0)
+    if role == "rejected":
+        return failed > 0
+    raise ValueError(role)
