@@ -152,6 +152,10 @@ inline void registerInteraction(int argc, char* argv[]) {
     if (argc >= 5) resultName = argv[4];
     if (argc == 6) appesMode = true;
 
+    // The participant's output arrives on standard input: with its descriptor
+    // closed, the test input opened next would take its place and be read as
+    // that output.
+    if (!__vardex_standardInputOpen()) quit(_fail, "Standard input is closed");
     inf.init(argv[1], _input);
 
     tout.fileName = argv[2];

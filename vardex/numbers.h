@@ -81,8 +81,11 @@ static inline unsigned long long stringToUnsignedLongLong(InStream& in, const st
 }
 
 // Scans the whole text as one double with "%lf%s"; false when the scan
-// converts nothing or leaves a rest.
+// converts nothing or leaves a rest. A number ends with a digit or its point:
+// some C libraries' scan swallows a dangling exponent ("1e", "2.5E+") and
+// converts what came before it, so such a text is refused first.
 inline bool __vardex_scanDouble(const std::string& text, double& result) {
+    if (text.empty() || !(__vardex_isDigit(text.back()) || text.back() == '.')) return false;
     // The rest can never be longer than the text; short texts, nearly all of
     // them, need no allocation.
     char small[64] = {};

@@ -98,9 +98,16 @@ private:
     int line;
     std::vector<int> pushedBack;
 
-    // A closed source gives the library's end of file.
+    // A closed source gives the library's end of file. A read error (standard
+    // input opened for writing only, or a folder) ends the run as a failure
+    // instead of passing for the end of the input.
     int takeChar() {
-        if (pushedBack.empty()) return file != nullptr ? std::getc(file) : EOF;
+        if (pushedBack.empty()) {
+            if (file == nullptr) return EOF;
+            const int c = std::getc(file);
+            if (c == EOF && std::ferror(file)) __vardex_fail("FileInputStreamReader: unable to read (" + name + ")");
+            return c;
+        }
         int c = pushedBack.back();
         pushedBack.pop_back();
         return c;
@@ -294,7 +301,8 @@ inline void InStream::init(std::string fileName, TMode mode) {
         long size = __vardex_fileSize(file);
         std::fclose(file);
         if (size >= 0 && static_cast<std::size_t>(size) > maxFileSize)
-            quitf(_pe, "File size exceeds %d bytes, size is %d", static_cast<int>(maxFileSize), static_cast<int>(size));
+            // Both numbers in full: a file of 2 GiB or more must not be shown with a wrapped size.
+            quitf(_pe, "File size exceeds %llu bytes, size is %ld", static_cast<unsigned long long>(maxFileSize), size);
     }
     reset(nullptr);
 }

@@ -122,6 +122,8 @@ inline void registerValidation() {
     __vardex_ensuresPreconditions();
     vardexMode = _validator;
     __vardex_set_binary(stdin);
+    // The test is standard input: a closed one is no test at all, not an empty one.
+    if (!__vardex_standardInputOpen()) quit(_fail, "Standard input is closed");
     inf.init(stdin, _input);
     inf.strict = true;
 }
