@@ -6,14 +6,15 @@
 // is found with a prefix function over the block differences of the sequence,
 // grouped by position modulo k.
 //
-// The entry list is the pattern's block differences, a separator, then the
-// sequence's. The separator keeps every prefix-function value at most the
-// pattern's length, so only the pattern part and its table are stored; the
-// sequence entries are matched as they are made, in list order, and only the
-// last L + 1 of them are kept (the scan looks L entries back).
+// A match is a run, inside one group, of entries equal to A_0 followed by the
+// pattern's block differences, ending at a position of at least m. Groups are
+// independent, so one pass over b serves them all, each with its own
+// prefix-function state, and only the last k prefix and block hashes are kept
+// (a table of prefix hashes of b would hold 16 bytes per value). The report is
+// what a scan group by group, each in increasing position, meets first: the
+// match of the smallest group, and the earliest one in it.
 #include <array>
 #include <iostream>
-#include <utility>
 #include <vector>
 
 const int MOD = 139;
@@ -46,14 +47,20 @@ struct H {
     bool operator!=(const H& other) const { return !(*this == other); }
 };
 
-using Entry = std::pair<H, int>;  // hash, position of the later block (-1 for the pattern)
-
 // Prefix hashes: h[i] is the hash of v[0..i-1].
+// Each value is written once as it is computed: zero-filling the whole array
+// first would touch its memory twice.
 std::vector<H> phash(const std::vector<int>& v) {
-    std::vector<H> h(v.size() + 1);
-    for (size_t i = 0; i < v.size(); ++i)
-        for (int s = 0; s < BASES; ++s)
-            h[i + 1].component[s] = (v[i] + power[s][1] * h[i].component[s] % MOD) % MOD;
+    std::vector<H> h;
+    h.reserve(v.size() + 1);
+    h.emplace_back();
+    std::array<int, BASES> base;  // power[s][1], read once rather than per value
+    for (int s = 0; s < BASES; ++s) base[s] = power[s][1];
+    for (size_t i = 0; i < v.size(); ++i) {
+        H next;
+        for (int s = 0; s < BASES; ++s) next.component[s] = (v[i] + base[s] * h[i].component[s] % MOD) % MOD;
+        h.push_back(next);
+    }
     return h;
 }
 
@@ -85,22 +92,22 @@ H difference(const H& x, const H& y) {
     return result;
 }
 
-// The head of the entry list: the pattern's block differences, then the separator.
-std::vector<Entry> patternEntries(const std::vector<H>& ha, int k, int blocks) {
-    std::vector<Entry> entries;
+// The searched list: the first pattern block A_0, then the pattern's block
+// differences A_t - A_(t-1) for t = 1 .. L.
+std::vector<H> searchedEntries(const std::vector<H>& ha, int k, int blocks) {
+    std::vector<H> entries{ha[k]};
     for (int t = 1; t < blocks; ++t)
-        entries.emplace_back(difference(blockHash(ha, t * k, k), blockHash(ha, (t - 1) * k, k)), -1);
-    entries.emplace_back(H::separator(), -1);
+        entries.push_back(difference(blockHash(ha, t * k, k), blockHash(ha, (t - 1) * k, k)));
     return entries;
 }
 
-// Prefix function of the entry list, comparing hashes only.
-std::vector<int> failureTable(const std::vector<Entry>& entries) {
+// Prefix function of a list of hashes.
+std::vector<int> failureTable(const std::vector<H>& entries) {
     std::vector<int> f(entries.size(), 0);
     for (size_t i = 1; i < entries.size(); ++i) {
         int j = f[i - 1];
-        while (j > 0 && entries[j].first != entries[i].first) j = f[j - 1];
-        if (entries[j].first == entries[i].first) ++j;
+        while (j > 0 && entries[j] != entries[i]) j = f[j - 1];
+        if (entries[j] == entries[i]) ++j;
         f[i] = j;
     }
     return f;
@@ -122,47 +129,60 @@ int main() {
 
     fillPowers(k);
     const std::vector<H> ha = phash(a);
-    const std::vector<H> hb = phash(b);
     const int L = blocks - 1;
-    if (L < 0) {  // m < k: no pattern block, and the scan has nothing to look at
+    if (L < 0) {  // m < k: no pattern block, nothing to search for
         std::cout << -1 << "\n";
         return 0;
     }
-    const std::vector<Entry> head = patternEntries(ha, k, blocks);
-    const std::vector<int> f = failureTable(head);
-    const H h0 = ha[k];
+    const std::vector<H> searched = searchedEntries(ha, k, blocks);
+    const std::vector<int> f = failureTable(searched);
+    const int full = L + 1;  // the length of a complete match
 
-    // recent[i mod (L + 1)] holds entry i once it is made, so entry i - L is
-    // still there when entry i is scanned. The head fills it first.
-    std::vector<Entry> recent(head);
-    // The scan starts at the separator (index L), which never qualifies: the
-    // entry L before it is a pattern entry or the separator itself.
-    size_t i = L;  // the index of the last entry made
-    int j = f[L];  // its prefix-function value
-    // A run ending at entry i at position >= m starts inside one group at
-    // p = position - m >= 0; the entry before the run is then C_0 - K.
-    auto found = [&](int fi, const Entry& entry) {
-        if (fi != L || entry.second < m) return false;
-        const Entry& before = recent[(i - L) % (L + 1)];
-        return before.second >= k && before.first == h0;
-    };
-    for (int r = 0; r < k; ++r) {
-        if (r + 2LL * k > n) break;  // this group and every later one is empty
-        H previous = blockHash(hb, r, k);
-        for (int q = r + k; q + k <= n; q += k) {
-            const H current = blockHash(hb, q, k);
-            const Entry entry(difference(current, previous), q);
-            previous = current;
-            ++i;
-            while (j > 0 && head[j].first != entry.first) j = f[j - 1];
-            if (head[j].first == entry.first) ++j;
-            recent[i % (L + 1)] = entry;
-            if (found(j, entry)) {
-                std::cout << recent[(i - L) % (L + 1)].second + 1 - k << "\n";
-                return 0;
-            }
-        }
+    // One pass over the prefixes of b. Slot c = x mod k of each ring belongs to
+    // group c: prefixRing[c] holds the prefix hash k values back, blockRing[c]
+    // the block hash k values back, matched[c] the group's prefix-function state.
+    std::vector<H> prefixRing(k), blockRing(k, H::separator());
+    std::vector<int> matched(k, 0);
+    std::array<int, BASES> base, top;  // P[s] and P[s]^k modulo MOD
+    for (int s = 0; s < BASES; ++s) {
+        base[s] = power[s][1];
+        top[s] = power[s][k];
     }
-    std::cout << -1 << "\n";
+    int bestGroup = k;  // the smallest group with a match so far (k: none)
+    int answer = -1;
+    H prefix;  // the hash of b[0..x-1]
+    int c = 0;  // x mod k
+    for (int x = 1; x <= n; ++x) {
+        c = c + 1 == k ? 0 : c + 1;
+        for (int s = 0; s < BASES; ++s)
+            prefix.component[s] = (b[x - 1] + base[s] * prefix.component[s] % MOD) % MOD;
+        if (x >= k) {
+            H block;  // the hash of the k values that start at q = x - k
+            for (int s = 0; s < BASES; ++s) {
+                const int value = prefix.component[s] - top[s] * prefixRing[c].component[s] % MOD;
+                block.component[s] = value < 0 ? value + MOD : value;
+            }
+            const int q = x - k;
+            // Groups at or above the best one can no longer change the answer.
+            if (q >= k && c < bestGroup) {
+                const H entry = difference(block, blockRing[c]);
+                int& j = matched[c];
+                while (j > 0 && searched[j] != entry) j = f[j - 1];
+                if (searched[j] == entry) ++j;
+                if (j == full) {
+                    // The match ends at the entry of position q; its first entry,
+                    // C_0 - K, is at q - L * k, so p = q - L * k - k.
+                    if (q >= m) {
+                        bestGroup = c;
+                        answer = q - L * k + 1 - k;
+                    }
+                    j = f[j - 1];
+                }
+            }
+            blockRing[c] = block;
+        }
+        prefixRing[c] = prefix;
+    }
+    std::cout << answer << "\n";
     return 0;
 }

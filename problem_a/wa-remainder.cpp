@@ -50,11 +50,19 @@ struct H {
 using Entry = std::pair<H, int>;  // hash, position of the later block (-1 for the pattern)
 
 // Prefix hashes: h[i] is the hash of v[0..i-1].
+// Each value is written once as it is computed: zero-filling the whole array
+// first would touch its memory twice.
 std::vector<H> phash(const std::vector<int>& v) {
-    std::vector<H> h(v.size() + 1);
-    for (size_t i = 0; i < v.size(); ++i)
-        for (int s = 0; s < BASES; ++s)
-            h[i + 1].component[s] = (v[i] + power[s][1] * h[i].component[s] % MOD) % MOD;
+    std::vector<H> h;
+    h.reserve(v.size() + 1);
+    h.emplace_back();
+    std::array<int, BASES> base;  // power[s][1], read once rather than per value
+    for (int s = 0; s < BASES; ++s) base[s] = power[s][1];
+    for (size_t i = 0; i < v.size(); ++i) {
+        H next;
+        for (int s = 0; s < BASES; ++s) next.component[s] = (v[i] + base[s] * h[i].component[s] % MOD) % MOD;
+        h.push_back(next);
+    }
     return h;
 }
 
@@ -130,18 +138,21 @@ int main() {
     const H h0 = ha[k];
 
     // recent[i mod (L + 1)] holds entry i once it is made, so entry i - L is
-    // still there when entry i is scanned. The head fills it first.
+    // still there when entry i is scanned. The head fills it first. The slot
+    // index turns round by one step per entry (no division per entry).
     std::vector<Entry> recent(head);
+    const int lastSlot = L;
+    auto nextSlot = [lastSlot](int s) { return s == lastSlot ? 0 : s + 1; };
     // The scan starts at the separator (index L), which never qualifies: the
     // entry L before it is a pattern entry or the separator itself.
-    size_t i = L;  // the index of the last entry made
+    int slot = L;  // the slot of the last entry made, i mod (L + 1)
     int j = f[L];  // its prefix-function value
     // Runs are accepted wherever they end: one that starts at the first entry
     // of a group takes the last entry of the previous group as C_0 - K, so a
     // position that is not an occurrence can be printed.
     auto found = [&](int fi) {
         if (fi != L) return false;
-        const Entry& before = recent[(i - L) % (L + 1)];
+        const Entry& before = recent[nextSlot(slot)];  // entry i - L
         return before.second >= k && before.first == h0;
     };
     for (int r = 0; r < k; ++r) {
@@ -151,12 +162,12 @@ int main() {
             const H current = blockHash(hb, q, k);
             const Entry entry(difference(current, previous), q);
             previous = current;
-            ++i;
+            slot = nextSlot(slot);
             while (j > 0 && head[j].first != entry.first) j = f[j - 1];
             if (head[j].first == entry.first) ++j;
-            recent[i % (L + 1)] = entry;
+            recent[slot] = entry;
             if (found(j)) {
-                std::cout << recent[(i - L) % (L + 1)].second + 1 - k << "\n";
+                std::cout << recent[nextSlot(slot)].second + 1 - k << "\n";
                 return 0;
             }
         }

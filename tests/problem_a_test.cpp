@@ -286,6 +286,94 @@ TEST(ProblemA, KeysLongerThanTheBaseCountCanCollide) {
     }
 }
 
+// The hashing programs' steps as they are defined, on hashes: prefix hashes
+// for the given bases, the whole entry list (pattern differences, separator,
+// the sequence's differences group by group), its prefix function, and the
+// scan for the first entry that qualifies.
+std::string hashScanAnswer(const ProblemATest& t, const std::vector<int>& bases, bool sameGroupOnly) {
+    using Hash = std::vector<int>;
+    const int k = t.k, blocks = t.m / k, L = blocks - 1;
+    if (L < 0) return answerLine(-1);
+    auto prefixHashes = [&](const std::vector<int>& v) {
+        std::vector<Hash> h(v.size() + 1, Hash(bases.size(), 0));
+        for (size_t i = 0; i < v.size(); ++i)
+            for (size_t s = 0; s < bases.size(); ++s) h[i + 1][s] = (v[i] + bases[s] * h[i][s] % 139) % 139;
+        return h;
+    };
+    auto blockHash = [&](const std::vector<Hash>& h, int l) {
+        Hash block(bases.size());
+        for (size_t s = 0; s < bases.size(); ++s) {
+            int top = 1;
+            for (int e = 0; e < k; ++e) top = top * bases[s] % 139;
+            block[s] = mod139(h[l + k][s] - top * h[l][s] % 139);
+        }
+        return block;
+    };
+    auto difference = [&](const Hash& x, const Hash& y) {
+        Hash d(bases.size());
+        for (size_t s = 0; s < bases.size(); ++s) d[s] = mod139(x[s] - y[s]);
+        return d;
+    };
+    const std::vector<Hash> ha = prefixHashes(t.a), hb = prefixHashes(t.b);
+    std::vector<std::pair<Hash, int>> entries;
+    for (int u = 1; u < blocks; ++u) entries.emplace_back(difference(blockHash(ha, u * k), blockHash(ha, (u - 1) * k)), -1);
+    entries.emplace_back(Hash(bases.size(), 139), -1);
+    for (int r = 0; r < k; ++r)
+        for (int q = r + k; q + k <= t.n; q += k) entries.emplace_back(difference(blockHash(hb, q), blockHash(hb, q - k)), q);
+    std::vector<int> f(entries.size(), 0);
+    for (size_t i = 1; i < entries.size(); ++i) {
+        int j = f[i - 1];
+        while (j > 0 && entries[j].first != entries[i].first) j = f[j - 1];
+        if (entries[j].first == entries[i].first) ++j;
+        f[i] = j;
+    }
+    for (size_t i = L; i < entries.size(); ++i) {
+        if (f[i] != L || (sameGroupOnly && entries[i].second < t.m)) continue;
+        const auto& before = entries[i - L];
+        if (before.second >= k && before.first == ha[k]) return answerLine(before.second + 1 - k);
+    }
+    return answerLine(-1);
+}
+
+TEST(ProblemA, HashingProgramsReportWhatTheirHashScanMeetsFirst) {
+    // Keys longer than the base count, with stretches of b shifted by a
+    // polynomial that vanishes at every base: a block holding the whole shift
+    // hashes as before although its values differ, so occurrences turn into
+    // hash-only matches, and the programs must still report exactly what the
+    // defined scan over hashes meets first. Some patterns carry a few values
+    // beyond the last whole block, which only the positions' limit sees.
+    struct Program {
+        const char* name;
+        std::vector<int> bases;
+        bool sameGroupOnly;
+    };
+    const Program programs[] = {{"sol_a_hash", {47, 67, 107, 157}, true},
+                                {"sol_a_hash2", {37, 47, 67, 97, 107, 157}, false}};
+    std::mt19937 rng(5606);
+    auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (const Program& program : programs) {
+        const std::vector<int> shift = vanishingPolynomial(program.bases);
+        const int width = static_cast<int>(shift.size());
+        int hashOnly = 0;
+        for (int run = 0; run < 150; ++run) {
+            ProblemATest t;
+            do t = randomTest(rng, width + 3);
+            while (t.k < width);
+            for (int extra = uniform(0, 1) ? uniform(1, t.k - 1) : 0; extra > 0; --extra, ++t.m) t.a.push_back(uniform(0, 138));
+            for (int shifts = uniform(1, 4); shifts > 0 && t.n >= width; --shifts) {
+                const int at = uniform(0, t.n - width), factor = uniform(1, 138);
+                for (int i = 0; i < width; ++i) t.b[at + i] = (t.b[at + i] + factor * shift[i]) % 139;
+            }
+            const std::string input = format(t), expected = hashScanAnswer(t, program.bases, program.sameGroupOnly);
+            SCOPED_TRACE(input);
+            EXPECT_EQ(solutionOutput(program.name, input), expected);
+            const int reported = std::stoi(expected);
+            if (reported > 0 && !isOccurrence(t, reported - 1)) ++hashOnly;
+        }
+        EXPECT_GT(hashOnly, 5) << program.name;
+    }
+}
+
 TEST(ProblemA, LargeTestIsAnsweredCorrectly) {
     // n = 10^6 random values with two planted occurrences in different groups:
     // the direct search reports the earlier, the hashing programs the one with
