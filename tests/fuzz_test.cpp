@@ -68,7 +68,7 @@ TEST(FuzzFinding, TellsSoundRunsFromBrokenOnes) {
     const FuzzReportRules checker = fuzzRulesFor("checker");
     const FuzzReportRules validator = fuzzRulesFor("validator");
     const FuzzReportRules generator = fuzzRulesFor("options");
-    const std::string result = "expected 6, found 7";
+    const std::string result = "expected 6, found 7", empty;
     const struct {
         FuzzReportRules rules;
         int exitCode;
@@ -83,6 +83,10 @@ TEST(FuzzFinding, TellsSoundRunsFromBrokenOnes) {
         {checker, 7, "points 0.5\n", nullptr, true},
         {checker, 1, "\nSee file to check exit message\n", &result, true},
         {checker, 1, "\nSee file to check exit message\n", nullptr, false},
+        {checker, 3, "\nSee file to check exit message\n", &empty, false},
+        // Points without a score, with an empty message: nothing to write.
+        {checker, 7, "\nSee file to check exit message\n", &empty, true},
+        {checker, 7, "\nSee file to check exit message\n", nullptr, true},
         {checker, 0, "", nullptr, false},
         {checker, 1, "FAIL x\n", nullptr, false},
         {checker, 4, "wrong output format x\n", nullptr, false},

@@ -57,8 +57,13 @@ inline std::string fuzzFinding(const FuzzReportRules& rules, int exitCode, const
     if (err.empty()) return "exit code " + std::to_string(exitCode) + " without a report on standard error";
 
     if (err == fuzzSeeFileReport) {
-        if (resultFile == nullptr) return "the report points to a result file that was not written";
-        if (exitCode != 0 && resultFile->empty()) return "the result file of a failed run is empty";
+        // A points verdict given without a score (quit(_points, message)) writes
+        // its message as passed, which may be empty; writing nothing succeeds
+        // even on a full device, whose content the harness cannot see.
+        const bool mayBeEmpty = exitCode == 7;
+        if (resultFile == nullptr && !mayBeEmpty) return "the report points to a result file that was not written";
+        if (resultFile != nullptr && resultFile->empty() && exitCode != 0 && !mayBeEmpty)
+            return "the result file of a failed run is empty";
         return "";
     }
     if (err.compare(0, std::string(label).length(), label) != 0)
