@@ -47,20 +47,41 @@ struct H {
     bool operator!=(const H& other) const { return !(*this == other); }
 };
 
+namespace {
+
+// power[s][e] for every base: copied out once for the loops that use it.
+std::array<int, BASES> powersOf(int e) {
+    std::array<int, BASES> row;
+    for (int s = 0; s < BASES; ++s) row[s] = power[s][e];
+    return row;
+}
+
+// The prefix hash one value longer; base = powersOf(1).
+H extend(const H& h, int value, const std::array<int, BASES>& base) {
+    H next;
+    for (int s = 0; s < BASES; ++s) next.component[s] = (value + base[s] * h.component[s] % MOD) % MOD;
+    return next;
+}
+
+// The hash of the k values between two prefix hashes; top = powersOf(k).
+H between(const H& shorter, const H& longer, const std::array<int, BASES>& top) {
+    H block;
+    for (int s = 0; s < BASES; ++s) {
+        const int value = longer.component[s] - top[s] * shorter.component[s] % MOD;
+        block.component[s] = value < 0 ? value + MOD : value;
+    }
+    return block;
+}
+
+}  // namespace
+
 // Prefix hashes: h[i] is the hash of v[0..i-1].
-// Each value is written once as it is computed: zero-filling the whole array
-// first would touch its memory twice.
 std::vector<H> phash(const std::vector<int>& v) {
+    const std::array<int, BASES> base = powersOf(1);
     std::vector<H> h;
     h.reserve(v.size() + 1);
     h.emplace_back();
-    std::array<int, BASES> base;  // power[s][1], read once rather than per value
-    for (int s = 0; s < BASES; ++s) base[s] = power[s][1];
-    for (size_t i = 0; i < v.size(); ++i) {
-        H next;
-        for (int s = 0; s < BASES; ++s) next.component[s] = (v[i] + base[s] * h[i].component[s] % MOD) % MOD;
-        h.push_back(next);
-    }
+    for (size_t i = 0; i < v.size(); ++i) h.push_back(extend(h[i], v[i], base));
     return h;
 }
 
@@ -74,14 +95,7 @@ void fillPowers(int k) {
 }
 
 // Hash of the k values that start at l.
-H blockHash(const std::vector<H>& h, int l, int k) {
-    H block;
-    for (int s = 0; s < BASES; ++s) {
-        int value = h[l + k].component[s] - power[s][k] * h[l].component[s] % MOD;
-        block.component[s] = value < 0 ? value + MOD : value;
-    }
-    return block;
-}
+H blockHash(const std::vector<H>& h, int l, int k) { return between(h[l], h[l + k], powersOf(k)); }
 
 H difference(const H& x, const H& y) {
     H result;
@@ -143,25 +157,16 @@ int main() {
     // the block hash k values back, matched[c] the group's prefix-function state.
     std::vector<H> prefixRing(k), blockRing(k, H::separator());
     std::vector<int> matched(k, 0);
-    std::array<int, BASES> base, top;  // P[s] and P[s]^k modulo MOD
-    for (int s = 0; s < BASES; ++s) {
-        base[s] = power[s][1];
-        top[s] = power[s][k];
-    }
+    const std::array<int, BASES> base = powersOf(1), top = powersOf(k);
     int bestGroup = k;  // the smallest group with a match so far (k: none)
     int answer = -1;
     H prefix;  // the hash of b[0..x-1]
     int c = 0;  // x mod k
     for (int x = 1; x <= n; ++x) {
         c = c + 1 == k ? 0 : c + 1;
-        for (int s = 0; s < BASES; ++s)
-            prefix.component[s] = (b[x - 1] + base[s] * prefix.component[s] % MOD) % MOD;
+        prefix = extend(prefix, b[x - 1], base);
         if (x >= k) {
-            H block;  // the hash of the k values that start at q = x - k
-            for (int s = 0; s < BASES; ++s) {
-                const int value = prefix.component[s] - top[s] * prefixRing[c].component[s] % MOD;
-                block.component[s] = value < 0 ? value + MOD : value;
-            }
+            const H block = between(prefixRing[c], prefix, top);  // the k values that start at q
             const int q = x - k;
             // Groups at or above the best one can no longer change the answer.
             if (q >= k && c < bestGroup) {
