@@ -49,6 +49,18 @@ inline std::string fuzzReadInput(int argc, char* argv[]) {
     return data;
 }
 
+// The pieces of text between NUL bytes (one piece when there is none).
+inline std::vector<std::string> fuzzSplitAtNul(const std::string& text) {
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find('\0', start);
+        pieces.push_back(text.substr(start, end - start));
+        if (end == std::string::npos) return pieces;
+        start = end + 1;
+    }
+}
+
 // Writes a file of the run's folder.
 inline void fuzzWriteFile(const std::string& name, const std::string& content) {
     std::FILE* file = std::fopen(name.c_str(), "wb");

@@ -84,16 +84,8 @@ int main(int argc, char* argv[]) {
     const std::string script = data.substr(std::min<std::size_t>(1, data.size()), scriptLength);
 
     std::vector<std::string> args = {"fuzz_options"};
-    if (data.size() > 1 + scriptLength) {
-        const std::string line = data.substr(1 + scriptLength);
-        std::size_t start = 0;
-        for (;;) {
-            const std::size_t end = line.find('\0', start);
-            args.push_back(line.substr(start, end - start));
-            if (end == std::string::npos) break;
-            start = end + 1;
-        }
-    }
+    if (data.size() > 1 + scriptLength)
+        for (const std::string& arg : fuzzSplitAtNul(data.substr(1 + scriptLength))) args.push_back(arg);
 
     fuzzIsolate(fuzzRulesFor("options"));
 

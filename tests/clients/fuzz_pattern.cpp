@@ -51,15 +51,7 @@ int main(int argc, char* argv[]) {
     const std::size_t textEnd = rest.find('\0');
     const std::string text = rest.substr(0, textEnd);
     std::vector<std::string> strings;
-    if (textEnd != std::string::npos) {
-        std::size_t start = textEnd + 1;
-        for (;;) {
-            const std::size_t end = rest.find('\0', start);
-            strings.push_back(rest.substr(start, end - start));
-            if (end == std::string::npos) break;
-            start = end + 1;
-        }
-    }
+    if (textEnd != std::string::npos) strings = fuzzSplitAtNul(rest.substr(textEnd + 1));
 
     fuzzIsolate(fuzzRulesFor("pattern"));
 
