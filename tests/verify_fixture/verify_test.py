@@ -10,6 +10,7 @@ import unittest
 
 ROOT = os.environ.get("VERIFY_ROOT", os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 BIN = os.environ.get("VERIFY_FIXTURE_BIN", os.path.join(ROOT, "build", "tests", "verify_fixture", "bin"))
+RUNNER = os.environ.get("VERIFY_RUNNER", os.path.join(ROOT, "build", "bin", "vrun"))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
 
 from pkgverify.package import role_holds  # noqa: E402
@@ -55,7 +56,7 @@ class Fixture:
     def run(self, *extra):
         work = os.path.join(self.dir.name, "work")
         command = [sys.executable, os.path.join(ROOT, "verify"), "--no-build", "--package", self.package,
-                   "--bin", BIN, "--work", work, *extra]
+                   "--bin", BIN, "--runner", RUNNER, "--work", work, *extra]
         done = subprocess.run(command, capture_output=True, text=True, timeout=120)
         results = os.path.join(work, "verify-results.json")
         data = None
@@ -113,22 +114,26 @@ class Verdicts(unittest.TestCase):
     def test_table_rows_and_first_failures(self):
         rows = {line.split()[0]: line.split() for line in self.done.stdout.splitlines()
                 if line.startswith("  fixture_")}
-        # solution, role, OK WA PE TL RE ML, slowest, "s", role holds, first failure...
+        # solution, role, OK WA PE TL RE ML, slowest, "s", peak MiB, role holds, first failure...
         self.assertEqual(rows["fixture_wa"][1:8], ["wrong-answer", "2", "2", "0", "0", "0", "0"])
         self.assertEqual(rows["fixture_tl"][2:8], ["2", "0", "0", "2", "0", "0"])
         self.assertEqual(rows["fixture_tl"][8], ">0.50")
-        self.assertEqual(rows["fixture_ml"][10:], ["NO", "test", "2", "ML:", "fixture_gen", "7", "0"])
-        self.assertEqual(rows["fixture_main"][10:], ["yes"])
+        self.assertEqual(rows["fixture_ml"][11:], ["NO", "test", "2", "ML:", "fixture_gen", "7", "0"])
+        self.assertEqual(rows["fixture_main"][11:], ["yes"])
+        # The peak column: over the 32 MiB limit for fixture_ml, a few MiB for a + b.
+        self.assertGreater(float(rows["fixture_ml"][10]), 32)
+        self.assertLess(float(rows["fixture_main"][10]), 5)
         self.assertEqual(self.solution("fixture_pe")["first_failure"], 2)
 
     def test_details_matrix_lists_each_test_with_its_plan_line(self):
         rows = [l.split() for l in self.done.stdout.splitlines() if l.startswith("  3 ")]
         self.assertEqual(len(rows), 1)
-        # test, then verdict and time for each of the eight solutions, then the plan line.
+        # test, then verdict, time and peak MiB for each of the eight solutions, then the plan line.
         row = rows[0]
-        self.assertEqual(row[1::2][:8], ["OK", "OK", "WA", "PE", "TL", "RE", "RE", "ML"])
-        self.assertEqual(row[10], ">0.50")
-        self.assertEqual(row[17:], ["line", "15:", "fixture_gen", "7", "1"])
+        self.assertEqual(row[1:25:3], ["OK", "OK", "WA", "PE", "TL", "RE", "RE", "ML"])
+        self.assertEqual(row[14], ">0.50")
+        self.assertGreater(float(row[24]), 32)
+        self.assertEqual(row[25:], ["line", "15:", "fixture_gen", "7", "1"])
         self.assertIn("line 16: file hundred.txt", self.done.stdout)
 
     def test_tests_and_answers_are_kept(self):
@@ -140,7 +145,8 @@ class Verdicts(unittest.TestCase):
 
 
 class Faults(unittest.TestCase):
-    """A fault of the package stops the run with exit code 2 and names its place."""
+    """A fault of the package stops the run with exit code 2 and names its place;
+    the results file says so."""
 
     CASES = [
         ("invalid test", "solution fixture_main main\ntest fixture_gen 1 2\ntest fixture_gen 500 1\n",
@@ -170,7 +176,15 @@ class Faults(unittest.TestCase):
                 fixture.close()
                 self.assertEqual(done.returncode, 2, done.stderr)
                 self.assertIn(message, done.stderr)
-                self.assertIsNone(data)
+                self.assertEqual((data["exit_code"], data["end"]), (2, "fault"))
+                self.assertIn(message.strip(), "verify: " + data["reason"])
+                # A fault met while checking the problem marks its entry; a
+                # package file that cannot be read leaves no entry.
+                states = [(p["id"], p["state"], p["fault"]) for p in data["problems"]]
+                if "package.txt" in data["reason"]:
+                    self.assertEqual(states, [])
+                else:
+                    self.assertEqual(states, [("sum", "fault", data["reason"])])
 
 
 class Clean(unittest.TestCase):
