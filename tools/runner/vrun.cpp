@@ -208,27 +208,57 @@ sigset_t handled_signals() {
     start_failed(report_fd, "exec");
 }
 
-// CPU seconds of a live process and of the children it has waited for.
-double live_cpu(pid_t pid) {
+// The fields of /proc/PID/stat vrun uses.
+struct ProcStat {
+    int ppid = 0, pgrp = 0;
+    double cpu = 0;   // seconds: its own and its waited-for children's
+};
+
+bool read_stat(long pid, ProcStat& st) {
     char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
     FILE* f = std::fopen(path, "r");
-    if (!f) return 0;
+    if (!f) return false;
     char buffer[1024];
     const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
     std::fclose(f);
     buffer[n] = 0;
     // Fields after the command name (which may hold blanks) close with ')'.
     const char* p = std::strrchr(buffer, ')');
-    if (!p) return 0;
+    if (!p) return false;
     unsigned long long utime = 0, stime = 0;
     long long cutime = 0, cstime = 0;
     // state ppid pgrp session tty tpgid flags minflt cminflt majflt cmajflt utime stime cutime cstime
-    if (std::sscanf(p + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu %lld %lld", &utime, &stime,
-                    &cutime, &cstime) != 4)
-        return 0;
+    if (std::sscanf(p + 1, " %*c %d %d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu %lld %lld", &st.ppid, &st.pgrp,
+                    &utime, &stime, &cutime, &cstime) != 6)
+        return false;
     const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
-    return static_cast<double>(utime + stime) / ticks + static_cast<double>(std::max(0LL, cutime + cstime)) / ticks;
+    st.cpu = static_cast<double>(utime + stime) / ticks + static_cast<double>(std::max(0LL, cutime + cstime)) / ticks;
+    return true;
+}
+
+// Calls visit(pid, stat) for every process /proc shows.
+template <class Visit>
+void each_process(Visit visit) {
+    DIR* proc = opendir("/proc");
+    if (!proc) return;
+    while (dirent* e = readdir(proc)) {
+        char* end = nullptr;
+        const long pid = std::strtol(e->d_name, &end, 10);
+        ProcStat st;
+        if (*end || pid <= 0 || !read_stat(pid, st)) continue;
+        visit(static_cast<pid_t>(pid), st);
+    }
+    closedir(proc);
+}
+
+// CPU seconds of the live processes of a group.
+double group_cpu(pid_t group) {
+    double total = 0;
+    each_process([&](pid_t, const ProcStat& st) {
+        if (st.pgrp == group) total += st.cpu;
+    });
+    return total;
 }
 
 // Resident memory of a live process now, in bytes (0 when gone).
@@ -256,26 +286,9 @@ std::uint64_t file_size(const std::string& path) {
 std::vector<pid_t> own_children() {
     std::vector<pid_t> found;
     const pid_t self = getpid();
-    DIR* proc = opendir("/proc");
-    if (!proc) return found;
-    while (dirent* e = readdir(proc)) {
-        char* end = nullptr;
-        const long pid = std::strtol(e->d_name, &end, 10);
-        if (*end || pid <= 0) continue;
-        char path[64];
-        std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
-        FILE* f = std::fopen(path, "r");
-        if (!f) continue;
-        char buffer[512];
-        const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
-        std::fclose(f);
-        buffer[n] = 0;
-        const char* p = std::strrchr(buffer, ')');
-        int ppid = 0;
-        if (p && std::sscanf(p + 1, " %*c %d", &ppid) == 1 && ppid == self)
-            found.push_back(static_cast<pid_t>(pid));
-    }
-    closedir(proc);
+    each_process([&](pid_t pid, const ProcStat& st) {
+        if (st.ppid == self) found.push_back(pid);
+    });
     return found;
 }
 
@@ -341,6 +354,9 @@ int main(int argc, char** argv) {
     int status = 0;
     bool reaped = false;
     long delay_us = 500;
+    // The whole group's CPU time is summed from /proc every 50 ms; the
+    // program's own is read at every step.
+    double group_seconds = 0, next_group_scan = start;
     while (!reaped) {
         // Reap whatever ended; the program itself ends the watch.
         for (;;) {
@@ -356,7 +372,13 @@ int main(int argc, char** argv) {
         }
         if (reaped) break;
 
-        const double cpu = usage.cpu + live_cpu(child);
+        ProcStat main_stat;
+        double cpu = usage.cpu + (read_stat(child, main_stat) ? main_stat.cpu : 0);
+        if (now() >= next_group_scan) {
+            group_seconds = group_cpu(child);
+            next_group_scan = now() + 0.05;
+        }
+        cpu = std::max(cpu, usage.cpu + group_seconds);
         const std::uint64_t rss = live_rss(child);
         usage.peak = std::max(usage.peak, rss);
         if (o.memory && rss > o.memory) stopped = "memory";
