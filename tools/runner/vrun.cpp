@@ -354,7 +354,7 @@ int main(int argc, char** argv) {
     int status = 0;
     bool reaped = false;
     long delay_us = 500;
-    // The whole group's CPU time is summed from /proc every 50 ms; the
+    // The whole group's CPU time is summed from /proc every 100 ms; the
     // program's own is read at every step.
     double group_seconds = 0, next_group_scan = start;
     while (!reaped) {
@@ -376,7 +376,7 @@ int main(int argc, char** argv) {
         double cpu = usage.cpu + (read_stat(child, main_stat) ? main_stat.cpu : 0);
         if (now() >= next_group_scan) {
             group_seconds = group_cpu(child);
-            next_group_scan = now() + 0.05;
+            next_group_scan = now() + 0.1;
         }
         cpu = std::max(cpu, usage.cpu + group_seconds);
         const std::uint64_t rss = live_rss(child);
