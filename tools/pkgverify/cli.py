@@ -105,8 +105,9 @@ class Session:
 
     def write(self, exit_code, end, reason):
         if self.current:
-            state = {"interrupted": "interrupted", "fault": "fault"}.get(end, "interrupted")
-            self.finish_problem(state, reason if end == "fault" else "")
+            # The problem being checked ends as the run does.
+            state = end if end in ("interrupted", "fault", "error") else "interrupted"
+            self.finish_problem(state, reason if end in ("fault", "error") else "")
         if self.work is None:
             return None
         return results.write(self.work, exit_code, end, reason, self.entries, self.mode)
@@ -159,6 +160,10 @@ def main(argv=None):
         print(f"verify: interrupted{f' ({e})' if str(e) else ''}; partial results kept", file=sys.stderr)
         _write_or_say(session, 2, "interrupted", f"interrupted by {e}" if str(e) else "interrupted")
         return 2
+    except BrokenPipeError:
+        # The reader of the output went away (./verify | head): ./verify stops quietly.
+        _write_or_say(session, 2, "error", "the reader of the output went away")
+        raise
     except Exception as e:   # noqa: BLE001 - one line, never a traceback
         where = traceback.extract_tb(e.__traceback__)[-1]
         text = f"unexpected error: {type(e).__name__}: {e} ({os.path.basename(where.filename)}:{where.lineno})"

@@ -34,7 +34,7 @@ def sources_hash(folder):
 
 
 def problem_entry(report, state, ran_at, fault=""):
-    """One problem's entry. state: "complete", "interrupted" or "fault"."""
+    """One problem's entry. state: "complete", "interrupted", "fault" or "error"."""
     pkg = report.package
     entry = {
         "problem": pkg.name,
