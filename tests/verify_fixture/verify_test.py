@@ -137,9 +137,10 @@ class Verdicts(unittest.TestCase):
         self.assertEqual(rows["fixture_tl"][8], ">0.50")
         self.assertEqual(rows["fixture_ml"][11:], ["NO", "test", "2", "ML:", "fixture_gen", "7", "0"])
         self.assertEqual(rows["fixture_main"][11:], ["yes"])
-        # The peak column: over the 32 MiB limit for fixture_ml, a few MiB for a + b.
+        # The peak column: over the 32 MiB limit for fixture_ml, a few MiB for a + b
+        # (under AddressSanitizer, its runtime's too).
         self.assertGreater(float(rows["fixture_ml"][10]), 32)
-        self.assertLess(float(rows["fixture_main"][10]), 5)
+        self.assertLess(float(rows["fixture_main"][10]), 16)
         self.assertEqual(self.solution("fixture_pe")["first_failure"], 2)
 
     def test_details_matrix_lists_each_test_with_its_plan_line(self):
