@@ -149,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CallCase{"next() is 26 then 27 bits of a 53-bit fraction",
                  {"real"},
-                 "double\ndouble\ndouble-n 1000\ndouble-n 0.5\ndouble-range -1 1\ndouble-range 2.5 2.5\n",
+                 "double\ndouble\ndouble-n 1000\ndouble-n 0.5\ndouble-range -1 1\ndouble-range 2.5 2.5\n"
+                 "double-range -1.5e308 1.5e308\n",
                  [](RandomModel& m) {
                      std::string out;
                      out += line(m, [&] { return hexDouble(m.nextDouble()); });
@@ -158,6 +159,11 @@ INSTANTIATE_TEST_SUITE_P(
                      out += line(m, [&] { return hexDouble(0.5 * m.nextDouble()); });
                      out += line(m, [&] { return hexDouble(-1 + 2 * m.nextDouble()); });
                      out += line(m, [&] { return hexDouble(2.5 + 0 * m.nextDouble()); });
+                     // The width overflows to infinity: the point is taken as a weighted mean.
+                     out += line(m, [&] {
+                         const double u = m.nextDouble();
+                         return hexDouble(-1.5e308 * (1 - u) + 1.5e308 * u);
+                     });
                      return out;
                  }},
         // The state after one step is 0 and after the second 11: a = 0, b = 0.
@@ -230,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
         CallCase{"from-to forms add the weighted draw over the width",
                  {"w"},
                  "wnext-range 10 19 2\nwnext-range -5 -5 -3\nwnext-range-ll 0 99999999999 1\n"
-                 "wnext-range-d 1 3 -1\nwnext-range -2147483648 2147483647 0\n",
+                 "wnext-range-d 1 3 -1\nwnext-range -2147483648 2147483647 0\nwnext-range-d 2 2 3\n",
                  [](RandomModel& m) {
                      std::string out;
                      out += line(m, [&] { return std::to_string(10 + m.weightedInt(10, 2)); });
@@ -245,6 +251,11 @@ INSTANTIATE_TEST_SUITE_P(
                      });
                      // The whole int range is wider than int: the long long draw.
                      out += line(m, [&] { return std::to_string(-2147483648LL + m.nextLong(4294967296LL)); });
+                     // A real range of width 0 still makes the draws of any other width.
+                     out += line(m, [&] {
+                         for (int i = 0; i < 4; i++) m.nextDouble();
+                         return hexDouble(2.0);
+                     });
                      return out;
                  }}),
     CaseTitle());
