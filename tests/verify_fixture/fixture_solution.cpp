@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 char* volatile escaped = nullptr;
 
@@ -21,6 +22,23 @@ int main() {
         for (;;) spin = spin + 1;
     }
     if (trigger && !std::strcmp(mode, "crash")) std::abort();
+    // Silent: answers nothing and waits for more input (for ever, when an
+    // interactor waits for its answer in turn).
+    if (trigger && !std::strcmp(mode, "silent")) {
+        while (std::getchar() != EOF) {
+        }
+        return 0;
+    }
+    // Slow: about 0.3 s of CPU time, then the right answer.
+    if (trigger && !std::strcmp(mode, "slow")) {
+        while (std::clock() < CLOCKS_PER_SEC * 3 / 10) {
+        }
+    }
+    // Near: about 0.47 s of CPU time on every test (within 10% of a 0.5 s limit).
+    if (!std::strcmp(mode, "near")) {
+        while (std::clock() < CLOCKS_PER_SEC * 47 / 100) {
+        }
+    }
     if (trigger && !std::strcmp(mode, "exit")) return 5;
     if (trigger && !std::strcmp(mode, "ml")) {
         const std::size_t size = 256u << 20;

@@ -157,7 +157,7 @@ class Faults(unittest.TestCase):
          "verify: sum: program fixture_none not found in "),
         ("unknown role", "solution fixture_main best\n",
          "package.txt:6: expected 'solution <program> <role>' with a role among main, accepted, "
-         "wrong-answer, time-limit, rejected\n"),
+         "wrong-answer, time-limit, rejected, or 'solution <program> score A..B'\n"),
         ("two main solutions", "solution fixture_main main\nsolution fixture_spaced main\ntest file hundred.txt\n",
          "needs exactly one solution with the role main, found 2\n"),
     ]

@@ -123,6 +123,7 @@ def main(argv=None):
 def check(packages, bin_dir, work, args, start):
     done = []
     contradicted = []
+    faults = []
     for pkg in packages:
         result = Judge(pkg, bin_dir, work, args.jobs).run()
         done.append(result)
@@ -130,15 +131,18 @@ def check(packages, bin_dir, work, args, start):
         if args.details:
             print(reports.details(result))
         print(flush=True)
-        contradicted += [f"{pkg.name}: {s.solution.name} ({s.solution.role})"
+        contradicted += [f"{pkg.name}: {s.solution.name} ({reports.role_text(s.solution)})"
                          for s in result.solutions if not s.holds()]
-    exit_code = 1 if contradicted else 0
+        faults += [f"{pkg.name}: {f}" for f in result.checks.faults]
+    exit_code = 2 if faults else 1 if contradicted else 0
     json_path = os.path.join(work, "verify-results.json")
     with open(json_path, "w", encoding="utf-8") as f:
         f.write(reports.to_json(done, exit_code))
     elapsed = time.monotonic() - start
+    if faults:
+        print(f"verify: {len(faults)} fault(s) of the package (listed as FAULT above; {elapsed:.1f} s; {json_path})")
     if contradicted:
         print(f"verify: roles contradicted: {'; '.join(contradicted)} ({elapsed:.1f} s; {json_path})")
-    else:
+    elif not faults:
         print(f"verify: every role holds ({elapsed:.1f} s; results in {json_path})")
     return exit_code

@@ -3,6 +3,7 @@ output and error to files, limits on CPU time, wall-clock time, peak memory and
 output size. The child is watched through /proc and killed once it passes a
 limit; its CPU time and peak memory come from the kernel's accounting at exit."""
 
+import contextlib
 import os
 import signal
 import subprocess
@@ -46,6 +47,8 @@ class RunResult:
             return f"peak memory {self.memory >> 20} MiB"
         if self.stopped == "output":
             return f"output over {OUTPUT_LIMIT >> 20} MiB"
+        if self.stopped == "after":
+            return "still running after the interactor ended"
         if self.exit_code < 0:
             try:
                 name = signal.Signals(-self.exit_code).name
@@ -152,3 +155,21 @@ def kill_all():
     with _running_lock:
         for pid in list(_running):
             _kill(pid)
+
+
+# Shared with the interactive runs (interact.py).
+cpu_seconds = _cpu_seconds
+peak_resident_bytes = _peak_resident_bytes
+kill_group = _kill
+
+
+@contextlib.contextmanager
+def tracking(pid):
+    """Registers a process group for kill_all while the block runs."""
+    with _running_lock:
+        _running.add(pid)
+    try:
+        yield
+    finally:
+        with _running_lock:
+            _running.discard(pid)
