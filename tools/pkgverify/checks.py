@@ -15,6 +15,7 @@ NEAR = 0.10            # runs within this share of the limit are repeated
 REPEATS = 3
 SMALL = 1 << 20        # generated tests up to this size are all generated twice
 PROBED_TOKENS = 64     # bounds are probed on tests of at most this many numbers
+PROBED_BYTES = 4096
 
 
 @dataclass
@@ -102,8 +103,12 @@ def validator_refusals(judge, tests, findings):
         return f"the validator accepts {what}" if judge.run_validator(path)[0] else None
 
     findings.faults += [f for f in judge._parallel(cases, one, f"{judge.pkg.ident}: invalid inputs") if f]
-    if smallest:
-        findings.faults += probe_bounds(judge, smallest[0], folder)
+    # Each bound reached is probed on the smallest test that reaches it.
+    wanted = {(name, side) for t in tests for name, sides in t.bounds.items() for side in sides}
+    for t in sorted(tests, key=lambda t: (os.path.getsize(t.path), t.number)):
+        if not wanted or os.path.getsize(t.path) > PROBED_BYTES:
+            break
+        findings.faults += probe_bounds(judge, t, folder, wanted)
 
 
 NUMBER = re.compile(rb"-?\d+")
@@ -130,14 +135,15 @@ def mutations(data):
     return found
 
 
-def probe_bounds(judge, test, folder):
-    """For each value the validator reported at a bound on this test, finds the
-    number that carries it (moving it one step inwards keeps the test valid and
-    loses the hit) and checks that one step outwards is refused."""
+def probe_bounds(judge, test, folder, remaining):
+    """For each value the validator reported at a bound on this test (among
+    the bounds still in remaining, which loses those found), finds the number
+    that carries it (moving it one step inwards keeps the test valid and loses
+    the hit) and checks that one step outwards is refused."""
     with open(test.path, "rb") as f:
         data = f.read()
     tokens = [m for m in re.finditer(rb"[^\s]+", data) if NUMBER.fullmatch(m.group())]
-    wanted = {(name, side) for name, sides in test.bounds.items() for side in sides}
+    wanted = {(name, side) for name, sides in test.bounds.items() for side in sides} & remaining
     if not wanted or len(tokens) > PROBED_TOKENS:
         return []
     faults = []
@@ -160,6 +166,7 @@ def probe_bounds(judge, test, folder):
             if not lost:
                 continue
             wanted -= lost
+            remaining -= lost
             names = ", ".join(sorted(n for n, _ in lost))
             path = with_value(token, value + step, f"{i}-out")
             if judge.run_validator(path)[0]:

@@ -135,6 +135,8 @@ class Judge:
         return ProblemReport(self.pkg, tests, solutions, findings)
 
     def _parallel(self, items, work, label):
+        if not items:
+            return []
         progress = Progress(label, len(items))
         results = [None] * len(items)
 
