@@ -49,15 +49,16 @@ def parse(argv):
                    help="folder for tests, outputs and verify-results.json (default build)")
     p.add_argument("--no-build", action="store_true", help="do not run cmake first")
     p.add_argument("--stress", nargs=3, metavar=("PROBLEM", "SOLUTION1", "SOLUTION2"),
-                   help="compare two solutions on small random tests until they disagree")
+                   help="compare two solutions on small random tests until they disagree, then "
+                        "shrink the failing generator command line")
     p.add_argument("--seeds", type=int, default=500, metavar="N",
-                   help="seeds tried by --stress (default 500)")
+                   help="seeds tried by --stress (default 500; 0 runs until interrupted)")
     p.add_argument("--first-seed", type=int, default=1, metavar="S", help="first seed of --stress (default 1)")
     args = p.parse_args(argv)
     if args.jobs < 1:
         p.error("-j needs a positive number")
-    if args.seeds < 1:
-        p.error("--seeds needs a positive number")
+    if args.seeds < 0:
+        p.error("--seeds needs a number >= 0 (0: until interrupted)")
     return args
 
 
