@@ -5,6 +5,8 @@
 #include <cstring>
 #include <ctime>
 
+#include <unistd.h>
+
 char* volatile escaped = nullptr;
 
 int main() {
@@ -38,6 +40,11 @@ int main() {
     if (!std::strcmp(mode, "near")) {
         while (std::clock() < CLOCKS_PER_SEC * 47 / 100) {
         }
+    }
+    if (trigger && !std::strcmp(mode, "fork") && fork() == 0) {
+        // A child left behind, burning CPU time: the run must kill it.
+        volatile unsigned long long spin = 0;
+        for (;;) spin = spin + 1;
     }
     if (trigger && !std::strcmp(mode, "exit")) return 5;
     if (trigger && !std::strcmp(mode, "ml")) {

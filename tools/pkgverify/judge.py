@@ -8,12 +8,14 @@ import sys
 from concurrent.futures import ThreadPoolExecutor, as_completed
 from dataclasses import dataclass, field
 
-from . import checks, interact, sandbox, scores
+from . import checks, interact, runner, scores
 from .package import PackageError, FAILING, role_holds
+from .runner import OUTPUT_LIMIT
 
 # Limits for the package's own programs (generators, validators, checkers):
 # they are trusted, so the limits only stop a program that hangs.
-TOOL_LIMITS = sandbox.Limits(cpu=60.0, wall=120.0, memory=4 << 30)
+# Generators may write large tests: their output cap is 1 GiB.
+TOOL_LIMITS = runner.Limits(cpu=60.0, wall=120.0, memory=4 << 30, output=1 << 30)
 
 
 @dataclass
@@ -64,12 +66,16 @@ class SolutionReport:
     def slowest(self):
         return max((o.time for o in self.outcomes.values()), default=0.0)
 
+    def peak_memory(self):
+        return max((o.memory for o in self.outcomes.values()), default=0)
+
 
 @dataclass
 class ProblemReport:
     package: object
-    tests: list
-    solutions: list           # SolutionReport, in package order
+    tests: list = field(default_factory=list)
+    solutions: list = field(default_factory=list)   # SolutionReport, in package order
+    complete: bool = False    # every step done (else the run stopped on the way)
     checks: object = None     # checks.Findings: faults, warnings, coverage, margins
 
 
@@ -104,35 +110,48 @@ class Judge:
         self.dir = os.path.join(work_dir, "tests", package.ident)
         self.jobs = jobs
         limit = package.time_limit
-        self.limits = sandbox.Limits(cpu=limit, wall=2 * limit + 1.0, memory=package.memory_limit << 20)
+        self.limits = runner.Limits(cpu=limit, wall=2 * limit + 1.0, memory=package.memory_limit << 20)
         # Solutions run on up to 1.5 times the limit, so that the margin of a
         # time-limit solution is known; over the limit is TL all the same.
         measured = limit * checks.TL_STRETCH
-        self.run_limits = sandbox.Limits(cpu=measured, wall=2 * measured + 1.0, memory=package.memory_limit << 20)
+        self.run_limits = runner.Limits(cpu=measured, wall=2 * measured + 1.0, memory=package.memory_limit << 20)
+        # What is known so far; the results file shows it when the run stops on the way.
+        self.report = ProblemReport(package, checks=checks.Findings())
 
     def program(self, name):
         path = os.path.join(self.bin_dir, name)
-        if not os.access(path, os.X_OK):
+        if not _executable(path):
             raise PackageError(f"{self.pkg.ident}: program {name} not found in {self.bin_dir}")
         return path
 
+    def check_programs(self):
+        """Every program the package names must exist before any test is made."""
+        missing = [name for name in self.pkg.programs() if not _executable(os.path.join(self.bin_dir, name))]
+        if missing:
+            raise PackageError(f"{self.pkg.ident}: program{'s' if len(missing) > 1 else ''} "
+                               f"{', '.join(missing)} not found in {self.bin_dir}")
+
     def run(self):
+        self.check_programs()
         if os.path.isdir(self.dir):
             shutil.rmtree(self.dir)
         os.makedirs(self.dir)
-        findings = checks.Findings()
+        findings = self.report.checks
         tests = self.generate()
+        self.report.tests = tests
         checks.reproducible(self, tests, findings)
         self.validate(tests)
         checks.validator_refusals(self, tests, findings)
         checks.coverage(tests, findings)
         self.make_answers(tests)
-        solutions = self.judge_all(tests)
+        self.judge_all(tests)
+        solutions = self.report.solutions
         checks.repeat_near_limit(self, tests, solutions, findings)
         for s in solutions:
             s.groups = scores.group_scores(self.pkg, tests, s.outcomes) if self.pkg.groups else {}
         checks.margins(self, solutions, findings)
-        return ProblemReport(self.pkg, tests, solutions, findings)
+        self.report.complete = True
+        return self.report
 
     def _parallel(self, items, work, label):
         if not items:
@@ -150,10 +169,11 @@ class Judge:
                 for future in as_completed(futures):
                     future.result()
                     progress.step()
-            except BaseException:
+            except BaseException as e:
                 for f in futures:
                     f.cancel()
-                sandbox.kill_all()
+                if not isinstance(e, PackageError):
+                    runner.stop_all()
                 raise
         return results
 
@@ -177,7 +197,7 @@ class Judge:
 
     def generate_to(self, plan, path, where):
         err = path + ".gen.err"
-        result = sandbox.run([self.program(plan.generator)] + plan.args, None, path, err, TOOL_LIMITS)
+        result = runner.run([self.program(plan.generator)] + plan.args, None, path, err, TOOL_LIMITS)
         if not result.normal:
             raise PackageError(where + f": the generator failed ({result.describe()}): " + _tail(err))
 
@@ -192,6 +212,8 @@ class Judge:
 
         refusals = self._parallel(tests, one, f"{self.pkg.ident}: validating")
         refusals = [r for r in refusals if r]
+        if len(refusals) > 1:
+            raise PackageError(f"{len(refusals)} invalid tests:\n" + "\n".join(refusals))
         if refusals:
             raise PackageError(refusals[0])
 
@@ -199,7 +221,7 @@ class Judge:
         """(accepted, '(exit code 3): message', bounds, features) for the input in path."""
         log = path + ".bounds"
         err = path + ".val.err"
-        result = sandbox.run([self.program(self.pkg.validator), "--testOverviewLogFileName", log], path,
+        result = runner.run([self.program(self.pkg.validator), "--testOverviewLogFileName", log], path,
                              os.devnull, err, TOOL_LIMITS)
         bounds, features = _read_overview(log)
         return result.normal, f"({result.describe()}): " + _tail(err), bounds, features
@@ -218,7 +240,7 @@ class Judge:
                     return (self._where(test) + f": the main solution {self.pkg.main.name} gave no answer "
                             f"({outcome.verdict}: {outcome.message})")
                 return None
-            result = sandbox.run([main], test.path, test.answer, os.devnull, self.limits)
+            result = runner.run([main], test.path, test.answer, os.devnull, self.limits)
             if not result.normal:
                 return (self._where(test) + f": the main solution {self.pkg.main.name} gave no answer "
                         f"({result.describe()})")
@@ -234,17 +256,17 @@ class Judge:
             if program:
                 self.program(program)   # a missing program is reported before the runs
         reports = [SolutionReport(s) for s in self.pkg.solutions]
+        self.report.solutions = reports
         pairs = [(r, t) for r in reports for t in tests]
         for r in reports:
             os.makedirs(os.path.join(self.dir, r.solution.name), exist_ok=True)
 
         def one(pair):
             report, test = pair
-            return self.judge_one(report.solution.name, test)
+            # Kept as soon as known, so a stopped run still reports it.
+            report.outcomes[test.number] = self.judge_one(report.solution.name, test)
 
-        outcomes = self._parallel(pairs, one, f"{self.pkg.ident}: running")
-        for (report, test), outcome in zip(pairs, outcomes):
-            report.outcomes[test.number] = outcome
+        self._parallel(pairs, one, f"{self.pkg.ident}: running")
         return reports
 
     def judge_one(self, name, test, limits=None):
@@ -254,7 +276,7 @@ class Judge:
         output = base + ".out"
         if self.pkg.interactor:
             return self._interact(self.program(name), test, output, test.answer, base, limits)
-        result = sandbox.run([self.program(name)], test.path, output, base + ".err", limits)
+        result = runner.run([self.program(name)], test.path, output, base + ".err", limits)
         early = self._run_verdict(result)
         if early:
             return early
@@ -262,6 +284,8 @@ class Judge:
 
     def _run_verdict(self, result):
         """TL, ML or RE for a run that did not end normally within the limit; None otherwise."""
+        if result.stopped == "output":
+            return Outcome("RE", result.cpu, result.memory, f"output over {OUTPUT_LIMIT >> 20} MiB")
         if result.stopped in ("cpu", "wall", "after") or result.cpu > self.pkg.time_limit:
             message = result.describe() if result.stopped else f"CPU time {result.cpu:.2f} s"
             return Outcome("TL", result.cpu, result.memory, message, stopped=result.stopped)
@@ -281,8 +305,8 @@ class Judge:
         """(verdict, fraction, message) of the checker on one output."""
         err, report = report_base + ".err", report_base + ".xml"
         answer = answer or test.answer
-        result = sandbox.run([checker] + self.pkg.checker_args + [test.path, output, answer, report, "-appes"],
-                             None, os.devnull, err, TOOL_LIMITS)
+        result = runner.run([checker] + self.pkg.checker_args + [test.path, output, answer, report, "-appes"],
+                            None, os.devnull, err, TOOL_LIMITS)
         judgement = scores.read_result(_read_text(report), result.exit_code, _tail(err))
         verdict, fraction, error = scores.verdict_of(judgement, self.pkg.points_scale)
         if result.stopped or not verdict:
@@ -313,6 +337,10 @@ class Judge:
         if verdict != "OK":
             return Outcome(verdict, sol.cpu, sol.memory, said.message, fraction)
         return self._checked(test, output, sol, base)
+
+
+def _executable(path):
+    return os.path.isfile(path) and os.access(path, os.X_OK)
 
 
 def _tail(path, limit=2000):

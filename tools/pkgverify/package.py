@@ -1,5 +1,6 @@
 """The package file of one problem (problem_x/package.txt) and the role rules."""
 
+import difflib
 import os
 import re
 import shlex
@@ -17,6 +18,10 @@ ROLES = ("main", "accepted", "wrong-answer", "time-limit", "rejected", "score")
 BUILTIN_CHECKERS = {"tokens": "builtin_tokens", "integers": "builtin_integers", "reals": "builtin_reals",
                     "lines": "builtin_lines", "yes-no": "builtin_yes_no"}
 GROUP_RULES = ("all", "min")
+
+# The first word of each package-file line.
+KEYS = ("name", "validator", "checker", "interactor", "time-limit", "memory-limit", "solution", "test", "stress",
+        "group", "points-scale", "invalid")
 
 ROLE_RULES = """\
 Roles (a solution's results over all tests of its problem):
@@ -83,6 +88,17 @@ class Package:
     def main(self):
         return next(s for s in self.solutions if s.role == "main")
 
+    def programs(self):
+        """Every program the package runs, each once, in the order first named."""
+        names = [self.validator, self.checker, self.interactor] + [s.name for s in self.solutions]
+        names += [p.generator for p in self.plan + self.invalid if p.generator]
+        if self.stress:
+            try:
+                names += shlex.split(self.stress)[:1]
+            except ValueError:
+                pass
+        return list(dict.fromkeys(n for n in names if n))
+
     def solution(self, name):
         for s in self.solutions:
             if s.name == name:
@@ -132,10 +148,13 @@ def load(path):
         if not text:
             continue
         where = f"{path}:{number}"
-        key, _, rest = text.partition(" ")
+        # Words are separated by blanks: spaces and tabs alike.
+        key, rest = (text.split(None, 1) + [""])[:2]
         rest = rest.strip()
-        if key in ("name", "validator", "interactor") and rest:
-            setattr(pkg, key, rest)
+        if key in ("validator", "interactor") and rest:
+            setattr(pkg, key, _program_name(rest, where))
+        elif key == "name" and rest:
+            pkg.name = rest
         elif key == "checker" and rest:
             pkg.checker, pkg.checker_args = _checker(rest, where)
         elif key == "points-scale":
@@ -152,6 +171,7 @@ def load(path):
             if not (len(parts) == 2 and parts[1] in ROLES[:-1] or score):
                 raise PackageError(f"{where}: expected 'solution <program> <role>' with a role among "
                                    f"{', '.join(ROLES[:-1])}, or 'solution <program> score A..B'")
+            _program_name(parts[0], where)
             if any(s.name == parts[0] for s in pkg.solutions):
                 raise PackageError(f"{where}: solution {parts[0]} listed twice")
             pkg.solutions.append(Solution(parts[0], parts[1], number, score))
@@ -171,6 +191,10 @@ def load(path):
             pkg.invalid += [_plan_line(number, t, folder, where) for t in texts]
         elif key == "stress" and rest:
             pkg.stress, pkg.stress_line = rest, number
+        elif key not in KEYS:
+            close = difflib.get_close_matches(key, KEYS, n=1, cutoff=0.6)
+            hint = f" (did you mean '{close[0]}'?)" if close else f" (known keys: {', '.join(KEYS)})"
+            raise PackageError(f"{where}: unknown key '{key}'{hint}")
         else:
             raise PackageError(f"{where}: cannot read '{text}'")
     _check(pkg)
@@ -183,7 +207,7 @@ def _checker(text, where):
     if not words[0].startswith("builtin:"):
         if len(words) != 1:
             raise PackageError(f"{where}: expected 'checker <program>' or 'checker builtin:<name>'")
-        return words[0], []
+        return _program_name(words[0], where), []
     kind = words[0][len("builtin:"):]
     if kind not in BUILTIN_CHECKERS:
         raise PackageError(f"{where}: no standard checker '{kind}' (known: {', '.join(BUILTIN_CHECKERS)})")
@@ -239,7 +263,15 @@ def _plan_line(number, text, folder, where, group=""):
         if len(words) != 2:
             raise PackageError(f"{where}: expected 'test file <path>'")
         return PlanLine(number, text, file=os.path.normpath(os.path.join(folder, words[1])), group=group)
-    return PlanLine(number, text, generator=words[0], args=words[1:], group=group)
+    return PlanLine(number, text, generator=_program_name(words[0], where), args=words[1:], group=group)
+
+
+def _program_name(name, where):
+    """Programs are named by their file name in the programs folder, never by a path."""
+    if "/" in name or name in (".", ".."):
+        raise PackageError(f"{where}: a program is named by its file name in the programs folder "
+                           f"(build/bin), found '{name}'")
+    return name
 
 
 def _check(pkg):

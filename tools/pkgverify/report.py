@@ -1,12 +1,14 @@
-"""The per-problem tables, the solution-by-test matrix and the JSON results."""
-
-import json
+"""The per-problem tables and the solution-by-test matrix."""
 
 from .package import VERDICTS
 
 
 def _time(outcome_time, limit, tl):
     return f">{limit:.2f}" if tl else f"{outcome_time:.2f}"
+
+
+def _mib(memory_bytes):
+    return f"{memory_bytes / (1 << 20):.1f}"
 
 
 def _table(headers, rows):
@@ -36,7 +38,7 @@ def problem_table(report):
     lines = [f"Problem {pkg.name} ({pkg.ident}{kind}): {len(report.tests)} tests, "
              f"time limit {pkg.time_limit:g} s, memory limit {pkg.memory_limit} MiB"]
     columns = verdicts(report)
-    headers = ["solution", "role"] + list(columns) + ["slowest", "role holds", "first failure"]
+    headers = ["solution", "role"] + list(columns) + ["slowest", "peak MiB", "role holds", "first failure"]
     rows = []
     for s in report.solutions:
         counts = s.counts()
@@ -47,7 +49,8 @@ def problem_table(report):
             number, outcome = first
             failure = f"test {number} {outcome.verdict}: {report.tests[number - 1].plan.text}"
         rows.append([s.solution.name, role_text(s.solution)] + [counts.get(v, 0) for v in columns]
-                    + [_time(s.slowest(), pkg.time_limit, tl) + " s", "yes" if s.holds() else "NO", failure])
+                    + [_time(s.slowest(), pkg.time_limit, tl) + " s", _mib(s.peak_memory()),
+                       "yes" if s.holds() else "NO", failure])
     lines += ["  " + line for line in _table(headers, rows)]
     if pkg.groups:
         lines += ["  " + line for line in score_table(report)]
@@ -111,7 +114,7 @@ def findings_lines(report):
 
 
 def details(report):
-    """Every test: its plan line, then each solution's verdict and CPU time."""
+    """Every test: each solution's verdict, CPU time (s) and peak memory (MiB), then the plan line."""
     pkg = report.package
     headers = ["test"] + [s.solution.name for s in report.solutions] + ["plan"]
     rows = []
@@ -120,48 +123,6 @@ def details(report):
         for s in report.solutions:
             o = s.outcomes[t.number]
             mark = "*" if o.repeats else ""   # judged on the median of serial repeats
-            row.append(f"{o.verdict} {_time(o.time, pkg.time_limit, o.verdict == 'TL')}{mark}")
+            row.append(f"{o.verdict} {_time(o.time, pkg.time_limit, o.verdict == 'TL')}{mark} {_mib(o.memory)}")
         rows.append(row + [f"line {t.plan.line}: {t.plan.text}"])
     return "\n".join("  " + line for line in _table(headers, rows))
-
-
-def to_json(reports, exit_code):
-    problems = []
-    for r in reports:
-        pkg = r.package
-        found = r.checks
-        problems.append({
-            "problem": pkg.name,
-            "id": pkg.ident,
-            "package": pkg.path,
-            "kind": "interactive" if pkg.interactor else "batch",
-            "time_limit": pkg.time_limit,
-            "memory_limit_mib": pkg.memory_limit,
-            "groups": [{"name": g.name, "points": g.points, "rule": g.rule,
-                        "tests": [t.number for t in r.tests if t.plan.group == g.name]} for g in pkg.groups],
-            "tests": [{"number": t.number, "file": t.path, "package_line": t.plan.line, "plan": t.plan.text,
-                       "group": t.plan.group or None,
-                       "bounds": {k: sorted(v) for k, v in t.bounds.items()}, "features": t.features}
-                      for t in r.tests],
-            "solutions": [{
-                "name": s.solution.name,
-                "role": role_text(s.solution),
-                "role_holds": s.holds(),
-                "counts": {v: s.counts().get(v, 0) for v in VERDICTS + ("PT",)},
-                "slowest": round(s.slowest(), 3),
-                "first_failure": s.first_failure()[0] if s.first_failure() else None,
-                "score": s.score(),
-                "group_scores": s.groups or None,
-                "expected_score": list(s.solution.score) if s.solution.score else None,
-                "results": [{"test": n, "verdict": o.verdict, "time": round(o.time, 3),
-                             "memory_kib": o.memory >> 10, "message": o.message, "fraction": o.fraction,
-                             "repeats": o.repeats or None}
-                            for n, o in sorted(s.outcomes.items())],
-            } for s in r.solutions],
-            "faults": found.faults if found else [],
-            "warnings": found.warnings if found else [],
-            "coverage": found.coverage if found else {},
-            "margins": found.margins if found else {},
-            "repeated": found.repeated if found else [],
-        })
-    return json.dumps({"exit_code": exit_code, "problems": problems}, indent=2) + "\n"

@@ -10,7 +10,7 @@ import sys
 import time
 from concurrent.futures import ThreadPoolExecutor
 
-from . import sandbox
+from . import runner
 from .judge import TOOL_LIMITS, _tail
 from .package import PackageError, RANGE
 
@@ -62,7 +62,7 @@ class Stress:
         disagreement otherwise (while shrinking)."""
         os.makedirs(folder, exist_ok=True)
         test = os.path.join(folder, "test")
-        result = sandbox.run([self.judge.program(command[0])] + command[1:], None, test, test + ".err",
+        result = runner.run([self.judge.program(command[0])] + command[1:], None, test, test + ".err",
                              TOOL_LIMITS)
         if not result.normal:
             if not strict:
@@ -70,7 +70,7 @@ class Stress:
                 return None
             raise PackageError(f"{label}: the generator failed ({result.describe()}): "
                                f"{self.rebuild(command)}: " + _tail(test + ".err"))
-        result = sandbox.run([self.validator], test, os.devnull, test + ".err", TOOL_LIMITS)
+        result = runner.run([self.validator], test, os.devnull, test + ".err", TOOL_LIMITS)
         if not result.normal:
             if not strict:
                 shutil.rmtree(folder)
@@ -80,7 +80,7 @@ class Stress:
         problems = []
         for s in self.solutions:
             output = os.path.join(folder, s.name + ".out")
-            run = sandbox.run([self.judge.program(s.name)], test, output, output + ".err", self.judge.limits)
+            run = runner.run([self.judge.program(s.name)], test, output, output + ".err", self.judge.limits)
             if not run.normal:
                 problems.append(f"{s.name} did not finish normally: {run.describe()}")
         if not problems:
@@ -126,7 +126,8 @@ class Stress:
     def _check(self, test, output, answer):
         """The checker's verdict and message, or '' when it accepts."""
         err = output + ".chk"
-        result = sandbox.run([self.checker, test, output, answer], None, os.devnull, err, TOOL_LIMITS)
+        result = runner.run([self.checker] + self.pkg.checker_args + [test, output, answer], None, os.devnull, err,
+                            TOOL_LIMITS)
         if result.normal:
             return ""
         # The checker's report starts with its verdict ("wrong answer ...").
