@@ -36,9 +36,14 @@ int main() {
         while (std::clock() < CLOCKS_PER_SEC * 3 / 10) {
         }
     }
-    // Near: about 0.47 s of CPU time on every test (within 10% of a 0.5 s limit).
-    if (!std::strcmp(mode, "near")) {
+    // Near: about 0.47 s of CPU time (within 10% of a 0.5 s limit).
+    if (trigger && !std::strcmp(mode, "near")) {
         while (std::clock() < CLOCKS_PER_SEC * 47 / 100) {
+        }
+    }
+    // Over: about 0.6 s of CPU time, over a 0.5 s limit but within 1.5 times it.
+    if (trigger && !std::strcmp(mode, "over")) {
+        while (std::clock() < CLOCKS_PER_SEC * 6 / 10) {
         }
     }
     if (trigger && !std::strcmp(mode, "fork") && fork() == 0) {

@@ -88,7 +88,13 @@ def validator_refusals(judge, tests, findings):
         else:
             judge.generate_to(plan, path, f"{judge.pkg.ident}: {where}")
         cases.append((path, where))
-    smallest = sorted(tests, key=lambda t: (os.path.getsize(t.path), t.number))[:2]
+    smallest, seen = [], set()   # the two smallest tests of different contents
+    for t in sorted(tests, key=lambda t: (os.path.getsize(t.path), t.number)):
+        if len(smallest) == 2:
+            break
+        if _digest(t.path) not in seen:
+            seen.add(_digest(t.path))
+            smallest.append(t)
     for t in smallest:
         with open(t.path, "rb") as f:
             data = f.read()

@@ -325,9 +325,10 @@ class Judge:
         # A wrong answer the interactor gave first stands, whatever became of the solution then.
         if pair.interactor_first and verdict in ("WA", "PE", "PT"):
             return Outcome(verdict, sol.cpu, sol.memory, said.message, fraction)
-        if pair.idle and not sol.stopped == "cpu":
-            return Outcome("TL", sol.cpu, sol.memory, f"wall-clock time over {limits.wall:.2f} s "
-                           "(the solution and the interactor waiting for each other?)", stopped="wall")
+        if pair.idle and sol.cpu <= self.pkg.time_limit:
+            return Outcome("TL", sol.cpu, sol.memory, f"wall-clock time over {limits.wall:.2f} s with CPU time "
+                           f"{sol.cpu:.2f} s (the solution and the interactor waiting for each other?)",
+                           stopped="wall")
         early = self._run_verdict(sol)
         if early:
             return early

@@ -184,7 +184,7 @@ def stress(judge, first, second, first_seed, seeds, jobs, out):
                         _shrink(run, found[1], out)
                         return 1
                 progress.step(len(batch))
-        except KeyboardInterrupt:
+        except (KeyboardInterrupt, runner.Interrupted):
             progress.show()
             raise
     progress.show()
