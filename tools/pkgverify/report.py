@@ -102,7 +102,8 @@ def findings_lines(report):
             parts.append(f"slowest accepted {a['time']:.2f} s ({a['solution']}, test {a['test']})")
         if m["fastest_time_limit"]:
             t = m["fastest_time_limit"]
-            parts.append(f"fastest TL {t['time']:.2f} s ({t['solution']}, test {t['test']})")
+            capped = ", stopped by the wall-clock cap" if t.get("wall_capped") else ""
+            parts.append(f"fastest TL {t['time']:.2f} s ({t['solution']}, test {t['test']}{capped})")
         lines.append("  time-limit margins: " + "; ".join(parts))
     for r in found.repeated:
         times = " ".join(f"{t:.2f}" for t in r["times"])
