@@ -202,7 +202,11 @@ def repeat_near_limit(judge, tests, solutions, findings):
     by_number = {t.number: t for t in tests}
     for report in solutions:
         for number, outcome in sorted(report.outcomes.items()):
-            if not (1 - NEAR) * limit <= outcome.time <= (1 + NEAR) * limit or outcome.verdict in ("RE", "ML"):
+            near = (1 - NEAR) * limit <= outcome.time <= (1 + NEAR) * limit
+            # Stopped by the wall-clock cap while busy but under the CPU limit:
+            # the machine's load may have decided it.
+            crowded = outcome.stopped == "wall" and limit / 2 <= outcome.time < limit
+            if not (near or crowded) or outcome.verdict in ("RE", "ML"):
                 continue
             runs = sorted((judge.judge_one(report.solution.name, by_number[number]) for _ in range(REPEATS)),
                           key=lambda o: o.time)
