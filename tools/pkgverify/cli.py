@@ -48,7 +48,8 @@ def parse(argv):
                    help="problems to check (A, B, C or a package folder name); default all")
     p.add_argument("-j", "--jobs", type=int, default=2, metavar="N",
                    help="programs run at once (default 2; -j 1 for precise timing)")
-    p.add_argument("--details", action="store_true", help="also print the solution-by-test matrix")
+    p.add_argument("--details", action="store_true", help="also print the solution-by-test matrix: per test and solution the "
+                        "verdict, CPU time (s) and peak memory (MiB)")
     p.add_argument("--package", action="append", metavar="FILE",
                    help="package file to check instead of the three problems (repeatable)")
     p.add_argument("--bin", metavar="DIR", help="folder of the programs (default <build folder>/bin)")

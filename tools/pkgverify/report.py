@@ -126,4 +126,5 @@ def details(report):
             mark = "*" if o.repeats else ""   # judged on the median of serial repeats
             row.append(f"{o.verdict} {_time(o.time, pkg.time_limit, o.verdict == 'TL')}{mark} {_mib(o.memory)}")
         rows.append(row + [f"line {t.plan.line}: {t.plan.text}"])
-    return "\n".join("  " + line for line in _table(headers, rows))
+    legend = "  each cell: verdict, CPU time (s), peak memory (MiB)"
+    return "\n".join([legend] + ["  " + line for line in _table(headers, rows)])
