@@ -126,5 +126,5 @@ def details(report):
             mark = "*" if o.repeats else ""   # judged on the median of serial repeats
             row.append(f"{o.verdict} {_time(o.time, pkg.time_limit, o.verdict == 'TL')}{mark} {_mib(o.memory)}")
         rows.append(row + [f"line {t.plan.line}: {t.plan.text}"])
-    legend = "  each cell: verdict, CPU time (s), peak memory (MiB)"
+    legend = "  each cell: verdict, CPU time (s; * judged on the median of repeats), peak memory (MiB)"
     return "\n".join([legend] + ["  " + line for line in _table(headers, rows)])
