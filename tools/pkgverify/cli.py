@@ -28,7 +28,7 @@ Verdicts: OK accepted, WA wrong answer, PE wrong output format (checker exit
 codes 0, 1, 2), TL over the CPU time limit or the wall-clock cap (twice the
 limit plus one second), RE killed by a signal, a non-zero exit code or more
 than 64 MiB of output, ML over the memory limit (peak resident memory of the
-program alone). Every program runs through the runner vrun, in a process group
+program alone). Every program runs through the runner vrun, in a session
 of its own that is killed whole at the end of the run.
 A checker failure, an invalid test, a failing generator, a missing program or
 a main solution that gives no answer stops the run as a fault of the package.
