@@ -44,6 +44,7 @@ class RunResult:
     memory: int               # bytes, peak resident set of the program alone
     stopped: str = ""         # "cpu", "wall", "memory", "output" when a limit ended it
     message: str = ""         # why the program could not be started
+    ended: float = 0.0        # when vrun reaped the program (monotonic clock)
 
     @property
     def normal(self):
@@ -103,6 +104,12 @@ def parse_result(text):
 
 
 def run(argv, stdin_path, stdout_path, stderr_path, limits, cwd=None):
+    return finish(start(argv, stdin_path, stdout_path, stderr_path, limits, cwd=cwd))
+
+
+def start(argv, stdin_path, stdout_path, stderr_path, limits, cwd=None, pass_fds=()):
+    """Starts one run through vrun; finish() waits for it. pass_fds: descriptors
+    vrun inherits (an interactive run names its pipes as /dev/fd/N)."""
     if _runner is None:
         raise RunnerMissing("the runner is not set")
     command = [_runner, "--stdin", stdin_path or os.devnull, "--stdout", stdout_path,
@@ -112,8 +119,13 @@ def run(argv, stdin_path, stdout_path, stderr_path, limits, cwd=None):
         if _stopping.is_set():
             raise Interrupted()
         proc = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, cwd=cwd)
+                                stderr=subprocess.PIPE, cwd=cwd, pass_fds=pass_fds)
+        proc.program = argv[0]
         _running.add(proc)
+    return proc
+
+
+def finish(proc):
     try:
         out, err = proc.communicate()
     finally:
@@ -124,9 +136,10 @@ def run(argv, stdin_path, stdout_path, stderr_path, limits, cwd=None):
     if status == "interrupted" or _stopping.is_set():
         raise Interrupted()
     if proc.returncode != 0 or not status:
-        raise RunnerMissing(f"the runner failed on {argv[0]} (exit code {proc.returncode}): "
+        raise RunnerMissing(f"the runner failed on {proc.program} (exit code {proc.returncode}): "
                             + err.decode("utf-8", "replace").strip())
     return RunResult(exit_code=int(values["exit_code"]), cpu=float(values["cpu"]), wall=float(values["wall"]),
                      memory=int(values["memory_kib"]) << 10,
                      stopped=status if status in ("cpu", "wall", "memory", "output") else "",
-                     message=values.get("message", "") if status == "error" else "")
+                     message=values.get("message", "") if status == "error" else "",
+                     ended=float(values.get("ended", 0)))

@@ -65,6 +65,8 @@ const char* const USAGE =
     "      program could not be started (message says why)\n"
     "  exit_code=N      exit status, or minus the signal number\n"
     "  cpu=S  wall=S    seconds, three decimals\n"
+    "  ended=S          when the program was reaped, on the monotonic clock\n"
+    "                   (orders the two runs of an interactive pair)\n"
     "  memory_kib=N     peak resident memory of the largest process of the run\n"
     "  output_bytes=N   size of the standard output file\n"
     "  message=TEXT     for status=error\n"
@@ -441,8 +443,8 @@ int main(int argc, char** argv) {
                           : exit_code == 0  ? "ok"
                           : exit_code > 0   ? "exit"
                                             : "signal";
-    std::printf("status=%s\nexit_code=%d\ncpu=%.3f\nwall=%.3f\nmemory_kib=%llu\noutput_bytes=%llu\n", verdict,
-                exit_code, usage.cpu, wall, static_cast<unsigned long long>(usage.peak >> 10),
+    std::printf("status=%s\nexit_code=%d\ncpu=%.3f\nwall=%.3f\nended=%.6f\nmemory_kib=%llu\noutput_bytes=%llu\n",
+                verdict, exit_code, usage.cpu, wall, start + wall, static_cast<unsigned long long>(usage.peak >> 10),
                 static_cast<unsigned long long>(file_size(o.out)));
     return 0;
 }
