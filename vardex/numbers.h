@@ -100,10 +100,63 @@ inline bool __vardex_scanDouble(const std::string& text, double& result) {
     return converted == 1 || (converted == 2 && rest[0] == 0);
 }
 
-// A double in the usual notation. Overflowing exponents are taken as the
-// scan returns them (infinity).
-static inline double stringToDouble(InStream& in, const std::string& text) {
-    if (text.empty()) __vardex_quitExpected(in, "double", text);
+// Whether the text has the common shape of a real: an optional sign, digits
+// with an optional point (at least one digit before or after it), and an
+// optional exponent of 'e' or 'E', an optional sign and digits.
+inline bool __vardex_isPlainReal(const char* p, const char* end) {
+    if (p != end && (*p == '+' || *p == '-')) p++;
+    const char* digits = p;
+    while (p != end && __vardex_isDigit(*p)) p++;
+    std::size_t count = static_cast<std::size_t>(p - digits);
+    if (p != end && *p == '.') {
+        const char* fraction = ++p;
+        while (p != end && __vardex_isDigit(*p)) p++;
+        count += static_cast<std::size_t>(p - fraction);
+    }
+    if (count == 0) return false;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        if (++p != end && (*p == '+' || *p == '-')) p++;
+        const char* exponent = p;
+        while (p != end && __vardex_isDigit(*p)) p++;
+        if (p == exponent) return false;
+    }
+    return p == end;
+}
+
+// Converts a text of the common shape of a real with the library's correctly
+// rounded conversion, which gives the value the formatted scan gives for such
+// a text. False, leaving result alone, when it does not apply and the scan
+// must decide: another shape, a value beyond the range of double (overflow,
+// or underflow to zero), or no such conversion for double in the library.
+inline bool __vardex_convertPlainReal(const char* begin, const char* end, double& result) {
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+    if (!__vardex_isPlainReal(begin, end)) return false;
+    if (*begin == '+') begin++;   // the conversion takes a '-' only
+    double value;
+    const std::from_chars_result converted = std::from_chars(begin, end, value);
+    if (converted.ec != std::errc() || converted.ptr != end) return false;
+    result = value;
+    return true;
+#else
+    (void)begin;
+    (void)end;
+    (void)result;
+    return false;
+#endif
+}
+
+// The conversion step of both double parsers: a text of the common shape
+// through the fast conversion, any other through the formatted scan.
+inline bool __vardex_convertDouble(const std::string& text, double& result) {
+    return __vardex_convertPlainReal(text.data(), text.data() + text.length(), result) ||
+           __vardex_scanDouble(text, result);
+}
+
+// Whether the text is a double in the usual notation, and its value, decided
+// by the character test and the formatted scan alone. Every text can take this
+// path; __vardex_parseDouble gives the same answer faster.
+inline bool __vardex_doubleByScan(const std::string& text, double& result) {
+    if (text.empty()) return false;
     int digits = 0, minuses = 0, pluses = 0, points = 0, exponents = 0;
     for (char c : text) {
         if (__vardex_isDigit(c))
@@ -117,12 +170,25 @@ static inline double stringToDouble(InStream& in, const std::string& text) {
         else if (c == '.')
             points++;
         else
-            __vardex_quitExpected(in, "double", text);
+            return false;
     }
-    if (digits == 0 || minuses > 2 || pluses > 2 || points > 1 || exponents > 1)
-        __vardex_quitExpected(in, "double", text);
+    if (digits == 0 || minuses > 2 || pluses > 2 || points > 1 || exponents > 1) return false;
+    return __vardex_scanDouble(text, result) && !__vardex_isNaN(result);
+}
+
+// The same decision and value as __vardex_doubleByScan: a text of the common
+// shape passes the character test and is read whole by the scan, so the fast
+// conversion decides it; every other text goes through the scan.
+inline bool __vardex_parseDouble(const std::string& text, double& result) {
+    return __vardex_convertPlainReal(text.data(), text.data() + text.length(), result) ||
+           __vardex_doubleByScan(text, result);
+}
+
+// A double in the usual notation. Overflowing exponents are taken as the
+// scan returns them (infinity).
+static inline double stringToDouble(InStream& in, const std::string& text) {
     double result;
-    if (!__vardex_scanDouble(text, result) || __vardex_isNaN(result)) __vardex_quitExpected(in, "double", text);
+    if (!__vardex_parseDouble(text, result)) __vardex_quitExpected(in, "double", text);
     return result;
 }
 
@@ -164,7 +230,7 @@ static inline double stringToStrictDouble(InStream& in, const std::string& text,
         __vardex_quitExpected(in, "strict double", text);
 
     double result;
-    if (!__vardex_scanDouble(text, result)) __vardex_quitExpected(in, "double", text);
+    if (!__vardex_convertDouble(text, result)) __vardex_quitExpected(in, "double", text);
     if (__vardex_isNaN(result) || result > 1e300 || result < -1e300) __vardex_quitExpected(in, "double", text);
     if (text[0] == '-' && result >= 0) in.quits(_pe, "Redundant minus in \"" + __vardex_part(text) + "\" found");
     return result;

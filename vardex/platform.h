@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
@@ -20,9 +21,12 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 // Console text attribute (normal grey is 7; verdict labels use 10, 11, 12 and 14).
 typedef unsigned short WORD;
@@ -48,4 +52,17 @@ inline bool __vardex_standardInputOpen() {
     const bool closed = std::ftell(stdin) < 0 && errno == EBADF;
     errno = savedErrno;
     return !closed;
+}
+
+// The descriptor under a standard file stream; -1 when it has none.
+inline int __vardex_descriptor(std::FILE* file) { return fileno(file); }
+
+// Reads what the descriptor holds at this moment, up to size bytes, waiting
+// only while it holds nothing (a pipe or a terminal whose writer has not
+// written yet): the count read, 0 at the end of the input, -1 on an error.
+inline long __vardex_readAvailable(int descriptor, char* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t count = ::read(descriptor, buffer, size);
+        if (count >= 0 || errno != EINTR) return static_cast<long>(count);
+    }
 }

@@ -10,6 +10,9 @@
 
 #include "options.h"
 
+// TAB, LF, CR or SPACE, tested on a byte of a block.
+inline bool __vardex_isBlankByte(char c) { return c <= ' ' && (c == ' ' || c == '\n' || c == '\r' || c == '\t'); }
+
 // A source over a string held by value; keeps no line count.
 class StringInputStreamReader : public InputStreamReader {
 public:
@@ -44,21 +47,40 @@ private:
     std::size_t pos;   // may pass the end of text
 };
 
-// An unbuffered source over a standard stream, one getc at a time, with an
-// unbounded stack of pushed-back characters.
+// A source over a standard stream, with an unbounded stack of pushed-back
+// characters. Bytes come out as 0..255 (so the byte 0xFF reads as EOF_CODE).
+// They are taken from a block that the system's read fills with what the
+// stream holds at that moment: read returns as soon as there is at least one
+// byte and waits only while there is none. So the source never waits for a
+// byte it was not asked for, and an interactor that needs no more than the
+// participant has sent never waits for more. The end of the input is sticky:
+// once a read has found it, every later character is the end, also a
+// character pushed back afterwards.
 class FileInputStreamReader : public InputStreamReader {
 public:
-    FileInputStreamReader(std::FILE* file, const std::string& name) : file(file), name(name), line(1) {}
+    static constexpr std::size_t BLOCK_SIZE = 1 << 16;
+
+    FileInputStreamReader(std::FILE* file, const std::string& name)
+        : file(file),
+          name(name),
+          line(1),
+          descriptor(file != nullptr ? __vardex_descriptor(file) : -1),
+          block(new char[BLOCK_SIZE]),
+          ended(file != nullptr && std::feof(file)) {}
+
+    FileInputStreamReader(const FileInputStreamReader&) = delete;
+    FileInputStreamReader& operator=(const FileInputStreamReader&) = delete;
+    ~FileInputStreamReader() override { delete[] block; }
 
     int curChar() override {
-        if (file == nullptr || std::feof(file)) return EOF_CODE;
+        if (file == nullptr || ended) return EOF_CODE;
         int c = takeChar();
-        pushedBack.push_back(c);
+        pushBack(c);
         return c == EOF ? EOF_CODE : c;
     }
 
     int nextChar() override {
-        if (file == nullptr || std::feof(file)) return EOF_CODE;
+        if (file == nullptr || ended) return EOF_CODE;
         int c = takeChar();
         if (c == '\n') line++;
         return c == EOF ? EOF_CODE : c;
@@ -70,13 +92,13 @@ public:
 
     void unreadChar(int c) override {
         if (c == '\n') line--;
-        pushedBack.push_back(c);
+        pushBack(c);
     }
 
     std::string getName() override { return name; }
 
     bool eof() override {
-        if (file == nullptr || std::feof(file)) return true;
+        if (file == nullptr || ended) return true;
         int c = nextChar();
         if (c == EOF_CODE) return true;
         unreadChar(c);
@@ -92,25 +114,73 @@ public:
 
     int getLine() override { return line; }
 
+    // ---- The block as the readers of InStream scan it (see the buffered
+    // source below for the same operations). They apply while the stream is
+    // open, its end has not been found and nothing is pushed back on the stack.
+
+    bool fastPathsApply() const { return file != nullptr && !ended && pushedBack.empty(); }
+    // Makes the next position of the block valid; false at the end of the input.
+    bool fill() { return pos < end || refill(); }
+    const char* at() const { return block + pos; }
+    const char* blockEnd() const { return block + end; }
+    void moveTo(const char* p) { pos = static_cast<std::size_t>(p - block); }
+    void newLine() { line++; }
+    int currentLine() const { return line; }
+    // The byte 0xFF is the end of the input here, so it ends tokens and lines.
+    static bool endsToken(char c) { return __vardex_isBlankByte(c) || c == '\xff'; }
+    static bool endsLineRun(char c) { return c == '\n' || c == '\r' || c == '\xff'; }
+    void unreadEnd() { unreadChar(EOF_CODE); }
+
 private:
     std::FILE* file;
     std::string name;
     int line;
     std::vector<int> pushedBack;
+    int descriptor;        // the stream's descriptor; -1 when it has none (read through the library)
+    char* block;           // owned; [pos, end) not yet read
+    std::size_t pos = 0;
+    std::size_t end = 0;
+    bool ended;            // a read found the end of the input
 
-    // A closed source gives the library's end of file. A read error (standard
-    // input opened for writing only, or a folder) ends the run as a failure
-    // instead of passing for the end of the input.
+    // A pushed-back character goes into the block, just before the next
+    // position, when it is a byte and the stack is empty (the next character
+    // read is then the same); else onto the stack, which is read first.
+    void pushBack(int c) {
+        if (pushedBack.empty() && pos > 0 && c >= 0 && c <= 255) {
+            block[--pos] = static_cast<char>(c);
+            return;
+        }
+        pushedBack.push_back(c);
+    }
+
+    // The next character, or the library's end of file. A closed source gives
+    // the end. A read error (standard input opened for writing only, or a
+    // folder) ends the run as a failure instead of passing for the end.
     int takeChar() {
-        if (pushedBack.empty()) {
-            if (file == nullptr) return EOF;
-            const int c = std::getc(file);
-            if (c == EOF && std::ferror(file)) __vardex_fail("FileInputStreamReader: unable to read (" + name + ")");
+        if (!pushedBack.empty()) {
+            int c = pushedBack.back();
+            pushedBack.pop_back();
             return c;
         }
-        int c = pushedBack.back();
-        pushedBack.pop_back();
-        return c;
+        if (pos == end && !refill()) return EOF;
+        return static_cast<unsigned char>(block[pos++]);
+    }
+
+    bool refill() {
+        if (file == nullptr || ended) return false;
+        long count;
+        if (descriptor >= 0) {
+            count = __vardex_readAvailable(descriptor, block, BLOCK_SIZE);
+        } else {   // no descriptor: one character through the library
+            const int c = std::getc(file);
+            count = c == EOF ? (std::ferror(file) ? -1 : 0) : 1;
+            if (count == 1) block[0] = static_cast<char>(c);
+        }
+        if (count < 0) __vardex_fail("FileInputStreamReader: unable to read (" + name + ")");
+        pos = 0;
+        end = static_cast<std::size_t>(count);
+        if (count == 0) ended = true;
+        return count > 0;
     }
 };
 
@@ -195,69 +265,23 @@ public:
 
     int getLine() override { return line; }
 
-    // ---- Fast paths, added for the token, number and line readers of InStream.
-    // Each one does exactly what the loop of single-character calls it replaces
-    // does (the same refills at the same moments, the same position, marks and
-    // line count afterwards), but scans the buffer directly instead of making a
-    // virtual call per character. They apply while the file is open and no end
-    // of file has ever been pushed back, so that no position holds a mark.
+    // ---- The block as the readers of InStream scan it, instead of making a
+    // virtual call per character (the templates below this class). They apply
+    // while the file is open and no end of file has ever been pushed back, so
+    // that no position holds a mark.
 
     bool fastPathsApply() const { return file != nullptr && !eofPushedBack; }
-
-    // while (isBlank(curChar())) skipChar();
-    void skipBlanks() {
-        for (;;) {
-            if (!inBlock() && !refill()) return;
-            const char c = buffer[bufferPos];
-            if (!isBlank(c)) return;
-            if (c == '\n') line++;
-            bufferPos++;
-        }
-    }
-
-    // Whether a real character that is not a blank comes next (refilling as
-    // nextChar does), that is whether readToken may start here.
-    bool atToken() { return (inBlock() || refill()) && !isBlank(buffer[bufferPos]); }
-
-    // The token loop of InStream::readWordTo, from the token's first character:
-    // takes characters until a blank or the end of the file. The blank that ends
-    // the token stays unread (reading it and pushing it back changes nothing);
-    // the end of the file is pushed back, as the loop does. Stops as soon as the
-    // token is longer than limit, holding limit + 1 characters.
-    void readToken(std::string& token, std::size_t limit) {
-        token.clear();
-        for (;;) {
-            const char* begin = buffer + bufferPos;
-            const char* end = buffer + bufferEnd;
-            const char* stop = begin;
-            while (stop != end && !isBlank(*stop)) stop++;
-            std::size_t count = static_cast<std::size_t>(stop - begin);
-            const bool tooLong = count > limit - token.size();
-            if (tooLong) count = limit - token.size() + 1;
-            token.append(begin, count);
-            bufferPos += static_cast<int>(count);
-            if (tooLong || stop != end) return;
-            if (!refill()) {
-                unreadChar(EOF_CODE);
-                return;
-            }
-        }
-    }
-
-    // The plain characters (neither CR nor LF) that follow in the current block,
-    // appended to text as the line loop of InStream::readStringTo appends them
-    // one by one. CR, LF and the ends of the block and the file are left to that
-    // loop. Returns whether any character was taken.
-    bool readLineRun(std::string& text) {
-        const char* begin = buffer + bufferPos;
-        const char* end = buffer + bufferEnd;
-        const char* stop = begin;
-        while (stop < end && *stop != '\n' && *stop != '\r') stop++;
-        if (stop <= begin) return false;
-        text.append(begin, static_cast<std::size_t>(stop - begin));
-        bufferPos += static_cast<int>(stop - begin);
-        return true;
-    }
+    // Makes the next position valid, refilling as nextChar does; false at the end of the file.
+    bool fill() { return inBlock() || refill(); }
+    const char* at() const { return buffer + bufferPos; }
+    const char* blockEnd() const { return buffer + bufferEnd; }
+    void moveTo(const char* p) { bufferPos = static_cast<int>(p - buffer); }
+    void newLine() { line++; }
+    int currentLine() const { return line; }
+    // Every byte but a blank belongs to a token here, 0xFF included.
+    static bool endsToken(char c) { return __vardex_isBlankByte(c); }
+    static bool endsLineRun(char c) { return c == '\n' || c == '\r'; }
+    void unreadEnd() { unreadChar(EOF_CODE); }
 
 private:
     std::FILE* file;
@@ -270,8 +294,76 @@ private:
     bool eofPushedBack = false;   // once set, the fast paths step aside for good
 
     bool inBlock() const { return bufferPos < static_cast<int>(bufferEnd); }
-    static bool isBlank(char c) { return c <= ' ' && (c == ' ' || c == '\n' || c == '\r' || c == '\t'); }
 };
+
+// ---- Scanning the block of a file source (either of the two above). Each
+// operation does exactly what the loop of single-character calls it replaces
+// does: the same refills at the same moments, and the same position, pushed-back
+// characters and line count afterwards. The caller makes sure that the
+// source's fastPathsApply() holds.
+
+// while (isBlank(curChar())) skipChar();
+template <typename Source>
+void __vardex_scanBlanks(Source& source) {
+    while (source.fill()) {
+        const char* p = source.at();
+        const char* end = source.blockEnd();
+        for (; p != end && __vardex_isBlankByte(*p); p++)
+            if (*p == '\n') source.newLine();
+        source.moveTo(p);
+        if (p != end) return;
+    }
+}
+
+// Whether a character that may start a token comes next (refilling as
+// nextChar does), that is whether __vardex_scanToken may start here.
+template <typename Source>
+bool __vardex_atToken(Source& source) {
+    return source.fill() && !Source::endsToken(*source.at());
+}
+
+// The token loop of InStream::readWordTo, from the token's first character:
+// takes characters until one that ends a token or the end of the input. The
+// character that ends the token stays unread (reading it and pushing it back
+// changes nothing); the end of the input is pushed back, as the loop does.
+// Stops as soon as the token is longer than limit, holding limit + 1 characters.
+template <typename Source>
+void __vardex_scanToken(Source& source, std::string& token, std::size_t limit) {
+    token.clear();
+    for (;;) {
+        const char* begin = source.at();
+        const char* end = source.blockEnd();
+        const char* stop = begin;
+        while (stop != end && !Source::endsToken(*stop)) stop++;
+        std::size_t count = static_cast<std::size_t>(stop - begin);
+        const bool tooLong = count > limit - token.size();
+        if (tooLong) count = limit - token.size() + 1;
+        token.append(begin, count);
+        source.moveTo(begin + count);
+        if (tooLong || stop != end) return;
+        if (!source.fill()) {
+            source.unreadEnd();
+            return;
+        }
+    }
+}
+
+// The plain characters (those that do not end a line run: CR, LF, and on
+// standard input the byte 0xFF) that follow in the current block, appended to
+// text as the line loop of InStream::readStringTo appends them one by one.
+// The rest, and the ends of the block and the input, are left to that loop.
+// Returns whether any character was taken.
+template <typename Source>
+bool __vardex_scanLineRun(Source& source, std::string& text) {
+    const char* begin = source.at();
+    const char* end = source.blockEnd();
+    const char* stop = begin;
+    while (stop != end && !Source::endsLineRun(*stop)) stop++;
+    if (stop == begin) return false;
+    text.append(begin, static_cast<std::size_t>(stop - begin));
+    source.moveTo(stop);
+    return true;
+}
 
 inline InStream::InStream(const InStream& base, std::string content)
     : reader(new StringInputStreamReader(content)),
@@ -336,11 +428,12 @@ inline void InStream::reset(std::FILE* file) {
         }
     }
     bufferedReader = nullptr;
+    standardReader = nullptr;
     if (file != nullptr) {
         opened = true;
         __vardex_set_binary(file);
         if (standardFile)
-            reader = new FileInputStreamReader(file, name);
+            reader = standardReader = new FileInputStreamReader(file, name);
         else
             reader = bufferedReader = new BufferedFileInputStreamReader(file, name);
     } else {
@@ -349,17 +442,24 @@ inline void InStream::reset(std::FILE* file) {
     }
 }
 
-// The stream's buffered file source when its fast paths apply, else null.
-inline BufferedFileInputStreamReader* __vardex_fastSource(InStream& stream) {
-    BufferedFileInputStreamReader* source = stream.bufferedReader;
-    return source != nullptr && source == stream.reader && source->fastPathsApply() ? source : nullptr;
+// Calls scan with the stream's file source when its block may be scanned
+// directly (the buffered named file or the standard stream, still the stream's
+// source, fastPathsApply() holding) and returns what it returns; returns false
+// without calling it otherwise.
+template <typename Scan>
+bool __vardex_withBlock(InStream& stream, Scan scan) {
+    BufferedFileInputStreamReader* buffered = stream.bufferedReader;
+    if (buffered != nullptr && buffered == stream.reader && buffered->fastPathsApply()) return scan(*buffered);
+    FileInputStreamReader* standard = stream.standardReader;
+    if (standard != nullptr && standard == stream.reader && standard->fastPathsApply()) return scan(*standard);
+    return false;
 }
 
 inline bool __vardex_skipBlanksFast(InStream& stream) {
-    BufferedFileInputStreamReader* source = __vardex_fastSource(stream);
-    if (source == nullptr) return false;
-    source->skipBlanks();
-    return true;
+    return __vardex_withBlock(stream, [](auto& source) {
+        __vardex_scanBlanks(source);
+        return true;
+    });
 }
 
 // Pushes back a character code as it is (EOF_CODE included).

@@ -14,15 +14,17 @@
 inline void InStream::readWordTo(std::string& result) {
     if (!strict) skipBlanks();
     __vardex_recordLine(*this);
-    // The buffered file source takes the token from its buffer in one scan; an
-    // end of file or a blank where the token should start, and every other
+    // A file source hands over the token from its block in one scan; an end of
+    // the input or a blank where the token should start, and the string
     // source, go through the loop below.
-    if (BufferedFileInputStreamReader* source = __vardex_fastSource(*this)) {
-        if (source->atToken()) {
-            source->readToken(result, maxTokenLength);
-            if (result.length() > maxTokenLength) __vardex_tokenTooLong(*this, result);
-            return;
-        }
+    const bool scanned = __vardex_withBlock(*this, [&](auto& source) {
+        if (!__vardex_atToken(source)) return false;
+        __vardex_scanToken(source, result, maxTokenLength);
+        return true;
+    });
+    if (scanned) {
+        if (result.length() > maxTokenLength) __vardex_tokenTooLong(*this, result);
+        return;
     }
     int c = nextChar();
     if (c == EOF_CODE) quit(_unexpected_eof, "Unexpected end of file - token expected");
@@ -161,10 +163,13 @@ inline void InStream::readStringTo(std::string& result) {
     if (reader == nullptr) quit(_pe, "Expected line");
     result.clear();
     for (;;) {
-        // The buffered file source hands over the plain characters of its block
-        // at once; the steps below take the rest one by one.
-        if (BufferedFileInputStreamReader* source = __vardex_fastSource(*this))
-            if (source->readLineRun(result)) lastLine = source->BufferedFileInputStreamReader::getLine();
+        // A file source hands over the plain characters of its block at once;
+        // the steps below take the rest one by one.
+        __vardex_withBlock(*this, [&](auto& source) {
+            if (!__vardex_scanLineRun(source, result)) return false;
+            lastLine = source.currentLine();
+            return true;
+        });
         int c = reader->curChar();
         if (c == '\n' || c == EOF_CODE) break;
         if (c == '\r') {
