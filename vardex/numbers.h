@@ -280,12 +280,120 @@ inline double __vardex_checkDoubleRange(InStream& in, double value, double minv,
     return value;
 }
 
+// Eight digits at a time, on machines that load bytes little-endian first: a
+// word of eight bytes holds the bytes in text order from its lowest byte up.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define VARDEX_EIGHT_DIGITS 1
+
+// How many of the word's bytes, from its lowest, are digits '0' to '9'.
+inline unsigned __vardex_leadingDigits(std::uint64_t word) {
+    // A byte of t is zero exactly when it is a digit: high nibble 3, low nibble at most 9.
+    const std::uint64_t t = ((word & 0xF0F0F0F0F0F0F0F0ULL) ^ 0x3030303030303030ULL) |
+                            (((word & 0x0F0F0F0F0F0F0F0FULL) + 0x0606060606060606ULL) & 0x1010101010101010ULL);
+    // The high bit of every byte of t that is not zero (no carry leaves a byte).
+    const std::uint64_t nonDigits = (((t & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL) | t) & 0x8080808080808080ULL;
+    if (nonDigits == 0) return 8;
+#if defined(__GNUC__)
+    return static_cast<unsigned>(__builtin_ctzll(nonDigits)) / 8;
+#else
+    unsigned index = 0;
+    for (std::uint64_t bit = 0x80; (nonDigits & bit) == 0; bit <<= 8) index++;
+    return index;
+#endif
+}
+
+// The value of a word of eight digits, the first in its lowest byte.
+inline std::uint64_t __vardex_eightDigits(std::uint64_t word) {
+    word -= 0x3030303030303030ULL;
+    word = word * 10 + (word >> 8);   // pairs of digits
+    return (((word & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+            (((word >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
+           32;
+}
+#endif
+
+// The digits from p on, while they last, at most 19 of them, added to value
+// (value * 10 + digit each, wrapping): returns where they stopped. Reads no
+// byte at or beyond end.
+inline const char* __vardex_scanDigits(const char* p, const char* end, unsigned long long& value) {
+    const char* const first = p;
+#ifdef VARDEX_EIGHT_DIGITS
+    static const std::uint64_t powers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    while (end - p >= 8 && p - first < 19) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        const unsigned count = __vardex_leadingDigits(word);
+        if (count == 0) return p;
+        if (count < 8)   // the digits moved to the top, '0' bytes below them
+            word = (word << (8 * (8 - count))) | (0x3030303030303030ULL >> (8 * count));
+        value = value * powers[count] + __vardex_eightDigits(word);
+        p += count;
+        if (count < 8) return p;
+    }
+#endif
+    for (unsigned digit; p != end && p - first < 19 && (digit = static_cast<unsigned char>(*p) - 48u) <= 9; p++)
+        value = value * 10 + digit;
+    return p;
+}
+
+// text = the count characters at begin (not inside text), reusing text's
+// storage; cheaper than the general assignment for the short texts of numbers.
+inline void __vardex_assign(std::string& text, const char* begin, std::size_t count) {
+    if (count <= text.size())
+        text.erase(count);
+    else
+        text.resize(count);
+    if (count > 0) std::memcpy(&text[0], begin, count);
+}
+
+// An integer straight from the block of a file source: a token of an optional
+// '-' (when `minus` allows it) and at most 18 digits in the one canonical form,
+// ending inside the block, with a value in [lowest, highest], is read and
+// converted in one scan. It leaves the same value, tokenBuffer, position, line
+// count and lastLine as the general path (seekEof when lenient, the token
+// reader, the parser). Any other token, the end of the input and a blank where
+// a strict token should start are left unread (only lenient blanks before them
+// are skipped, which the general path would skip too) and the result is false:
+// the general path then reads and judges them.
+template <typename Source>
+bool __vardex_scanInteger(Source& source, InStream& stream, bool minus, long long lowest, long long highest,
+                          long long& value) {
+    if (!stream.strict) __vardex_scanBlanks(source);
+    if (!source.fill()) return false;
+    const char* begin = source.at();
+    const char* end = source.blockEnd();
+    const bool negative = minus && *begin == '-';
+    const char* digits = begin + (negative ? 1 : 0);
+    unsigned long long magnitude = 0;
+    const char* p = __vardex_scanDigits(digits, end, magnitude);
+    // The token must end right here, inside the block.
+    if (p == end || !Source::endsToken(*p)) return false;
+    const std::size_t count = static_cast<std::size_t>(p - digits);
+    if (count == 0 || count > 18 || (*digits == '0' && (count > 1 || negative))) return false;
+    const long long result = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
+    if (result < lowest || result > highest || static_cast<std::size_t>(p - begin) > stream.maxTokenLength)
+        return false;
+    stream.lastLine = source.currentLine();
+    __vardex_assign(stream.tokenBuffer, begin, static_cast<std::size_t>(p - begin));
+    source.moveTo(p);
+    value = result;
+    return true;
+}
+
+inline bool __vardex_readIntegerFast(InStream& stream, bool minus, long long lowest, long long highest,
+                                     long long& value) {
+    return __vardex_withBlock(
+        stream, [&](auto& source) { return __vardex_scanInteger(source, stream, minus, lowest, highest, value); });
+}
+
 // Single values.
 
 inline int InStream::readInteger() {
+    long long value;
+    if (__vardex_readIntegerFast(*this, true, INT_MIN, INT_MAX, value)) return static_cast<int>(value);
     if (!strict && seekEof()) quit(_unexpected_eof, "Unexpected end of file - int32 expected");
     readWordTo(tokenBuffer);
-    const long long value = stringToLongLong(*this, tokenBuffer);
+    value = stringToLongLong(*this, tokenBuffer);
     if (value < INT_MIN || value > INT_MAX) __vardex_quitExpected(*this, "int32", tokenBuffer);
     return static_cast<int>(value);
 }
@@ -293,12 +401,16 @@ inline int InStream::readInteger() {
 inline int InStream::readInt() { return readInteger(); }
 
 inline long long InStream::readLong() {
+    long long value;
+    if (__vardex_readIntegerFast(*this, true, LLONG_MIN, LLONG_MAX, value)) return value;
     if (!strict && seekEof()) quit(_unexpected_eof, "Unexpected end of file - int64 expected");
     readWordTo(tokenBuffer);
     return stringToLongLong(*this, tokenBuffer);
 }
 
 inline unsigned long long InStream::readUnsignedLong() {
+    long long value;
+    if (__vardex_readIntegerFast(*this, false, 0, LLONG_MAX, value)) return static_cast<unsigned long long>(value);
     if (!strict && seekEof()) quit(_unexpected_eof, "Unexpected end of file - int64 expected");
     readWordTo(tokenBuffer);
     return stringToUnsignedLongLong(*this, tokenBuffer);

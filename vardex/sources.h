@@ -13,6 +13,12 @@
 // TAB, LF, CR or SPACE, tested on a byte of a block.
 inline bool __vardex_isBlankByte(char c) { return c <= ' ' && (c == ' ' || c == '\n' || c == '\r' || c == '\t'); }
 
+// The first c in [begin, end), or end.
+inline const char* __vardex_find(const char* begin, const char* end, char c) {
+    const void* found = std::memchr(begin, c, static_cast<std::size_t>(end - begin));
+    return found != nullptr ? static_cast<const char*>(found) : end;
+}
+
 // A source over a string held by value; keeps no line count.
 class StringInputStreamReader : public InputStreamReader {
 public:
@@ -128,7 +134,10 @@ public:
     int currentLine() const { return line; }
     // The byte 0xFF is the end of the input here, so it ends tokens and lines.
     static bool endsToken(char c) { return __vardex_isBlankByte(c) || c == '\xff'; }
-    static bool endsLineRun(char c) { return c == '\n' || c == '\r' || c == '\xff'; }
+    // The first LF, CR or 0xFF in [begin, end), or end.
+    static const char* lineRunEnd(const char* begin, const char* end) {
+        return __vardex_find(begin, __vardex_find(begin, __vardex_find(begin, end, '\n'), '\r'), '\xff');
+    }
     void unreadEnd() { unreadChar(EOF_CODE); }
 
 private:
@@ -187,39 +196,65 @@ private:
 // A buffered source over a named file. Data is read in blocks of 1000000 bytes
 // behind an area of the same size reserved for pushed-back characters; a mark
 // per position says that it holds a pushed-back end of file.
+//
+// A block is loaded in pieces of PIECE_SIZE bytes as reading reaches them, so
+// that the bytes just read from the file are still in the processor's cache
+// when they are scanned; what a block holds, where, and when reading moves
+// to the next one are the same as if it were read at once.
 class BufferedFileInputStreamReader : public InputStreamReader {
 public:
     static constexpr int BUFFER_SIZE = 2000000;
     static constexpr int MAX_UNREAD_COUNT = 1000000;
+    static constexpr int PIECE_SIZE = 1 << 16;
 
+    // The marks come zeroed from calloc, which leaves the pages untouched
+    // until they are used (usually never).
     BufferedFileInputStreamReader(std::FILE* file, const std::string& name)
         : file(file),
           buffer(new char[BUFFER_SIZE]),
-          eofMarks(new bool[BUFFER_SIZE]()),
+          eofMarks(static_cast<bool*>(std::calloc(BUFFER_SIZE, sizeof(bool)))),
           bufferPos(MAX_UNREAD_COUNT),
           bufferEnd(MAX_UNREAD_COUNT),
           name(name),
-          line(1) {}
+          line(1) {
+        if (eofMarks == nullptr) {
+            delete[] buffer;
+            throw std::bad_alloc();
+        }
+    }
 
     BufferedFileInputStreamReader(const BufferedFileInputStreamReader&) = delete;
     BufferedFileInputStreamReader& operator=(const BufferedFileInputStreamReader&) = delete;
 
     ~BufferedFileInputStreamReader() override {
         delete[] buffer;
-        delete[] eofMarks;
+        std::free(eofMarks);
     }
 
-    // Makes the next position valid; false at the end of the file.
+    // Makes the next position valid; false at the end of the file. A block not
+    // yet full goes on with the next piece of the file behind it; a full one
+    // is followed by a new block from position MAX_UNREAD_COUNT. When no byte
+    // is left the buffer is empty again (bufferPos = bufferEnd = MAX_UNREAD_COUNT),
+    // as after reading an empty block.
     bool refill() {
         if (file == nullptr) __vardex_fail("BufferedFileInputStreamReader: file == NULL (" + name + ")");
         if (bufferPos < static_cast<int>(bufferEnd)) return true;
-        std::size_t count = std::fread(buffer + MAX_UNREAD_COUNT, 1, BUFFER_SIZE - MAX_UNREAD_COUNT, file);
-        if (count < static_cast<std::size_t>(BUFFER_SIZE - MAX_UNREAD_COUNT) && std::ferror(file))
+        const bool full = bufferEnd == static_cast<std::size_t>(BUFFER_SIZE);
+        const std::size_t start = full ? MAX_UNREAD_COUNT : bufferEnd;
+        const std::size_t wanted = std::min<std::size_t>(PIECE_SIZE, BUFFER_SIZE - start);
+        const std::size_t count = std::fread(buffer + start, 1, wanted, file);
+        if (count < wanted && std::ferror(file))
             __vardex_fail("BufferedFileInputStreamReader: unable to read (" + name + ")");
-        bufferEnd = MAX_UNREAD_COUNT + count;
-        bufferPos = MAX_UNREAD_COUNT;
-        std::fill(eofMarks + MAX_UNREAD_COUNT, eofMarks + MAX_UNREAD_COUNT + count, false);
-        return count > 0;
+        if (count == 0) {
+            bufferEnd = MAX_UNREAD_COUNT;
+            bufferPos = MAX_UNREAD_COUNT;
+            return false;
+        }
+        bufferEnd = start + count;
+        if (full) bufferPos = MAX_UNREAD_COUNT;
+        // Marks are set only by pushing back an end of file; until then they are all clear.
+        if (eofPushedBack) std::fill(eofMarks + start, eofMarks + start + count, false);
+        return true;
     }
 
     int curChar() override {
@@ -280,7 +315,10 @@ public:
     int currentLine() const { return line; }
     // Every byte but a blank belongs to a token here, 0xFF included.
     static bool endsToken(char c) { return __vardex_isBlankByte(c); }
-    static bool endsLineRun(char c) { return c == '\n' || c == '\r'; }
+    // The first LF or CR in [begin, end), or end.
+    static const char* lineRunEnd(const char* begin, const char* end) {
+        return __vardex_find(begin, __vardex_find(begin, end, '\n'), '\r');
+    }
     void unreadEnd() { unreadChar(EOF_CODE); }
 
 private:
@@ -356,12 +394,38 @@ void __vardex_scanToken(Source& source, std::string& token, std::size_t limit) {
 template <typename Source>
 bool __vardex_scanLineRun(Source& source, std::string& text) {
     const char* begin = source.at();
-    const char* end = source.blockEnd();
-    const char* stop = begin;
-    while (stop != end && !Source::endsLineRun(*stop)) stop++;
+    const char* stop = Source::lineRunEnd(begin, source.blockEnd());
     if (stop == begin) return false;
     text.append(begin, static_cast<std::size_t>(stop - begin));
     source.moveTo(stop);
+    return true;
+}
+
+// A line end, consumed as eoln consumes it, when it lies whole in the block
+// and eoln finds it: LF or CR LF when lenient, CR LF when strict (LF with
+// VARDEX_STRICT_LF). In every other case nothing is consumed and the result
+// is false: eoln then decides character by character.
+template <typename Source>
+bool __vardex_scanLineEnd(Source& source, bool strict) {
+    const char* p = source.at();
+    const char* end = source.blockEnd();
+    if (p == end) return false;
+    std::size_t length;
+    if (*p == '\n') {
+#ifndef VARDEX_STRICT_LF
+        if (strict) return false;
+#endif
+        length = 1;
+    } else if (*p == '\r' && p + 1 != end && p[1] == '\n') {
+#ifdef VARDEX_STRICT_LF
+        if (strict) return false;
+#endif
+        length = 2;
+    } else {
+        return false;
+    }
+    source.moveTo(p + length);
+    source.newLine();
     return true;
 }
 
@@ -447,7 +511,7 @@ inline void InStream::reset(std::FILE* file) {
 // source, fastPathsApply() holding) and returns what it returns; returns false
 // without calling it otherwise.
 template <typename Scan>
-bool __vardex_withBlock(InStream& stream, Scan scan) {
+bool __vardex_withBlock(InStream& stream, Scan&& scan) {
     BufferedFileInputStreamReader* buffered = stream.bufferedReader;
     if (buffered != nullptr && buffered == stream.reader && buffered->fastPathsApply()) return scan(*buffered);
     FileInputStreamReader* standard = stream.standardReader;
@@ -475,6 +539,7 @@ inline void __vardex_recordLine(InStream& stream) {
 // Strict: exactly CR LF (LF alone with VARDEX_STRICT_LF). A line end found is consumed.
 inline bool InStream::eoln() {
     if (!strict && reader == nullptr) return true;
+    if (__vardex_withBlock(*this, [&](auto& source) { return __vardex_scanLineEnd(source, strict); })) return true;
     int c = nextChar();
     if (!strict) {
         if (c == EOF_CODE || c == '\n') return true;
@@ -526,6 +591,15 @@ inline void InStream::readEof() {
 }
 
 inline char InStream::readChar(char c) {
+    // The expected character next in the block of a file source is taken at once.
+    const bool taken = __vardex_withBlock(*this, [&](auto& source) {
+        if (!source.fill() || *source.at() != c) return false;
+        lastLine = source.currentLine();
+        source.moveTo(source.at() + 1);
+        if (c == '\n') source.newLine();
+        return true;
+    });
+    if (taken) return c;
     __vardex_recordLine(*this);
     int found = nextChar();
     if (static_cast<char>(found) == c) return c;

@@ -163,13 +163,17 @@ inline void InStream::readStringTo(std::string& result) {
     if (reader == nullptr) quit(_pe, "Expected line");
     result.clear();
     for (;;) {
-        // A file source hands over the plain characters of its block at once;
-        // the steps below take the rest one by one.
-        __vardex_withBlock(*this, [&](auto& source) {
-            if (!__vardex_scanLineRun(source, result)) return false;
-            lastLine = source.currentLine();
+        // A file source hands over the plain characters of its block at once,
+        // and the line end after them when it is there; the steps below take
+        // the rest one by one.
+        const bool ended = __vardex_withBlock(*this, [&](auto& source) {
+            if (__vardex_scanLineRun(source, result)) lastLine = source.currentLine();
+            const int line = source.currentLine();
+            if (!__vardex_scanLineEnd(source, strict)) return false;
+            if (strict) lastLine = line;   // as readEoln records it
             return true;
         });
+        if (ended) return;
         int c = reader->curChar();
         if (c == '\n' || c == EOF_CODE) break;
         if (c == '\r') {
