@@ -8,7 +8,21 @@
 // nothing else about strict reading changes.
 #pragma once
 
-#include "options.h"
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+#include "verdicts.h"
+#include "format.h"
+#include "instream.h"
+#include "guard.h"
 
 // TAB, LF, CR or SPACE, tested on a byte of a block.
 inline bool __vardex_isBlankByte(char c) { return c <= ' ' && (c == ' ' || c == '\n' || c == '\r' || c == '\t'); }
