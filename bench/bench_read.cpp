@@ -8,7 +8,8 @@
 //   bench_read SIDE DATA COUNTS
 //
 // KIND "real" reads doubles as "double" does (the driver gives it the file of
-// reals with nine decimals). Floors: "fread-KIND" (tokens converted by strtod
+// reals with nine decimals); "lineto" reads lines with readLineTo into one
+// string (the other families read lines as for "line"). Floors: "fread-KIND" (tokens converted by strtod
 // for doubles), "fromchars-double" and "fromchars-real" (tokens converted by
 // std::from_chars), and "floor-stdin", the fread parser of integers reading
 // standard input, for the validator sides that read it.
@@ -99,9 +100,15 @@ int checker(const std::string& kind, const char* data, const char* counts, const
         for (long long i = 0; i < count; i++) sum.text(ouf.readWord().size());
     else if (kind == "line")
         for (long long i = 0; i < (count + perLine - 1) / perLine; i++) sum.text(ouf.readLine().size());
-    else
+    else if (kind == "lineto") {   // into one string, as fgets reads into one buffer
+        std::string line;
+        for (long long i = 0; i < (count + perLine - 1) / perLine; i++) {
+            ouf.readLineTo(line);
+            sum.text(line.size());
+        }
+    } else
         quitf(_fail, "unknown kind %s", kind.c_str());
-    quitf(_ok, "checksum %s", sum.show(kind).c_str());
+    quitf(_ok, "checksum %s", sum.show(kind == "lineto" ? "line" : kind).c_str());
 }
 
 // ---- the framework as a validator: strict, one SPACE between values, LF line ends ----
@@ -338,6 +345,7 @@ int main(int argc, char* argv[]) {
     const std::string family = side.substr(0, dash);
     std::string kind = side.substr(dash + 1);
     if (kind == "real") kind = "double";
+    if (kind == "lineto" && family != "vardex") kind = "line";
     if (family == "strict" || family == "lenient") return validatorSide(side, argv[2], argv[3], argv[0]);
     if (side == "floor-stdin") return stdinFloor();
     if (family == "vardex") return checker(kind, argv[2], argv[3], argv[0]);

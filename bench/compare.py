@@ -178,14 +178,15 @@ class Driver:
     # ---- sections ----
 
     def reading(self):
-        counts = {kind: self.counts() for kind in ["int", "long", "double", "word", "line"]}
+        counts = {kind: self.counts() for kind in ["int", "long", "double", "word", "line", "lineto"]}
         counts["real"] = self.counts(REALS)
         files = {"int": self.numbers("ints"), "long": self.numbers("longs"), "double": self.numbers("doubles"),
                  "real": self.numbers("reals", REALS)}
-        files["word"] = files["line"] = files["int"]
+        files["word"] = files["line"] = files["lineto"] = files["int"]
         calls = {"int": "ouf.readInt()", "long": "ouf.readLong()", "double": "ouf.readDouble()",
-                 "real": "ouf.readDouble()", "word": "ouf.readWord()", "line": "ouf.readLine()"}
-        counted = {"line": "10^6 lines", "real": "2*10^6, 9 decimals"}
+                 "real": "ouf.readDouble()", "word": "ouf.readWord()", "line": "ouf.readLine()",
+                 "lineto": "ouf.readLineTo(line)"}
+        counted = {"line": "10^6 lines", "lineto": "10^6 lines", "real": "2*10^6, 9 decimals"}
         # (family, label, target) of the other sides; unsynchronised iostreams
         # only where they are not slower than scanf anyway, to keep the run short.
         others = {"int": [("scanf", 'scanf("%d")', 0.5), ("cin", "cin >> int (unsynchronised)", None),
@@ -196,8 +197,9 @@ class Driver:
                   "word": [("scanf", 'scanf("%s")', None), ("cin", "cin >> string (unsynchronised)", None),
                            ("fread", "fread tokenizer", None)],
                   "line": [("scanf", "fgets", 1.0), ("cin", "getline(cin) (unsynchronised)", None),
-                           ("fread", "fread line splitter", None)]}
-        for kind in ["int", "long", "double", "real", "word", "line"]:
+                           ("fread", "fread line splitter", None)],
+                  "lineto": [("scanf", "fgets", None)]}
+        for kind in ["int", "long", "double", "real", "word", "line", "lineto"]:
             a = "%s x %s" % (calls[kind], counted.get(kind, "10^7"))
             sides = [Side(a, [self.program("bench_read"), "vardex-" + kind, files[kind], counts[kind]])]
             sides += [Side(label, [self.program("bench_read"), "%s-%s" % (family, kind), files[kind], counts[kind]])

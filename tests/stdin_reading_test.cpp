@@ -319,6 +319,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {"next", "unreadMany", "200000", "unread", "y", "next", "nextMany", "200000", "word", "line"},
                     readingLenient, "qrs\nt", "next=113\nunreadMany=\nunread=\nnext=121\nnextMany=120\nword=rs\n"
                     "line=1/1\n", "", 0},
+        TrickleCase{"pushed-back characters come back last first, signed ones as pushed", "reading_client",
+                    {"next", "next", "unread", "\\xe9", "unread", "z", "next", "next", "next", "next"},
+                    readingLenient, "abc", "next=97\nnext=98\nunread=\nunread=\nnext=122\nnext=-23\nnext=99\n"
+                    "next=255\n", "", 0},
         TrickleCase{"line counting follows LF both ways", "reading_client",
                     {"nextMany", "2", "line", "unread", "\\n", "line", "skipBlanks", "word", "line"},
                     readingLenient, "a\n\n\nb", "nextMany=10\nline=2/-1\nunread=\nline=1/-1\nskipBlanks=\nword=b\n"
