@@ -115,8 +115,8 @@ int checker(const std::string& kind, const char* data, const char* counts, const
 
 // The validator's loop: a ranged, named read per value (which records bounds
 // hits), readSpace between values of a line, readEoln after the last, readEof.
-// The position in the line is counted, not computed with a division per value,
-// which would cost as much as reading the value.
+// The position in the line is counted rather than computed with a division
+// per value: the loop around the reads should cost as little as the floor's.
 void strictLoop(const Counts& counts, Sum& sum) {
     int column = 0;
     for (long long i = 0; i < counts.count; i++) {
