@@ -1,12 +1,12 @@
 // Writes the benchmark inputs. Every file is a pure function of its arguments
 // (a fixed-seed generator), so two runs of the benchmarks read the same bytes.
 //
-//   bench_data numbers ints|longs|doubles COUNT PER_LINE FILE
+//   bench_data numbers ints|longs|doubles|reals COUNT PER_LINE FILE
 //       COUNT values, PER_LINE to a line, single spaces, LF line ends:
 //       ints in [-10^9, 10^9]; longs of 1 to 19 digits (as many of each
 //       length) with either sign, so that short values and the longest ones,
 //       which the readers check for overflow, all occur; doubles with three
-//       decimals in (-10^6, 10^6).
+//       decimals in (-10^6, 10^6); reals with nine decimals in (-10^6, 10^6).
 //   bench_data problem-b N FILE
 //       a Problem B test with n = m = N: A and B are distinct values of
 //       1..2N in random order, so about half of each occurs in the other.
@@ -68,6 +68,15 @@ void appendValue(std::string& out, const std::string& kind, SplitMix& random) {
         const std::uint64_t value = digits == 1 ? random.below(10) : low + random.below(high - low + 1);
         if (value != 0 && random.next() % 2 == 1) out += '-';
         appendUnsigned(out, value);
+    } else if (kind == "reals") {
+        const std::uint64_t units = random.below(1000000000000000ULL);   // in 10^-9
+        const bool negative = units != 0 && random.next() % 2 == 1;
+        if (negative) out += '-';
+        appendUnsigned(out, units / 1000000000ULL);
+        out += '.';
+        const std::uint64_t fraction = units % 1000000000ULL;
+        for (std::uint64_t unit = 100000000ULL; unit > 0; unit /= 10)
+            out += static_cast<char>('0' + fraction / unit % 10);
     } else {
         const std::uint64_t thousandths = random.below(1000000000ULL);
         const bool negative = thousandths != 0 && random.next() % 2 == 1;
@@ -111,7 +120,7 @@ private:
 };
 
 void numbers(const std::string& kind, long long count, int perLine, const char* name) {
-    SplitMix random{kind == "ints" ? 1u : kind == "longs" ? 2u : 3u};
+    SplitMix random{kind == "ints" ? 1u : kind == "longs" ? 2u : kind == "doubles" ? 3u : 5u};
     Output out(name);
     for (long long i = 0; i < count; i++) {
         appendValue(out.text(), kind, random);
@@ -163,7 +172,7 @@ void problemAWorst(int n, const char* name) {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: bench_data numbers ints|longs|doubles COUNT PER_LINE FILE\n"
+                 "usage: bench_data numbers ints|longs|doubles|reals COUNT PER_LINE FILE\n"
                  "       bench_data problem-b N FILE\n"
                  "       bench_data problem-a-worst N FILE\n");
     return 2;
@@ -176,7 +185,7 @@ int main(int argc, char* argv[]) {
     const std::string mode = argv[1];
     if (mode == "numbers" && argc == 6) {
         const std::string kind = argv[2];
-        if (kind != "ints" && kind != "longs" && kind != "doubles") return usage();
+        if (kind != "ints" && kind != "longs" && kind != "doubles" && kind != "reals") return usage();
         numbers(kind, std::atoll(argv[3]), std::max(1, std::atoi(argv[4])), argv[5]);
     } else if (mode == "problem-b" && argc == 4) {
         problemB(std::atoi(argv[2]), argv[3]);

@@ -7,6 +7,13 @@
 //
 //   bench_read SIDE DATA COUNTS
 //
+// KIND "real" reads doubles as "double" does (the driver gives it the file of
+// reals with nine decimals); "lineto" reads lines with readLineTo into one
+// string (the other families read lines as for "line"). Floors: "fread-KIND" (tokens converted by strtod
+// for doubles), "fromchars-double" and "fromchars-real" (tokens converted by
+// std::from_chars), and "floor-stdin", the fread parser of integers reading
+// standard input, for the validator sides that read it.
+//
 // DATA is the file of values, COUNTS a small file "count perLine" (a checker
 // reads it as its input file, as a real checker reads n from the test). The
 // validator sides that read standard input are given DATA there by the driver.
@@ -17,6 +24,8 @@
 // reading does not depend on it.
 #define VARDEX_STRICT_LF
 #include "vardex.h"
+
+#include <charconv>
 
 namespace {
 
@@ -91,22 +100,33 @@ int checker(const std::string& kind, const char* data, const char* counts, const
         for (long long i = 0; i < count; i++) sum.text(ouf.readWord().size());
     else if (kind == "line")
         for (long long i = 0; i < (count + perLine - 1) / perLine; i++) sum.text(ouf.readLine().size());
-    else
+    else if (kind == "lineto") {   // into one string, as fgets reads into one buffer
+        std::string line;
+        for (long long i = 0; i < (count + perLine - 1) / perLine; i++) {
+            ouf.readLineTo(line);
+            sum.text(line.size());
+        }
+    } else
         quitf(_fail, "unknown kind %s", kind.c_str());
-    quitf(_ok, "checksum %s", sum.show(kind).c_str());
+    quitf(_ok, "checksum %s", sum.show(kind == "lineto" ? "line" : kind).c_str());
 }
 
 // ---- the framework as a validator: strict, one SPACE between values, LF line ends ----
 
 // The validator's loop: a ranged, named read per value (which records bounds
 // hits), readSpace between values of a line, readEoln after the last, readEof.
+// The position in the line is counted rather than computed with a division
+// per value: the loop around the reads should cost as little as the floor's.
 void strictLoop(const Counts& counts, Sum& sum) {
+    int column = 0;
     for (long long i = 0; i < counts.count; i++) {
         sum.add(static_cast<long long>(inf.readInt(-1000000000, 1000000000, "a_i")));
-        if ((i + 1) % counts.perLine == 0 || i + 1 == counts.count)
+        if (++column == counts.perLine || i + 1 == counts.count) {
             inf.readEoln();
-        else
+            column = 0;
+        } else {
             inf.readSpace();
+        }
     }
     inf.readEof();
 }
@@ -202,7 +222,9 @@ int cinSide(const std::string& kind, const char* data, const Counts& counts) {
 class BlockReader {
 public:
     explicit BlockReader(std::FILE* file) : file(file) {}
-    ~BlockReader() { std::fclose(file); }
+    ~BlockReader() {
+        if (file != stdin) std::fclose(file);
+    }
 
     int get() {
         if (pos == length) {
@@ -277,11 +299,39 @@ int freadSide(const std::string& kind, const char* data) {
     return 0;
 }
 
+// The same tokens converted by std::from_chars (after a '+', which it does not
+// take): the floor for reading reals.
+int fromCharsSide(const std::string& kind, const char* data) {
+    if (kind != "double") return 2;
+    BlockReader reader(openOrExit(data));
+    Sum sum;
+    std::string text;
+    while (reader.token(text)) {
+        const char* begin = text.data() + (text[0] == '+' ? 1 : 0);
+        double value = 0;
+        std::from_chars(begin, text.data() + text.size(), value);
+        sum.add(value);
+    }
+    printSum(sum, kind);
+    return 0;
+}
+
+// Integers from standard input, for the validator sides that read it.
+int stdinFloor() {
+    BlockReader reader(stdin);
+    Sum sum;
+    long long value;
+    while (reader.integer(value)) sum.add(value);
+    printSum(sum, "int");
+    return 0;
+}
+
 int usage() {
     std::fprintf(stderr,
                  "usage: bench_read SIDE DATA COUNTS\n"
-                 "  SIDE: vardex-KIND, scanf-KIND, cin-KIND, fread-KIND with KIND int, long, double, word, line;\n"
-                 "        strict-stdin, lenient-stdin, strict-file, lenient-file (validators)\n");
+                 "  SIDE: vardex-KIND, scanf-KIND, cin-KIND, fread-KIND with KIND int, long, double, real, word, line;\n"
+                 "        fromchars-double, fromchars-real; strict-stdin, lenient-stdin, strict-file, lenient-file\n"
+                 "        (validators); floor-stdin\n");
     return 2;
 }
 
@@ -293,12 +343,16 @@ int main(int argc, char* argv[]) {
     const std::size_t dash = side.find('-');
     if (dash == std::string::npos) return usage();
     const std::string family = side.substr(0, dash);
-    const std::string kind = side.substr(dash + 1);
+    std::string kind = side.substr(dash + 1);
+    if (kind == "real") kind = "double";
+    if (kind == "lineto" && family != "vardex") kind = "line";
     if (family == "strict" || family == "lenient") return validatorSide(side, argv[2], argv[3], argv[0]);
+    if (side == "floor-stdin") return stdinFloor();
     if (family == "vardex") return checker(kind, argv[2], argv[3], argv[0]);
     const Counts counts = readCounts(argv[3]);
     if (family == "scanf") return scanfSide(kind, argv[2], counts);
     if (family == "cin") return cinSide(kind, argv[2], counts);
     if (family == "fread") return freadSide(kind, argv[2]);
+    if (family == "fromchars") return fromCharsSide(kind, argv[2]);
     return usage();
 }

@@ -28,6 +28,7 @@ NAIVE_GEN_A_SIZES = [("62500", "14"), ("125000", "3"), ("250000", "4"), ("500000
 NAIVE_WORST_SIZES = [5000, 10000, 20000, 40000]
 PROBLEM_B_SIZES = [50000, 100000, 200000, 400000]
 NUMBERS = 10000000
+REALS = 2000000
 PER_LINE = 10
 
 
@@ -165,38 +166,43 @@ class Driver:
             subprocess.run([self.program("gen_a"), "-n", n, "-b", b] + list(options), stdout=out, check=True)
         return name, first_number(name)
 
-    def counts(self):
-        name = self.path("numbers.count")
+    def counts(self, count=NUMBERS):
+        name = self.path("numbers-%d.count" % count)
         with open(name, "w") as f:
-            f.write("%d %d\n" % (NUMBERS, PER_LINE))
+            f.write("%d %d\n" % (count, PER_LINE))
         return name
 
-    def numbers(self, kind):
-        return self.make("%s.txt" % kind, [self.program("bench_data"), "numbers", kind, str(NUMBERS), str(PER_LINE)])
+    def numbers(self, kind, count=NUMBERS):
+        return self.make("%s.txt" % kind, [self.program("bench_data"), "numbers", kind, str(count), str(PER_LINE)])
 
     # ---- sections ----
 
     def reading(self):
-        counts = self.counts()
-        files = {"int": self.numbers("ints"), "long": self.numbers("longs"), "double": self.numbers("doubles")}
-        files["word"] = files["line"] = files["int"]
+        counts = {kind: self.counts() for kind in ["int", "long", "double", "word", "line", "lineto"]}
+        counts["real"] = self.counts(REALS)
+        files = {"int": self.numbers("ints"), "long": self.numbers("longs"), "double": self.numbers("doubles"),
+                 "real": self.numbers("reals", REALS)}
+        files["word"] = files["line"] = files["lineto"] = files["int"]
         calls = {"int": "ouf.readInt()", "long": "ouf.readLong()", "double": "ouf.readDouble()",
-                 "word": "ouf.readWord()", "line": "ouf.readLine()"}
+                 "real": "ouf.readDouble()", "word": "ouf.readWord()", "line": "ouf.readLine()",
+                 "lineto": "ouf.readLineTo(line)"}
+        counted = {"line": "10^6 lines", "lineto": "10^6 lines", "real": "2*10^6, 9 decimals"}
         # (family, label, target) of the other sides; unsynchronised iostreams
         # only where they are not slower than scanf anyway, to keep the run short.
-        others = {"int": [("scanf", 'scanf("%d")', 1.0), ("cin", "cin >> int (unsynchronised)", None),
-                          ("fread", "fread parser", 4.0)],
+        others = {"int": [("scanf", 'scanf("%d")', 0.5), ("cin", "cin >> int (unsynchronised)", None),
+                          ("fread", "fread parser", 2.0)],
                   "long": [("scanf", 'scanf("%lld")', None), ("fread", "fread parser", None)],
                   "double": [("scanf", 'scanf("%lf")', None), ("fread", "fread + strtod", None)],
+                  "real": [("scanf", 'scanf("%lf")', 1.0), ("fromchars", "fread + from_chars", 2.5)],
                   "word": [("scanf", 'scanf("%s")', None), ("cin", "cin >> string (unsynchronised)", None),
                            ("fread", "fread tokenizer", None)],
-                  "line": [("scanf", "fgets", None), ("cin", "getline(cin) (unsynchronised)", None),
-                           ("fread", "fread line splitter", None)]}
-        for kind in ["int", "long", "double", "word", "line"]:
-            count = "10^6 lines" if kind == "line" else "10^7"
-            a = "%s x %s" % (calls[kind], count)
-            sides = [Side(a, [self.program("bench_read"), "vardex-" + kind, files[kind], counts])]
-            sides += [Side(label, [self.program("bench_read"), "%s-%s" % (family, kind), files[kind], counts])
+                  "line": [("scanf", "fgets", 1.0), ("cin", "getline(cin) (unsynchronised)", None),
+                           ("fread", "fread line splitter", None)],
+                  "lineto": [("scanf", "fgets", None)]}
+        for kind in ["int", "long", "double", "real", "word", "line", "lineto"]:
+            a = "%s x %s" % (calls[kind], counted.get(kind, "10^7"))
+            sides = [Side(a, [self.program("bench_read"), "vardex-" + kind, files[kind], counts[kind]])]
+            sides += [Side(label, [self.program("bench_read"), "%s-%s" % (family, kind), files[kind], counts[kind]])
                       for family, label, _ in others[kind]]
             times = self.measure(sides)
             for _, label, target in others[kind]:
@@ -211,14 +217,18 @@ class Driver:
         strict_stdin = "validator loop, strict, stdin"
         lenient_stdin = "readInt() loop, lenient, stdin"
         checker = "checker: ouf.readInt(), named file"
+        floor_stdin = "fread parser, stdin"
         sides = [Side(strict_file, [read, "strict-file", ints, counts]),
                  Side(lenient_file, [read, "lenient-file", ints, counts]),
                  Side(strict_stdin, [read, "strict-stdin", ints, counts], stdin=ints),
                  Side(lenient_stdin, [read, "lenient-stdin", ints, counts], stdin=ints),
-                 Side(checker, [read, "vardex-int", ints, counts])]
+                 Side(checker, [read, "vardex-int", ints, counts]),
+                 Side(floor_stdin, [read, "floor-stdin", ints, counts], stdin=ints)]
         times = self.measure(sides)
         self.compare("strict", times, strict_file, lenient_file, 1.5)
         self.compare("strict", times, strict_stdin, lenient_stdin, 1.5)
+        self.compare("strict", times, strict_stdin, floor_stdin, 2.0)
+        self.compare("strict", times, strict_stdin, strict_file, 1.3)
         self.compare("strict", times, strict_stdin, checker)
 
     def random(self):

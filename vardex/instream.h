@@ -19,6 +19,7 @@ const int EOF_CODE = 255;
 
 class pattern;
 class BufferedFileInputStreamReader;
+class FileInputStreamReader;
 
 // A character source. The operations are virtual in this slot order.
 class InputStreamReader {
@@ -52,10 +53,11 @@ public:
     std::size_t maxTokenLength = 33554432;
     std::size_t maxMessageLength = 32000;
 
-    // Added for speed: the source when it is the buffered file source (set by
-    // reset, cleared with the source), so that skipping blanks and reading
-    // tokens and lines can scan its buffer directly (sources.h, tokens.h).
+    // Added for speed: the source when it is the buffered file source, or the
+    // source over a standard stream (set by reset, cleared with the source), so
+    // that the readers can scan its block directly (sources.h, tokens.h, numbers.h).
     BufferedFileInputStreamReader* bufferedReader = nullptr;
+    FileInputStreamReader* standardReader = nullptr;
 
     // Markers of the one group of details a message may hold.
     static constexpr char OPEN_MARK = 11;
@@ -241,6 +243,7 @@ inline InStream::~InStream() {
         reader = nullptr;
     }
     bufferedReader = nullptr;
+    standardReader = nullptr;
 }
 
 inline void InStream::close() {
@@ -250,6 +253,7 @@ inline void InStream::close() {
         reader = nullptr;
     }
     bufferedReader = nullptr;
+    standardReader = nullptr;
     opened = false;
 }
 

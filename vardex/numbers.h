@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "verdicts.h"
@@ -113,10 +116,63 @@ inline bool __vardex_scanDouble(const std::string& text, double& result) {
     return converted == 1 || (converted == 2 && rest[0] == 0);
 }
 
-// A double in the usual notation. Overflowing exponents are taken as the
-// scan returns them (infinity).
-static inline double stringToDouble(InStream& in, const std::string& text) {
-    if (text.empty()) __vardex_quitExpected(in, "double", text);
+// Whether the text has the common shape of a real: an optional sign, digits
+// with an optional point (at least one digit before or after it), and an
+// optional exponent of 'e' or 'E', an optional sign and digits.
+inline bool __vardex_isPlainReal(const char* p, const char* end) {
+    if (p != end && (*p == '+' || *p == '-')) p++;
+    const char* digits = p;
+    while (p != end && __vardex_isDigit(*p)) p++;
+    std::size_t count = static_cast<std::size_t>(p - digits);
+    if (p != end && *p == '.') {
+        const char* fraction = ++p;
+        while (p != end && __vardex_isDigit(*p)) p++;
+        count += static_cast<std::size_t>(p - fraction);
+    }
+    if (count == 0) return false;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        if (++p != end && (*p == '+' || *p == '-')) p++;
+        const char* exponent = p;
+        while (p != end && __vardex_isDigit(*p)) p++;
+        if (p == exponent) return false;
+    }
+    return p == end;
+}
+
+// Converts a text of the common shape of a real with the library's correctly
+// rounded conversion, which gives the value the formatted scan gives for such
+// a text. False, leaving result alone, when it does not apply and the scan
+// must decide: another shape, a value beyond the range of double (overflow,
+// or underflow to zero), or no such conversion for double in the library.
+inline bool __vardex_convertPlainReal(const char* begin, const char* end, double& result) {
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+    if (!__vardex_isPlainReal(begin, end)) return false;
+    if (*begin == '+') begin++;   // the conversion takes a '-' only
+    double value;
+    const std::from_chars_result converted = std::from_chars(begin, end, value);
+    if (converted.ec != std::errc() || converted.ptr != end) return false;
+    result = value;
+    return true;
+#else
+    (void)begin;
+    (void)end;
+    (void)result;
+    return false;
+#endif
+}
+
+// The conversion step of both double parsers: a text of the common shape
+// through the fast conversion, any other through the formatted scan.
+inline bool __vardex_convertDouble(const std::string& text, double& result) {
+    return __vardex_convertPlainReal(text.data(), text.data() + text.length(), result) ||
+           __vardex_scanDouble(text, result);
+}
+
+// Whether the text is a double in the usual notation, and its value, decided
+// by the character test and the formatted scan alone. Every text can take this
+// path; __vardex_parseDouble gives the same answer faster.
+inline bool __vardex_doubleByScan(const std::string& text, double& result) {
+    if (text.empty()) return false;
     int digits = 0, minuses = 0, pluses = 0, points = 0, exponents = 0;
     for (char c : text) {
         if (__vardex_isDigit(c))
@@ -130,12 +186,25 @@ static inline double stringToDouble(InStream& in, const std::string& text) {
         else if (c == '.')
             points++;
         else
-            __vardex_quitExpected(in, "double", text);
+            return false;
     }
-    if (digits == 0 || minuses > 2 || pluses > 2 || points > 1 || exponents > 1)
-        __vardex_quitExpected(in, "double", text);
+    if (digits == 0 || minuses > 2 || pluses > 2 || points > 1 || exponents > 1) return false;
+    return __vardex_scanDouble(text, result) && !__vardex_isNaN(result);
+}
+
+// The same decision and value as __vardex_doubleByScan: a text of the common
+// shape passes the character test and is read whole by the scan, so the fast
+// conversion decides it; every other text goes through the scan.
+inline bool __vardex_parseDouble(const std::string& text, double& result) {
+    return __vardex_convertPlainReal(text.data(), text.data() + text.length(), result) ||
+           __vardex_doubleByScan(text, result);
+}
+
+// A double in the usual notation. Overflowing exponents are taken as the
+// scan returns them (infinity).
+static inline double stringToDouble(InStream& in, const std::string& text) {
     double result;
-    if (!__vardex_scanDouble(text, result) || __vardex_isNaN(result)) __vardex_quitExpected(in, "double", text);
+    if (!__vardex_parseDouble(text, result)) __vardex_quitExpected(in, "double", text);
     return result;
 }
 
@@ -177,7 +246,7 @@ static inline double stringToStrictDouble(InStream& in, const std::string& text,
         __vardex_quitExpected(in, "strict double", text);
 
     double result;
-    if (!__vardex_scanDouble(text, result)) __vardex_quitExpected(in, "double", text);
+    if (!__vardex_convertDouble(text, result)) __vardex_quitExpected(in, "double", text);
     if (__vardex_isNaN(result) || result > 1e300 || result < -1e300) __vardex_quitExpected(in, "double", text);
     if (text[0] == '-' && result >= 0) in.quits(_pe, "Redundant minus in \"" + __vardex_part(text) + "\" found");
     return result;
@@ -227,12 +296,120 @@ inline double __vardex_checkDoubleRange(InStream& in, double value, double minv,
     return value;
 }
 
+// Eight digits at a time, on machines that load bytes little-endian first: a
+// word of eight bytes holds the bytes in text order from its lowest byte up.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define VARDEX_EIGHT_DIGITS 1
+
+// How many of the word's bytes, from its lowest, are digits '0' to '9'.
+inline unsigned __vardex_leadingDigits(std::uint64_t word) {
+    // A byte of t is zero exactly when it is a digit: high nibble 3, low nibble at most 9.
+    const std::uint64_t t = ((word & 0xF0F0F0F0F0F0F0F0ULL) ^ 0x3030303030303030ULL) |
+                            (((word & 0x0F0F0F0F0F0F0F0FULL) + 0x0606060606060606ULL) & 0x1010101010101010ULL);
+    // The high bit of every byte of t that is not zero (no carry leaves a byte).
+    const std::uint64_t nonDigits = (((t & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL) | t) & 0x8080808080808080ULL;
+    if (nonDigits == 0) return 8;
+#if defined(__GNUC__)
+    return static_cast<unsigned>(__builtin_ctzll(nonDigits)) / 8;
+#else
+    unsigned index = 0;
+    for (std::uint64_t bit = 0x80; (nonDigits & bit) == 0; bit <<= 8) index++;
+    return index;
+#endif
+}
+
+// The value of a word of eight digits, the first in its lowest byte.
+inline std::uint64_t __vardex_eightDigits(std::uint64_t word) {
+    word -= 0x3030303030303030ULL;
+    word = word * 10 + (word >> 8);   // pairs of digits
+    return (((word & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+            (((word >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
+           32;
+}
+#endif
+
+// The digits from p on, while they last, at most 19 of them, added to value
+// (value * 10 + digit each, wrapping): returns where they stopped. Reads no
+// byte at or beyond end.
+inline const char* __vardex_scanDigits(const char* p, const char* end, unsigned long long& value) {
+    const char* const first = p;
+#ifdef VARDEX_EIGHT_DIGITS
+    static const std::uint64_t powers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    while (end - p >= 8 && p - first < 19) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        const unsigned count = __vardex_leadingDigits(word);
+        if (count == 0) return p;
+        if (count < 8)   // the digits moved to the top, '0' bytes below them
+            word = (word << (8 * (8 - count))) | (0x3030303030303030ULL >> (8 * count));
+        value = value * powers[count] + __vardex_eightDigits(word);
+        p += count;
+        if (count < 8) return p;
+    }
+#endif
+    for (unsigned digit; p != end && p - first < 19 && (digit = static_cast<unsigned char>(*p) - 48u) <= 9; p++)
+        value = value * 10 + digit;
+    return p;
+}
+
+// text = the count characters at begin (not inside text), reusing text's
+// storage; cheaper than the general assignment for the short texts of numbers.
+inline void __vardex_assign(std::string& text, const char* begin, std::size_t count) {
+    if (count <= text.size())
+        text.erase(count);
+    else
+        text.resize(count);
+    if (count > 0) std::memcpy(&text[0], begin, count);
+}
+
+// An integer straight from the block of a file source: a token of an optional
+// '-' (when `minus` allows it) and at most 18 digits in the one canonical form,
+// ending inside the block, with a value in [lowest, highest], is read and
+// converted in one scan. It leaves the same value, tokenBuffer, position, line
+// count and lastLine as the general path (seekEof when lenient, the token
+// reader, the parser). Any other token, the end of the input and a blank where
+// a strict token should start are left unread (only lenient blanks before them
+// are skipped, which the general path would skip too) and the result is false:
+// the general path then reads and judges them.
+template <typename Source>
+bool __vardex_scanInteger(Source& source, InStream& stream, bool minus, long long lowest, long long highest,
+                          long long& value) {
+    if (!stream.strict) __vardex_scanBlanks(source);
+    if (!source.fill()) return false;
+    const char* begin = source.at();
+    const char* end = source.blockEnd();
+    const bool negative = minus && *begin == '-';
+    const char* digits = begin + (negative ? 1 : 0);
+    unsigned long long magnitude = 0;
+    const char* p = __vardex_scanDigits(digits, end, magnitude);
+    // The token must end right here, inside the block.
+    if (p == end || !Source::endsToken(*p)) return false;
+    const std::size_t count = static_cast<std::size_t>(p - digits);
+    if (count == 0 || count > 18 || (*digits == '0' && (count > 1 || negative))) return false;
+    const long long result = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
+    if (result < lowest || result > highest || static_cast<std::size_t>(p - begin) > stream.maxTokenLength)
+        return false;
+    stream.lastLine = source.currentLine();
+    __vardex_assign(stream.tokenBuffer, begin, static_cast<std::size_t>(p - begin));
+    source.moveTo(p);
+    value = result;
+    return true;
+}
+
+inline bool __vardex_readIntegerFast(InStream& stream, bool minus, long long lowest, long long highest,
+                                     long long& value) {
+    return __vardex_withBlock(
+        stream, [&](auto& source) { return __vardex_scanInteger(source, stream, minus, lowest, highest, value); });
+}
+
 // Single values.
 
 inline int InStream::readInteger() {
+    long long value;
+    if (__vardex_readIntegerFast(*this, true, INT_MIN, INT_MAX, value)) return static_cast<int>(value);
     if (!strict && seekEof()) quit(_unexpected_eof, "Unexpected end of file - int32 expected");
     readWordTo(tokenBuffer);
-    const long long value = stringToLongLong(*this, tokenBuffer);
+    value = stringToLongLong(*this, tokenBuffer);
     if (value < INT_MIN || value > INT_MAX) __vardex_quitExpected(*this, "int32", tokenBuffer);
     return static_cast<int>(value);
 }
@@ -240,12 +417,16 @@ inline int InStream::readInteger() {
 inline int InStream::readInt() { return readInteger(); }
 
 inline long long InStream::readLong() {
+    long long value;
+    if (__vardex_readIntegerFast(*this, true, LLONG_MIN, LLONG_MAX, value)) return value;
     if (!strict && seekEof()) quit(_unexpected_eof, "Unexpected end of file - int64 expected");
     readWordTo(tokenBuffer);
     return stringToLongLong(*this, tokenBuffer);
 }
 
 inline unsigned long long InStream::readUnsignedLong() {
+    long long value;
+    if (__vardex_readIntegerFast(*this, false, 0, LLONG_MAX, value)) return static_cast<unsigned long long>(value);
     if (!strict && seekEof()) quit(_unexpected_eof, "Unexpected end of file - int64 expected");
     readWordTo(tokenBuffer);
     return stringToUnsignedLongLong(*this, tokenBuffer);

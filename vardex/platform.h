@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
+
+#include <unistd.h>
 
 // Console text attribute (normal grey is 7; verdict labels use 10, 11, 12 and 14).
 typedef unsigned short WORD;
@@ -28,4 +31,17 @@ inline bool __vardex_standardInputOpen() {
     const bool closed = std::ftell(stdin) < 0 && errno == EBADF;
     errno = savedErrno;
     return !closed;
+}
+
+// The descriptor under a standard file stream; -1 when it has none.
+inline int __vardex_descriptor(std::FILE* file) { return fileno(file); }
+
+// Reads what the descriptor holds at this moment, up to size bytes, waiting
+// only while it holds nothing (a pipe or a terminal whose writer has not
+// written yet): the count read, 0 at the end of the input, -1 on an error.
+inline long __vardex_readAvailable(int descriptor, char* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t count = ::read(descriptor, buffer, size);
+        if (count >= 0 || errno != EINTR) return static_cast<long>(count);
+    }
 }

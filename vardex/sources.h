@@ -12,6 +12,9 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,15 @@
 #include "format.h"
 #include "instream.h"
 #include "guard.h"
+
+// TAB, LF, CR or SPACE, tested on a byte of a block.
+inline bool __vardex_isBlankByte(char c) { return c <= ' ' && (c == ' ' || c == '\n' || c == '\r' || c == '\t'); }
+
+// The first c in [begin, end), or end.
+inline const char* __vardex_find(const char* begin, const char* end, char c) {
+    const void* found = std::memchr(begin, c, static_cast<std::size_t>(end - begin));
+    return found != nullptr ? static_cast<const char*>(found) : end;
+}
 
 // A source over a string held by value; keeps no line count.
 class StringInputStreamReader : public InputStreamReader {
@@ -55,22 +67,40 @@ private:
     std::size_t pos;   // may pass the end of text
 };
 
-// An unbuffered source over a standard stream, one getc at a time, with an
-// unbounded stack of pushed-back characters.
+// A source over a standard stream, with an unbounded stack of pushed-back
+// characters. Bytes come out as 0..255 (so the byte 0xFF reads as EOF_CODE).
+// They are taken from a block that the system's read fills with what the
+// stream holds at that moment: read returns as soon as there is at least one
+// byte and waits only while there is none. So the source never waits for a
+// byte it was not asked for, and an interactor that needs no more than the
+// participant has sent never waits for more. The end of the input is sticky:
+// once a read has found it, every later character is the end, also a
+// character pushed back afterwards.
 class FileInputStreamReader : public InputStreamReader {
 public:
+    static constexpr std::size_t BLOCK_SIZE = 1 << 16;
+
     FileInputStreamReader(std::FILE* source, const std::string& sourceName)
-        : file(source), name(sourceName), line(1) {}
+        : file(source),
+          name(sourceName),
+          line(1),
+          descriptor(source != nullptr ? __vardex_descriptor(source) : -1),
+          block(new char[BLOCK_SIZE]),
+          ended(source != nullptr && std::feof(source)) {}
+
+    FileInputStreamReader(const FileInputStreamReader&) = delete;
+    FileInputStreamReader& operator=(const FileInputStreamReader&) = delete;
+    ~FileInputStreamReader() override { delete[] block; }
 
     int curChar() override {
-        if (file == nullptr || std::feof(file)) return EOF_CODE;
+        if (file == nullptr || ended) return EOF_CODE;
         int c = takeChar();
-        pushedBack.push_back(c);
+        pushBack(c);
         return c == EOF ? EOF_CODE : c;
     }
 
     int nextChar() override {
-        if (file == nullptr || std::feof(file)) return EOF_CODE;
+        if (file == nullptr || ended) return EOF_CODE;
         int c = takeChar();
         if (c == '\n') line++;
         return c == EOF ? EOF_CODE : c;
@@ -82,13 +112,13 @@ public:
 
     void unreadChar(int c) override {
         if (c == '\n') line--;
-        pushedBack.push_back(c);
+        pushBack(c);
     }
 
     std::string getName() override { return name; }
 
     bool eof() override {
-        if (file == nullptr || std::feof(file)) return true;
+        if (file == nullptr || ended) return true;
         int c = nextChar();
         if (c == EOF_CODE) return true;
         unreadChar(c);
@@ -104,64 +134,141 @@ public:
 
     int getLine() override { return line; }
 
+    // ---- The block as the readers of InStream scan it (see the buffered
+    // source below for the same operations). They apply while the stream is
+    // open, its end has not been found and nothing is pushed back on the stack.
+
+    bool fastPathsApply() const { return file != nullptr && !ended && pushedBack.empty(); }
+    // Makes the next position of the block valid; false at the end of the input.
+    bool fill() { return pos < end || refill(); }
+    const char* at() const { return block + pos; }
+    const char* blockEnd() const { return block + end; }
+    void moveTo(const char* p) { pos = static_cast<std::size_t>(p - block); }
+    void newLine() { line++; }
+    int currentLine() const { return line; }
+    // The byte 0xFF is the end of the input here, so it ends tokens and lines.
+    static bool endsToken(char c) { return __vardex_isBlankByte(c) || c == '\xff'; }
+    // The first LF, CR or 0xFF in [begin, end), or end.
+    static const char* lineRunEnd(const char* begin, const char* end) {
+        return __vardex_find(begin, __vardex_find(begin, __vardex_find(begin, end, '\n'), '\r'), '\xff');
+    }
+    void unreadEnd() { unreadChar(EOF_CODE); }
+
 private:
     std::FILE* file;
     std::string name;
     int line;
     std::vector<int> pushedBack;
+    int descriptor;        // the stream's descriptor; -1 when it has none (read through the library)
+    char* block;           // owned; [pos, end) not yet read
+    std::size_t pos = 0;
+    std::size_t end = 0;
+    bool ended;            // a read found the end of the input
 
-    // A closed source gives the library's end of file. A read error (standard
-    // input opened for writing only, or a folder) ends the run as a failure
-    // instead of passing for the end of the input.
+    // A pushed-back character goes into the block, just before the next
+    // position, when it is a byte and the stack is empty (the next character
+    // read is then the same); else onto the stack, which is read first.
+    void pushBack(int c) {
+        if (pushedBack.empty() && pos > 0 && c >= 0 && c <= 255) {
+            block[--pos] = static_cast<char>(c);
+            return;
+        }
+        pushedBack.push_back(c);
+    }
+
+    // The next character, or the library's end of file. A closed source gives
+    // the end. A read error (standard input opened for writing only, or a
+    // folder) ends the run as a failure instead of passing for the end.
     int takeChar() {
-        if (pushedBack.empty()) {
-            if (file == nullptr) return EOF;
-            const int c = std::getc(file);
-            if (c == EOF && std::ferror(file)) __vardex_fail("FileInputStreamReader: unable to read (" + name + ")");
+        if (!pushedBack.empty()) {
+            int c = pushedBack.back();
+            pushedBack.pop_back();
             return c;
         }
-        int c = pushedBack.back();
-        pushedBack.pop_back();
-        return c;
+        if (pos == end && !refill()) return EOF;
+        return static_cast<unsigned char>(block[pos++]);
+    }
+
+    bool refill() {
+        if (file == nullptr || ended) return false;
+        long count;
+        if (descriptor >= 0) {
+            count = __vardex_readAvailable(descriptor, block, BLOCK_SIZE);
+        } else {   // no descriptor: one character through the library
+            const int c = std::getc(file);
+            count = c == EOF ? (std::ferror(file) ? -1 : 0) : 1;
+            if (count == 1) block[0] = static_cast<char>(c);
+        }
+        if (count < 0) __vardex_fail("FileInputStreamReader: unable to read (" + name + ")");
+        pos = 0;
+        end = static_cast<std::size_t>(count);
+        if (count == 0) ended = true;
+        return count > 0;
     }
 };
 
 // A buffered source over a named file. Data is read in blocks of 1000000 bytes
 // behind an area of the same size reserved for pushed-back characters; a mark
 // per position says that it holds a pushed-back end of file.
+//
+// A block is loaded in pieces of PIECE_SIZE bytes as reading reaches them, so
+// that the bytes just read from the file are still in the processor's cache
+// when they are scanned; what a block holds, where, and when reading moves
+// to the next one are the same as if it were read at once.
 class BufferedFileInputStreamReader : public InputStreamReader {
 public:
     static constexpr int BUFFER_SIZE = 2000000;
     static constexpr int MAX_UNREAD_COUNT = 1000000;
+    static constexpr int PIECE_SIZE = 1 << 16;
 
+    // The marks come zeroed from calloc, which leaves the pages untouched
+    // until they are used (usually never).
     BufferedFileInputStreamReader(std::FILE* source, const std::string& sourceName)
         : file(source),
           buffer(new char[BUFFER_SIZE]),
-          eofMarks(new bool[BUFFER_SIZE]()),
+          eofMarks(static_cast<bool*>(std::calloc(BUFFER_SIZE, sizeof(bool)))),
           bufferPos(MAX_UNREAD_COUNT),
           bufferEnd(MAX_UNREAD_COUNT),
           name(sourceName),
-          line(1) {}
+          line(1) {
+        if (eofMarks == nullptr) {
+            delete[] buffer;
+            throw std::bad_alloc();
+        }
+    }
 
     BufferedFileInputStreamReader(const BufferedFileInputStreamReader&) = delete;
     BufferedFileInputStreamReader& operator=(const BufferedFileInputStreamReader&) = delete;
 
     ~BufferedFileInputStreamReader() override {
         delete[] buffer;
-        delete[] eofMarks;
+        std::free(eofMarks);
     }
 
-    // Makes the next position valid; false at the end of the file.
+    // Makes the next position valid; false at the end of the file. A block not
+    // yet full goes on with the next piece of the file behind it; a full one
+    // is followed by a new block from position MAX_UNREAD_COUNT. When no byte
+    // is left the buffer is empty again (bufferPos = bufferEnd = MAX_UNREAD_COUNT),
+    // as after reading an empty block.
     bool refill() {
         if (file == nullptr) __vardex_fail("BufferedFileInputStreamReader: file == NULL (" + name + ")");
         if (bufferPos < static_cast<int>(bufferEnd)) return true;
-        std::size_t count = std::fread(buffer + MAX_UNREAD_COUNT, 1, BUFFER_SIZE - MAX_UNREAD_COUNT, file);
-        if (count < static_cast<std::size_t>(BUFFER_SIZE - MAX_UNREAD_COUNT) && std::ferror(file))
+        const bool full = bufferEnd == static_cast<std::size_t>(BUFFER_SIZE);
+        const std::size_t start = full ? MAX_UNREAD_COUNT : bufferEnd;
+        const std::size_t wanted = std::min<std::size_t>(PIECE_SIZE, BUFFER_SIZE - start);
+        const std::size_t count = std::fread(buffer + start, 1, wanted, file);
+        if (count < wanted && std::ferror(file))
             __vardex_fail("BufferedFileInputStreamReader: unable to read (" + name + ")");
-        bufferEnd = MAX_UNREAD_COUNT + count;
-        bufferPos = MAX_UNREAD_COUNT;
-        std::fill(eofMarks + MAX_UNREAD_COUNT, eofMarks + MAX_UNREAD_COUNT + count, false);
-        return count > 0;
+        if (count == 0) {
+            bufferEnd = MAX_UNREAD_COUNT;
+            bufferPos = MAX_UNREAD_COUNT;
+            return false;
+        }
+        bufferEnd = start + count;
+        if (full) bufferPos = MAX_UNREAD_COUNT;
+        // Marks are set only by pushing back an end of file; until then they are all clear.
+        if (eofPushedBack) std::fill(eofMarks + start, eofMarks + start + count, false);
+        return true;
     }
 
     int curChar() override {
@@ -207,69 +314,26 @@ public:
 
     int getLine() override { return line; }
 
-    // ---- Fast paths, added for the token, number and line readers of InStream.
-    // Each one does exactly what the loop of single-character calls it replaces
-    // does (the same refills at the same moments, the same position, marks and
-    // line count afterwards), but scans the buffer directly instead of making a
-    // virtual call per character. They apply while the file is open and no end
-    // of file has ever been pushed back, so that no position holds a mark.
+    // ---- The block as the readers of InStream scan it, instead of making a
+    // virtual call per character (the templates below this class). They apply
+    // while the file is open and no end of file has ever been pushed back, so
+    // that no position holds a mark.
 
     bool fastPathsApply() const { return file != nullptr && !eofPushedBack; }
-
-    // while (isBlank(curChar())) skipChar();
-    void skipBlanks() {
-        for (;;) {
-            if (!inBlock() && !refill()) return;
-            const char c = buffer[bufferPos];
-            if (!isBlank(c)) return;
-            if (c == '\n') line++;
-            bufferPos++;
-        }
+    // Makes the next position valid, refilling as nextChar does; false at the end of the file.
+    bool fill() { return inBlock() || refill(); }
+    const char* at() const { return buffer + bufferPos; }
+    const char* blockEnd() const { return buffer + bufferEnd; }
+    void moveTo(const char* p) { bufferPos = static_cast<int>(p - buffer); }
+    void newLine() { line++; }
+    int currentLine() const { return line; }
+    // Every byte but a blank belongs to a token here, 0xFF included.
+    static bool endsToken(char c) { return __vardex_isBlankByte(c); }
+    // The first LF or CR in [begin, end), or end.
+    static const char* lineRunEnd(const char* begin, const char* end) {
+        return __vardex_find(begin, __vardex_find(begin, end, '\n'), '\r');
     }
-
-    // Whether a real character that is not a blank comes next (refilling as
-    // nextChar does), that is whether readToken may start here.
-    bool atToken() { return (inBlock() || refill()) && !isBlank(buffer[bufferPos]); }
-
-    // The token loop of InStream::readWordTo, from the token's first character:
-    // takes characters until a blank or the end of the file. The blank that ends
-    // the token stays unread (reading it and pushing it back changes nothing);
-    // the end of the file is pushed back, as the loop does. Stops as soon as the
-    // token is longer than limit, holding limit + 1 characters.
-    void readToken(std::string& token, std::size_t limit) {
-        token.clear();
-        for (;;) {
-            const char* begin = buffer + bufferPos;
-            const char* end = buffer + bufferEnd;
-            const char* stop = begin;
-            while (stop != end && !isBlank(*stop)) stop++;
-            std::size_t count = static_cast<std::size_t>(stop - begin);
-            const bool tooLong = count > limit - token.size();
-            if (tooLong) count = limit - token.size() + 1;
-            token.append(begin, count);
-            bufferPos += static_cast<int>(count);
-            if (tooLong || stop != end) return;
-            if (!refill()) {
-                unreadChar(EOF_CODE);
-                return;
-            }
-        }
-    }
-
-    // The plain characters (neither CR nor LF) that follow in the current block,
-    // appended to text as the line loop of InStream::readStringTo appends them
-    // one by one. CR, LF and the ends of the block and the file are left to that
-    // loop. Returns whether any character was taken.
-    bool readLineRun(std::string& text) {
-        const char* begin = buffer + bufferPos;
-        const char* end = buffer + bufferEnd;
-        const char* stop = begin;
-        while (stop < end && *stop != '\n' && *stop != '\r') stop++;
-        if (stop <= begin) return false;
-        text.append(begin, static_cast<std::size_t>(stop - begin));
-        bufferPos += static_cast<int>(stop - begin);
-        return true;
-    }
+    void unreadEnd() { unreadChar(EOF_CODE); }
 
 private:
     std::FILE* file;
@@ -282,8 +346,102 @@ private:
     bool eofPushedBack = false;   // once set, the fast paths step aside for good
 
     bool inBlock() const { return bufferPos < static_cast<int>(bufferEnd); }
-    static bool isBlank(char c) { return c <= ' ' && (c == ' ' || c == '\n' || c == '\r' || c == '\t'); }
 };
+
+// ---- Scanning the block of a file source (either of the two above). Each
+// operation does exactly what the loop of single-character calls it replaces
+// does: the same refills at the same moments, and the same position, pushed-back
+// characters and line count afterwards. The caller makes sure that the
+// source's fastPathsApply() holds.
+
+// while (isBlank(curChar())) skipChar();
+template <typename Source>
+void __vardex_scanBlanks(Source& source) {
+    while (source.fill()) {
+        const char* p = source.at();
+        const char* end = source.blockEnd();
+        for (; p != end && __vardex_isBlankByte(*p); p++)
+            if (*p == '\n') source.newLine();
+        source.moveTo(p);
+        if (p != end) return;
+    }
+}
+
+// Whether a character that may start a token comes next (refilling as
+// nextChar does), that is whether __vardex_scanToken may start here.
+template <typename Source>
+bool __vardex_atToken(Source& source) {
+    return source.fill() && !Source::endsToken(*source.at());
+}
+
+// The token loop of InStream::readWordTo, from the token's first character:
+// takes characters until one that ends a token or the end of the input. The
+// character that ends the token stays unread (reading it and pushing it back
+// changes nothing); the end of the input is pushed back, as the loop does.
+// Stops as soon as the token is longer than limit, holding limit + 1 characters.
+template <typename Source>
+void __vardex_scanToken(Source& source, std::string& token, std::size_t limit) {
+    token.clear();
+    for (;;) {
+        const char* begin = source.at();
+        const char* end = source.blockEnd();
+        const char* stop = begin;
+        while (stop != end && !Source::endsToken(*stop)) stop++;
+        std::size_t count = static_cast<std::size_t>(stop - begin);
+        const bool tooLong = count > limit - token.size();
+        if (tooLong) count = limit - token.size() + 1;
+        token.append(begin, count);
+        source.moveTo(begin + count);
+        if (tooLong || stop != end) return;
+        if (!source.fill()) {
+            source.unreadEnd();
+            return;
+        }
+    }
+}
+
+// The plain characters (those that do not end a line run: CR, LF, and on
+// standard input the byte 0xFF) that follow in the current block, appended to
+// text as the line loop of InStream::readStringTo appends them one by one.
+// The rest, and the ends of the block and the input, are left to that loop.
+// Returns whether any character was taken.
+template <typename Source>
+bool __vardex_scanLineRun(Source& source, std::string& text) {
+    const char* begin = source.at();
+    const char* stop = Source::lineRunEnd(begin, source.blockEnd());
+    if (stop == begin) return false;
+    text.append(begin, static_cast<std::size_t>(stop - begin));
+    source.moveTo(stop);
+    return true;
+}
+
+// A line end, consumed as eoln consumes it, when it lies whole in the block
+// and eoln finds it: LF or CR LF when lenient, CR LF when strict (LF with
+// VARDEX_STRICT_LF). In every other case nothing is consumed and the result
+// is false: eoln then decides character by character.
+template <typename Source>
+bool __vardex_scanLineEnd(Source& source, bool strict) {
+    const char* p = source.at();
+    const char* end = source.blockEnd();
+    if (p == end) return false;
+    std::size_t length;
+    if (*p == '\n') {
+#ifndef VARDEX_STRICT_LF
+        if (strict) return false;
+#endif
+        length = 1;
+    } else if (*p == '\r' && p + 1 != end && p[1] == '\n') {
+#ifdef VARDEX_STRICT_LF
+        if (strict) return false;
+#endif
+        length = 2;
+    } else {
+        return false;
+    }
+    source.moveTo(p + length);
+    source.newLine();
+    return true;
+}
 
 inline InStream::InStream(const InStream& base, std::string content)
     : reader(new StringInputStreamReader(content)),
@@ -348,11 +506,12 @@ inline void InStream::reset(std::FILE* file) {
         }
     }
     bufferedReader = nullptr;
+    standardReader = nullptr;
     if (file != nullptr) {
         opened = true;
         __vardex_set_binary(file);
         if (standardFile)
-            reader = new FileInputStreamReader(file, name);
+            reader = standardReader = new FileInputStreamReader(file, name);
         else
             reader = bufferedReader = new BufferedFileInputStreamReader(file, name);
     } else {
@@ -361,17 +520,24 @@ inline void InStream::reset(std::FILE* file) {
     }
 }
 
-// The stream's buffered file source when its fast paths apply, else null.
-inline BufferedFileInputStreamReader* __vardex_fastSource(InStream& stream) {
-    BufferedFileInputStreamReader* source = stream.bufferedReader;
-    return source != nullptr && source == stream.reader && source->fastPathsApply() ? source : nullptr;
+// Calls scan with the stream's file source when its block may be scanned
+// directly (the buffered named file or the standard stream, still the stream's
+// source, fastPathsApply() holding) and returns what it returns; returns false
+// without calling it otherwise.
+template <typename Scan>
+bool __vardex_withBlock(InStream& stream, Scan&& scan) {
+    BufferedFileInputStreamReader* buffered = stream.bufferedReader;
+    if (buffered != nullptr && buffered == stream.reader && buffered->fastPathsApply()) return scan(*buffered);
+    FileInputStreamReader* standard = stream.standardReader;
+    if (standard != nullptr && standard == stream.reader && standard->fastPathsApply()) return scan(*standard);
+    return false;
 }
 
 inline bool __vardex_skipBlanksFast(InStream& stream) {
-    BufferedFileInputStreamReader* source = __vardex_fastSource(stream);
-    if (source == nullptr) return false;
-    source->skipBlanks();
-    return true;
+    return __vardex_withBlock(stream, [](auto& source) {
+        __vardex_scanBlanks(source);
+        return true;
+    });
 }
 
 // Pushes back a character code as it is (EOF_CODE included).
@@ -387,6 +553,7 @@ inline void __vardex_recordLine(InStream& stream) {
 // Strict: exactly CR LF (LF alone with VARDEX_STRICT_LF). A line end found is consumed.
 inline bool InStream::eoln() {
     if (!strict && reader == nullptr) return true;
+    if (__vardex_withBlock(*this, [&](auto& source) { return __vardex_scanLineEnd(source, strict); })) return true;
     int c = nextChar();
     if (!strict) {
         if (c == EOF_CODE || c == '\n') return true;
@@ -438,6 +605,15 @@ inline void InStream::readEof() {
 }
 
 inline char InStream::readChar(char c) {
+    // The expected character next in the block of a file source is taken at once.
+    const bool taken = __vardex_withBlock(*this, [&](auto& source) {
+        if (!source.fill() || *source.at() != c) return false;
+        lastLine = source.currentLine();
+        source.moveTo(source.at() + 1);
+        if (c == '\n') source.newLine();
+        return true;
+    });
+    if (taken) return c;
     __vardex_recordLine(*this);
     int found = nextChar();
     if (static_cast<char>(found) == c) return c;

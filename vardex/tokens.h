@@ -21,15 +21,17 @@
 inline void InStream::readWordTo(std::string& result) {
     if (!strict) skipBlanks();
     __vardex_recordLine(*this);
-    // The buffered file source takes the token from its buffer in one scan; an
-    // end of file or a blank where the token should start, and every other
+    // A file source hands over the token from its block in one scan; an end of
+    // the input or a blank where the token should start, and the string
     // source, go through the loop below.
-    if (BufferedFileInputStreamReader* source = __vardex_fastSource(*this)) {
-        if (source->atToken()) {
-            source->readToken(result, maxTokenLength);
-            if (result.length() > maxTokenLength) __vardex_tokenTooLong(*this, result);
-            return;
-        }
+    const bool scanned = __vardex_withBlock(*this, [&](auto& source) {
+        if (!__vardex_atToken(source)) return false;
+        __vardex_scanToken(source, result, maxTokenLength);
+        return true;
+    });
+    if (scanned) {
+        if (result.length() > maxTokenLength) __vardex_tokenTooLong(*this, result);
+        return;
     }
     int c = nextChar();
     if (c == EOF_CODE) quit(_unexpected_eof, "Unexpected end of file - token expected");
@@ -168,10 +170,17 @@ inline void InStream::readStringTo(std::string& result) {
     if (reader == nullptr) quit(_pe, "Expected line");
     result.clear();
     for (;;) {
-        // The buffered file source hands over the plain characters of its block
-        // at once; the steps below take the rest one by one.
-        if (BufferedFileInputStreamReader* source = __vardex_fastSource(*this))
-            if (source->readLineRun(result)) lastLine = source->BufferedFileInputStreamReader::getLine();
+        // A file source hands over the plain characters of its block at once,
+        // and the line end after them when it is there; the steps below take
+        // the rest one by one.
+        const bool ended = __vardex_withBlock(*this, [&](auto& source) {
+            if (__vardex_scanLineRun(source, result)) lastLine = source.currentLine();
+            const int line = source.currentLine();
+            if (!__vardex_scanLineEnd(source, strict)) return false;
+            if (strict) lastLine = line;   // as readEoln records it
+            return true;
+        });
+        if (ended) return;
         int c = reader->curChar();
         if (c == '\n' || c == EOF_CODE) break;
         if (c == '\r') {
