@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "\nSee file to check exit message\n",
                     7,
                     {{"result.xml", "<?xml version=\"1.0\" encoding=\"windows-1251\"?><result outcome = \"points\" "
-                                    "points = \"0.50\">guessed 30 with 2 questions, 1 allowed</result>\n"}}}),
+                                    "points = \"0.50\">0.50 guessed 30 with 2 questions, 1 allowed</result>\n"}}}),
     CaseTitle());
 
 // ---- every form of quitp: the long-standing ones unchanged, the formatted ones ----

@@ -18,6 +18,7 @@
 //   numbers.h     number reading and range checks; uses verdicts, format, instream, validator, tokens
 //   termination.h InStream::quit, every verdict routine, halt; uses platform, verdicts, format, instream,
 //                 result, validator, guard, modes
+//   compare.h     doubleCompare, doubleDelta; uses verdicts, format
 //   globals.h     every global object, in construction order (why: see there); uses the areas it defines
 // Verdict routines are declared in verdicts.h and defined in termination.h, the
 // reading members are declared in instream.h and defined in sources.h, tokens.h
@@ -65,4 +66,5 @@
 #include "tokens.h"
 #include "numbers.h"
 #include "termination.h"
+#include "compare.h"
 #include "globals.h"
