@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         yesNo("any letter case", "yes NO yEs\n", "YES\nno\nYes\n", "ok 3 answers (2 YES, 1 NO)\n", 0),
         yesNo("a wrong answer names its test case", "yes yes yes\n", "YES\nNO\nYES\n",
-              "wrong answer expected NO, found YES (test case 2)\n", 1),
+              "wrong answer expected 'NO', but found 'YES' (test case 2)\n", 1),
         yesNo("another word", "YES maybe NO\n", "YES\nNO\nNO\n",
               "wrong output format YES or NO expected, but 'maybe' found (test case 2)\n", 2),
         yesNo("a long word is shortened", "YES " + std::string(40, 'a') + std::string(40, 'b') + " NO\n",
@@ -246,6 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
                       points("int-alone", "points 3\n"),
                       points("longlong-text", "points 7 seven\n"),
                       points("longlong-string", "points -7 minus seven\n"),
+                      points("long-string", "points 5 five\n"),
                       points("int-format", "points 3 3 of 5 tests, partial\n"),
                       points("longlong-format", "points 10000000000 123456789012 operations\n"),
                       points("float-format", "points 0.50 half of x\n"),
@@ -271,6 +272,8 @@ struct HelperCase {
     std::string title;
     std::vector<std::string> call;
     std::string out;
+    std::string err = "";
+    int exitCode = 0;
 };
 
 void PrintTo(const HelperCase& c, std::ostream* os) { *os << c.title; }
@@ -283,8 +286,8 @@ TEST_P(Helper, Returns) {
     run.args = c.call;
     ChildResult r = runChild(clientPath("setter_helpers_probe"), run);
     EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.exitCode, c.exitCode);
 }
 
 const std::string letters64 = std::string(30, 'a') + std::string(34, 'b');
@@ -318,7 +321,11 @@ INSTANTIATE_TEST_SUITE_P(
         HelperCase{"toString keeps six digits", {"toString", "double", "1234567"}, "1.23457e+06\n"},
         HelperCase{"toString of minus zero", {"toString", "double", "-0"}, "-0\n"},
         HelperCase{"toString of a float", {"toString", "float", "0.5"}, "0.5\n"},
-        HelperCase{"toString of a long double", {"toString", "ldouble", "2.5"}, "2.5\n"}),
+        HelperCase{"toString of a long double", {"toString", "ldouble", "2.5"}, "2.5\n"},
+        // Anywhere, also before any registration; the condition is quoted whole, commas included.
+        HelperCase{"ensure that holds", {"ensure", "pass"}, "passed\n"},
+        HelperCase{"ensure that fails", {"ensure", "fail"}, "",
+                   "FAIL Condition failed: \"std::is_same<int, long>::value || args.at(1) == \"pass\"\"\n", 3}),
     CaseTitle());
 
 HelperCase compare(const std::string& expected, const std::string& result, const std::string& maxError, bool match) {
@@ -362,7 +369,22 @@ INSTANTIATE_TEST_SUITE_P(
         delta("0.5", "0.25", "0.25"), delta("1e18", "1.5e18", "0.5"), delta("3", "3", "0"),
         delta(denormal, "0", "4.9406564584124654e-324"), delta("nan", "nan", "0"), delta("inf", "inf", "0"),
         delta("-inf", "-inf", "0"), delta("inf", "-inf", "inf"), delta("1", "nan", "inf"),
-        delta("nan", "1", "inf"), delta("1", "inf", "inf"), delta("inf", "1", "inf")),
+        delta("nan", "1", "inf"), delta("1", "inf", "inf"), delta("inf", "1", "inf"),
+        // A bound that is no error is a fault of the checker.
+        HelperCase{"doubleCompare with a negative bound", {"doubleCompare", "1", "1", "-1e-9"}, "",
+                   "FAIL doubleCompare: maxError should be non-negative, but -1e-09 found\n", 3},
+        HelperCase{"doubleCompare with a NaN bound", {"doubleCompare", "1", "1", "nan"}, "",
+                   "FAIL doubleCompare: maxError should be non-negative, but nan found\n", 3}),
     CaseTitle());
+
+// Forcing both strict line ends is refused when the program is compiled.
+TEST(StrictLineEnd, ForcingBothDoesNotCompile) {
+    ChildRun run;
+    run.args = {"g++", "-std=c++17", "-fsyntax-only", "-DVARDEX_STRICT_LF", "-DVARDEX_STRICT_CRLF", "-I",
+                sourcePath("vardex"), sourcePath("tests/clients/setter_validator_tree.cpp")};
+    ChildResult r = runChild("/usr/bin/env", run);
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find("define at most one of VARDEX_STRICT_LF and VARDEX_STRICT_CRLF"), std::string::npos) << r.err;
+}
 
 }  // namespace

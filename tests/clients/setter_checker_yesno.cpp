@@ -18,7 +18,7 @@ int main(int argc, char* argv[]) {
         if (lowerCase(word) != "yes" && lowerCase(word) != "no")
             quitf(_pe, "YES or NO expected, but '%s' found", compress(word).c_str());
 
-        if (upperCase(word) != jury) quitf(_wa, "expected %s, found %s", jury.c_str(), upperCase(word).c_str());
+        if (upperCase(word) != jury) expectedButFound(_wa, jury, upperCase(word));
         if (jury == "YES") yes++;
     }
 

@@ -2,7 +2,8 @@
 // line per call, for the call given on the command line:
 //   englishEnding X..., compress TEXT, upperCase TEXT, lowerCase TEXT,
 //   toString TYPE VALUE (TYPE int, uint, ll, ull, long, double, float, ldouble),
-//   doubleCompare EXPECTED RESULT MAXERROR, doubleDelta EXPECTED RESULT.
+//   doubleCompare EXPECTED RESULT MAXERROR, doubleDelta EXPECTED RESULT,
+//   ensure pass|fail (checks in a program that never registered).
 // Numbers are read with strtod/strtoll (so "nan", "inf" and "0x1p-1074" work);
 // doubleDelta is printed with %.17g.
 #include "vardex.h"
@@ -39,6 +40,10 @@ int main(int argc, char* argv[]) {
         std::printf("%s\n", doubleCompare(real(1), real(2), real(3)) ? "true" : "false");
     } else if (call == "doubleDelta") {
         std::printf("%.17g\n", doubleDelta(real(1), real(2)));
+    } else if (call == "ensure") {
+        ensure(args.size() == 2);
+        ensure(std::is_same<int, long>::value || args.at(1) == "pass");
+        std::printf("passed\n");
     } else {
         return 2;
     }

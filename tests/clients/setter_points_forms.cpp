@@ -16,6 +16,7 @@ int main(int argc, char* argv[]) {
     if (form == "int-alone") quitp(3);
     if (form == "longlong-text") quitp(7LL, "seven");
     if (form == "longlong-string") quitp(-7LL, std::string("minus seven"));
+    if (form == "long-string") quitp(5L, std::string("five"));
 
     if (form == "int-format") quitp(3, "%d of %d tests, %s", 3, 5, "partial");
     if (form == "longlong-format") quitp(10000000000LL, "%lld operations", 123456789012LL);
