@@ -377,6 +377,46 @@ INSTANTIATE_TEST_SUITE_P(
                    "FAIL doubleCompare: maxError should be non-negative, but nan found\n", 3}),
     CaseTitle());
 
+// A Windows build demands CR LF unless a define forces LF. Built here with
+// _WIN32 defined, the only thing that switches on it; the validator then runs
+// on an LF and a CR LF test and the shell prints each exit code.
+struct BuildCase {
+    std::string title;
+    std::vector<std::string> defines;
+    std::string out;
+    std::string err;
+};
+
+void PrintTo(const BuildCase& c, std::ostream* os) { *os << c.title; }
+
+class StrictLineEndBuild : public ::testing::TestWithParam<BuildCase> {};
+
+TEST_P(StrictLineEndBuild, DemandsItsLineEnd) {
+    const BuildCase& c = GetParam();
+    ChildRun probe;
+    probe.args = {"-c", "command -v g++"};
+    if (runChild("/bin/sh", probe).exitCode != 0) GTEST_SKIP() << "g++ is not installed";
+    std::string script = "g++ -std=c++17 -O0";
+    for (const std::string& define : c.defines) script += " -D" + define;
+    script += " -I '" + sourcePath("vardex") + "' '" + sourcePath("tests/clients/setter_validator_tree.cpp") +
+              "' -o validator || exit 99\n"
+              "printf '2\\n1 2\\n' | ./validator; echo \"LF $?\"\n"
+              "printf '2\\r\\n1 2\\r\\n' | ./validator; echo \"CR LF $?\"\n";
+    ChildRun run;
+    run.args = {"-c", script};
+    ChildResult r = runChild("/bin/sh", run);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.exitCode, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Builds, StrictLineEndBuild,
+    ::testing::Values(BuildCase{"Windows", {"_WIN32"}, "LF 3\nCR LF 0\n", "FAIL Expected EOLN (stdin, line 1)\n"},
+                      BuildCase{"Windows forced to LF", {"_WIN32", "VARDEX_STRICT_LF"}, "LF 0\nCR LF 3\n",
+                                "FAIL Expected EOLN (stdin, line 1)\n"}),
+    CaseTitle());
+
 // Forcing both strict line ends is refused when the program is compiled.
 TEST(StrictLineEnd, ForcingBothDoesNotCompile) {
     ChildRun run;
