@@ -395,7 +395,7 @@ INSTANTIATE_TEST_SUITE_P(
         on("seekEoln takes LF after spaces").inFile(" \t\n").strict().run({"seekEoln", "eof"})
             .expect("seekEoln=1\neof=1\n"),
         on("readLine before LF").inFile("ab\n").strict().run({"readLine", "eof"}).expect("readLine=ab\neof=1\n"),
-        on("a validator on stdin names the line of a CR LF").stdinText("3\n1 2\r\n").strict().mode("validator")
+        on("a validator on stdin refuses CR LF and names the line").stdinText("3\n1 2\r\n").strict().mode("validator")
             .run({"word", "readEoln", "word", "space", "word", "readEoln"})
             .expect("word=3\nreadEoln=\nword=1\nspace= \nword=2\n", "FAIL Expected EOLN (stdin, line 2)\n", 3)));
 
