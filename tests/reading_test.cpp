@@ -108,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
             .expect("seekEoln=1\nnext=120\n"),
         on("seekEoln consumes the spaces before other data").inFile("  x").run({"seekEoln", "next"})
             .expect("seekEoln=0\nnext=120\n"),
-        on("strict seekEoln skips spaces and tabs before CR LF").crlf().inFile(" \t\r\n").strict().run({"seekEoln", "eof"})
+        on("strict seekEoln skips spaces and tabs before CR LF").crlf().inFile(" \t\r\n").strict()
+            .run({"seekEoln", "eof"})
             .expect("seekEoln=1\neof=1\n"),
         on("strict seekEoln refuses LF").crlf().inFile(" \n").strict().run({"seekEoln", "next"})
             .expect("seekEoln=0\nnext=10\n"),
@@ -329,7 +330,8 @@ INSTANTIATE_TEST_SUITE_P(
             .expect("tokens=3:[a][b][c]\neof=1\n"),
         on("strict words with two spaces").inFile("a  b c").strict().run({"words", "3", "1"})
             .expect("", "FAIL Unexpected white-space - token expected" + inFail, 3),
-        on("strict words: no separator after the last").crlf().inFile("a b\r\n").strict().run({"words", "2", "1", "readEoln"})
+        on("strict words: no separator after the last").crlf().inFile("a b\r\n").strict()
+            .run({"words", "2", "1", "readEoln"})
             .expect("words=2:[a][b]\nreadEoln=\n"),
         on("no words read for size 0").inFile("a").strict().run({"words", "0", "1", "cur"}).expect("words=0:\ncur=97\n"),
         on("negative size is a failure even on ouf").outFile("a").run({"use", "ouf", "words", "-1", "1"})
