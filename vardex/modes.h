@@ -14,6 +14,7 @@
 #include "format.h"
 #include "instream.h"
 #include "result.h"
+#include "guard.h"
 
 // The interactor's test output: a file stream that keeps its file name, so
 // that a failure to write the file is reported by name. Constructed after the
@@ -98,8 +99,9 @@ inline const char* const __vardex_interactorArguments =
     quit(_fail, message);
 }
 
-// The help text on standard error; ends the run with exit code 3 and no verdict.
-[[noreturn]] inline void __vardex_help() {
+// The help text on standard error, with the program's command line; ends the
+// run with exit code 3 and no verdict, so the exit-time guard stays silent.
+[[noreturn]] inline void __vardex_help(const char* arguments) {
     InStream::textColor(11);
     std::fprintf(stderr, "VARDEX %s, %s, %s\n", __vardex_version, __vardex_homePage, __vardex_credit);
     std::fprintf(stderr, "Checker name: \"%s\"\n", checkerName.c_str());
@@ -109,7 +111,8 @@ inline const char* const __vardex_interactorArguments =
     for (const char* note : latestFeatures) std::fprintf(stderr, "*) %s\n", note);
     std::fprintf(stderr, "\n");
     std::fprintf(stderr, "Program must be run with the following arguments: \n");
-    std::fprintf(stderr, "    %s\n\n", __vardex_checkerArguments);
+    std::fprintf(stderr, "    %s\n\n", arguments);
+    disableFinalizeGuard();
     halt(3);
 }
 
@@ -124,7 +127,7 @@ inline void registerVardexCmd(int argc, char* argv[]) {
     __vardex_ensuresPreconditions();
     vardexMode = _checker;
     __vardex_set_binary(stdin);
-    if (argc > 1 && !std::strcmp("--help", argv[1])) __vardex_help();
+    if (argc > 1 && !std::strcmp("--help", argv[1])) __vardex_help(__vardex_checkerArguments);
     if (argc < 4 || argc > 6) __vardex_usage(__vardex_checkerArguments, true);
 
     resultName = "";
@@ -157,7 +160,7 @@ inline void registerInteraction(int argc, char* argv[]) {
     __vardex_ensuresPreconditions();
     vardexMode = _interactor;
     __vardex_set_binary(stdin);
-    if (argc > 1 && !std::strcmp("--help", argv[1])) __vardex_help();
+    if (argc > 1 && !std::strcmp("--help", argv[1])) __vardex_help(__vardex_interactorArguments);
     if (argc < 3 || argc > 6) __vardex_usage(__vardex_interactorArguments, true);
 
     resultName = "";

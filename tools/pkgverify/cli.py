@@ -3,13 +3,16 @@
 import argparse
 import glob
 import os
-import subprocess
+import signal
 import sys
 import time
+import traceback
 
+from . import build, results, runner
 from . import report as reports
 from .judge import Judge
 from .package import PackageError, ROLE_RULES, load
+from .runner import Interrupted
 from .stress import stress
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -24,14 +27,18 @@ solution's declared role.
 Verdicts: OK accepted, WA wrong answer, PE wrong output format (checker exit
 codes 0, 1, 2), TL over the CPU time limit or the wall-clock cap (twice the
 limit plus one second), RE killed by a signal, a non-zero exit code or more
-than 64 MiB of output, ML over the memory limit (peak resident memory).
-A checker failure, an invalid test, a failing generator or a main solution
-that gives no answer stops the run as a fault of the package.
+than 64 MiB of output, ML over the memory limit (peak resident memory of the
+program alone). Every program runs through the runner vrun, in a session
+of its own that is killed whole at the end of the run.
+A checker failure, an invalid test, a failing generator, a missing program or
+a main solution that gives no answer stops the run as a fault of the package.
 
 """ + ROLE_RULES + """
 
 Exit code: 0 every role holds, 1 some role is contradicted (or --stress found
-a disagreement), 2 a fault of the package or of the command line."""
+a disagreement), 2 a fault of the package or of the command line, an
+interruption (SIGINT, SIGTERM) or an unexpected error. The results file
+(verify-results.json in the work folder) is written at every end."""
 
 
 def parse(argv):
@@ -41,40 +48,29 @@ def parse(argv):
                    help="problems to check (A, B, C or a package folder name); default all")
     p.add_argument("-j", "--jobs", type=int, default=2, metavar="N",
                    help="programs run at once (default 2; -j 1 for precise timing)")
-    p.add_argument("--details", action="store_true", help="also print the solution-by-test matrix")
+    p.add_argument("--details", action="store_true", help="also print the solution-by-test matrix: per test and solution the "
+                        "verdict, CPU time (s) and peak memory (MiB)")
     p.add_argument("--package", action="append", metavar="FILE",
                    help="package file to check instead of the three problems (repeatable)")
-    p.add_argument("--bin", metavar="DIR", help="folder of the programs (default build/bin)")
+    p.add_argument("--bin", metavar="DIR", help="folder of the programs (default <build folder>/bin)")
     p.add_argument("--work", metavar="DIR",
                    help="folder for tests, outputs and verify-results.json (default build)")
-    p.add_argument("--no-build", action="store_true", help="do not run cmake first")
+    p.add_argument("--no-build", action="store_true",
+                   help="do not build first: use the programs already in the programs folder")
+    p.add_argument("--build-dir", metavar="DIR", help="CMake build folder (default build)")
+    p.add_argument("--runner", metavar="PATH", help="the runner program (default <build folder>/bin/vrun)")
     p.add_argument("--stress", nargs=3, metavar=("PROBLEM", "SOLUTION1", "SOLUTION2"),
-                   help="compare two solutions on small random tests until they disagree")
+                   help="compare two solutions on small random tests until they disagree, then "
+                        "shrink the failing generator command line")
     p.add_argument("--seeds", type=int, default=500, metavar="N",
-                   help="seeds tried by --stress (default 500)")
+                   help="seeds tried by --stress (default 500; 0 runs until interrupted)")
     p.add_argument("--first-seed", type=int, default=1, metavar="S", help="first seed of --stress (default 1)")
     args = p.parse_args(argv)
     if args.jobs < 1:
         p.error("-j needs a positive number")
-    if args.seeds < 1:
-        p.error("--seeds needs a positive number")
+    if args.seeds < 0:
+        p.error("--seeds needs a number >= 0 (0: until interrupted)")
     return args
-
-
-def build(log_path):
-    build_dir = os.path.join(ROOT, "build")
-    os.makedirs(build_dir, exist_ok=True)
-    steps = []
-    if not os.path.exists(os.path.join(build_dir, "CMakeCache.txt")):
-        steps.append(["cmake", "-S", ROOT, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release"])
-    steps.append(["cmake", "--build", build_dir, "-j2"])
-    print(f"building ({' '.join(steps[-1])}; log in {log_path})", file=sys.stderr, flush=True)
-    with open(log_path, "wb") as log:
-        for step in steps:
-            if subprocess.run(step, stdout=log, stderr=subprocess.STDOUT).returncode != 0:
-                with open(log_path, "rb") as f:
-                    tail = f.read()[-3000:].decode("utf-8", "replace")
-                raise PackageError(f"the build failed: {' '.join(step)}\n{tail}")
 
 
 def select_packages(args):
@@ -95,50 +91,133 @@ def select_packages(args):
     return chosen
 
 
+class Session:
+    """What this run has found so far, written to the results file at its end,
+    whichever end that is."""
+
+    def __init__(self, work, mode):
+        self.work, self.mode = work, mode
+        self.entries = []
+        self.current = None       # (Judge, start time) of the problem being checked
+
+    def finish_problem(self, state, fault=""):
+        judge, ran_at = self.current
+        self.current = None
+        self.entries.append(results.problem_entry(judge.report, state, ran_at, fault))
+
+    def write(self, exit_code, end, reason):
+        if self.current:
+            # The problem being checked ends as the run does.
+            state = end if end in ("interrupted", "fault", "error") else "interrupted"
+            self.finish_problem(state, reason if end in ("fault", "error") else "")
+        if self.work is None:
+            return None
+        return results.write(self.work, exit_code, end, reason, self.entries, self.mode)
+
+
+def _interrupt(signum, frame):
+    if runner.stopping():
+        return
+    runner.stop_all()
+    build.stop()
+    raise Interrupted(signal.Signals(signum).name)
+
+
 def main(argv=None):
     args = parse(sys.argv[1:] if argv is None else argv)
     start = time.monotonic()
-    work = os.path.abspath(args.work or os.path.join(ROOT, "build"))
-    bin_dir = os.path.abspath(args.bin or os.path.join(ROOT, "build", "bin"))
+    for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(sig, _interrupt)
+    session = Session(None, "stress" if args.stress else "check")
     try:
+        work = os.path.abspath(args.work or os.path.join(ROOT, "build"))
+        if os.path.exists(work) and not os.path.isdir(work):
+            raise PackageError(f"--work {work} is not a folder")
+        session.work = work
+        build_dir = os.path.abspath(args.build_dir or os.path.join(ROOT, "build"))
+        bin_dir = os.path.abspath(args.bin or os.path.join(build_dir, "bin"))
         if args.stress:
             args.problems = [args.stress[0]]
         packages = select_packages(args)
         if not args.no_build:
-            build(os.path.join(ROOT, "build", "verify-build.log"))
+            programs = [name for p in packages for name in p.programs()]
+            os.makedirs(build_dir, exist_ok=True)
+            build.build(ROOT, build_dir, programs, os.path.join(build_dir, "verify-build.log"))
+        runner.use(os.path.abspath(args.runner or os.path.join(build_dir, "bin", "vrun")))
         os.makedirs(work, exist_ok=True)
         if args.stress:
             judge = Judge(packages[0], bin_dir, work, args.jobs)
-            return stress(judge, args.stress[1], args.stress[2], args.first_seed, args.seeds, args.jobs,
+            judge.check_programs()
+            code = stress(judge, args.stress[1], args.stress[2], args.first_seed, args.seeds, args.jobs,
                           lambda text: print(text, flush=True))
-        return check(packages, bin_dir, work, args, start)
-    except PackageError as e:
+            _quiet_signals()
+            session.write(code, "contradicted" if code else "success",
+                          "the solutions disagree" if code else "no disagreement")
+            return code
+        return check(packages, bin_dir, session, args, start)
+    except (PackageError, runner.RunnerMissing) as e:
         print(f"verify: {e}", file=sys.stderr)
+        _write_or_say(session, 2, "fault", str(e))
         return 2
-    except KeyboardInterrupt:
-        print("verify: interrupted", file=sys.stderr)
+    except Interrupted as e:
+        print(f"verify: interrupted{f' ({e})' if str(e) else ''}; partial results kept", file=sys.stderr)
+        _write_or_say(session, 2, "interrupted", f"interrupted by {e}" if str(e) else "interrupted")
+        return 2
+    except BrokenPipeError:
+        # The reader of the output went away (./verify | head): ./verify stops quietly.
+        _write_or_say(session, 2, "error", "the reader of the output went away")
+        raise
+    except Exception as e:   # noqa: BLE001 - one line, never a traceback
+        where = traceback.extract_tb(e.__traceback__)[-1]
+        text = f"unexpected error: {type(e).__name__}: {e} ({os.path.basename(where.filename)}:{where.lineno})"
+        print(f"verify: {text}", file=sys.stderr)
+        _write_or_say(session, 2, "error", text)
         return 2
 
 
-def check(packages, bin_dir, work, args, start):
-    done = []
+def _quiet_signals():
+    """From here on signals are ignored: the results file is written whole."""
+    for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(sig, signal.SIG_IGN)
+
+
+def _write_or_say(session, exit_code, end, reason):
+    _quiet_signals()
+    try:
+        path = session.write(exit_code, end, reason)
+    except Exception as e:   # noqa: BLE001
+        path = None
+        print(f"verify: the results could not be written: {type(e).__name__}: {e}", file=sys.stderr)
+    if path is None and session.work is not None:
+        print(f"verify: the results could not be written to {session.work}", file=sys.stderr)
+
+
+def check(packages, bin_dir, session, args, start):
     contradicted = []
+    faults = []
     for pkg in packages:
-        result = Judge(pkg, bin_dir, work, args.jobs).run()
-        done.append(result)
+        judge = Judge(pkg, bin_dir, session.work, args.jobs)
+        session.current = (judge, results.now())
+        result = judge.run()
+        session.finish_problem("complete")
         print(reports.problem_table(result), flush=True)
         if args.details:
             print(reports.details(result))
         print(flush=True)
-        contradicted += [f"{pkg.name}: {s.solution.name} ({s.solution.role})"
+        contradicted += [f"{pkg.name}: {s.solution.name} ({reports.role_text(s.solution)})"
                          for s in result.solutions if not s.holds()]
-    exit_code = 1 if contradicted else 0
-    json_path = os.path.join(work, "verify-results.json")
-    with open(json_path, "w", encoding="utf-8") as f:
-        f.write(reports.to_json(done, exit_code))
+        faults += [f"{pkg.name}: {f}" for f in result.checks.faults]
+    exit_code = 2 if faults else 1 if contradicted else 0
+    reason = "; ".join(([f"{len(faults)} fault(s) of the package: " + "; ".join(faults)] if faults else [])
+                       + ([f"roles contradicted: {'; '.join(contradicted)}"] if contradicted else [])) \
+        or "every role holds"
+    _quiet_signals()
+    json_path = session.write(exit_code, "fault" if faults else "contradicted" if contradicted else "success", reason)
     elapsed = time.monotonic() - start
+    if faults:
+        print(f"verify: {len(faults)} fault(s) of the package (listed as FAULT above; {elapsed:.1f} s; {json_path})")
     if contradicted:
         print(f"verify: roles contradicted: {'; '.join(contradicted)} ({elapsed:.1f} s; {json_path})")
-    else:
+    elif not faults:
         print(f"verify: every role holds ({elapsed:.1f} s; results in {json_path})")
     return exit_code

@@ -1,12 +1,14 @@
-"""The per-problem tables, the solution-by-test matrix and the JSON results."""
-
-import json
+"""The per-problem tables and the solution-by-test matrix."""
 
 from .package import VERDICTS
 
 
 def _time(outcome_time, limit, tl):
     return f">{limit:.2f}" if tl else f"{outcome_time:.2f}"
+
+
+def _mib(memory_bytes):
+    return f"{memory_bytes / (1 << 20):.1f}"
 
 
 def _table(headers, rows):
@@ -17,11 +19,26 @@ def _table(headers, rows):
     return lines
 
 
+def verdicts(report):
+    """The verdict columns: PT only where points or groups exist."""
+    partial = report.package.groups or any(o.verdict == "PT" for s in report.solutions for o in s.outcomes.values())
+    return VERDICTS[:3] + ("PT",) + VERDICTS[3:] if partial else VERDICTS
+
+
+def role_text(solution):
+    if solution.role != "score":
+        return solution.role
+    lo, hi = solution.score
+    return f"score {lo:g}" if lo == hi else f"score {lo:g}..{hi:g}"
+
+
 def problem_table(report):
     pkg = report.package
-    lines = [f"Problem {pkg.name} ({pkg.ident}): {len(report.tests)} tests, "
+    kind = ", interactive" if pkg.interactor else ""
+    lines = [f"Problem {pkg.name} ({pkg.ident}{kind}): {len(report.tests)} tests, "
              f"time limit {pkg.time_limit:g} s, memory limit {pkg.memory_limit} MiB"]
-    headers = ["solution", "role"] + list(VERDICTS) + ["slowest", "role holds", "first failure"]
+    columns = verdicts(report)
+    headers = ["solution", "role"] + list(columns) + ["slowest", "peak MiB", "role holds", "first failure"]
     rows = []
     for s in report.solutions:
         counts = s.counts()
@@ -31,30 +48,74 @@ def problem_table(report):
         if first:
             number, outcome = first
             failure = f"test {number} {outcome.verdict}: {report.tests[number - 1].plan.text}"
-        rows.append([s.solution.name, s.solution.role] + [counts.get(v, 0) for v in VERDICTS]
-                    + [_time(s.slowest(), pkg.time_limit, tl) + " s", "yes" if s.holds() else "NO", failure])
+        rows.append([s.solution.name, role_text(s.solution)] + [counts.get(v, 0) for v in columns]
+                    + [_time(s.slowest(), pkg.time_limit, tl) + " s", _mib(s.peak_memory()),
+                       "yes" if s.holds() else "NO", failure])
     lines += ["  " + line for line in _table(headers, rows)]
-    hits = bounds_line(report)
-    if hits:
-        lines.append("  validator bounds reached: " + hits)
+    if pkg.groups:
+        lines += ["  " + line for line in score_table(report)]
+    lines += findings_lines(report)
     return "\n".join(lines)
 
 
-def bounds_line(report):
-    """Which named values of the validator reached their minimum or maximum on some test."""
-    merged = {}
-    for t in report.tests:
-        for name, hits in t.bounds.items():
-            merged.setdefault(name, set()).update(hits)
-    parts = []
-    for name in sorted(merged):
-        hits = merged[name]
-        parts.append(f"{name} " + ("/".join(h for h in ("min", "max") if h in hits) or "none"))
-    return ", ".join(parts)
+def score_table(report):
+    """Each solution's points per group, its score and the score its role expects."""
+    groups = report.package.groups
+    headers = ["score"] + [f"{g.name} ({g.points:g}, {g.rule})" for g in groups] + ["total", "expected"]
+    rows = []
+    for s in report.solutions:
+        expected = role_text(s.solution)[len("score "):] if s.solution.score else ""
+        rows.append([s.solution.name] + [f"{s.groups.get(g.name, 0):g}" for g in groups]
+                    + [f"{s.score():g}", expected])
+    return _table(headers, rows)
+
+
+def coverage_lines(coverage):
+    """'n min max, k min (max never)' and 'tree, star never'."""
+    bounds = []
+    for name, hit in coverage.get("bounds", {}).items():
+        reached = [side for side in ("min", "max") if hit[side]]
+        never = [side for side in ("min", "max") if not hit[side]]
+        text = name + "".join(" " + side for side in reached)
+        if never:
+            text += f" ({' and '.join(never)} never)"
+        bounds.append(text)
+    features = [name + ("" if hit else " (never)") for name, hit in coverage.get("features", {}).items()]
+    return ", ".join(bounds), ", ".join(features)
+
+
+def findings_lines(report):
+    found = report.checks
+    if found is None:
+        return []
+    lines = []
+    bounds, features = coverage_lines(found.coverage)
+    if bounds:
+        lines.append("  validator bounds reached: " + bounds)
+    if features:
+        lines.append("  validator features hit: " + features)
+    m = found.margins
+    if m:
+        parts = [f"time limit {m['time_limit']:g} s"]
+        if m["slowest_accepted"]:
+            a = m["slowest_accepted"]
+            parts.append(f"slowest accepted {a['time']:.2f} s ({a['solution']}, test {a['test']})")
+        if m["fastest_time_limit"]:
+            t = m["fastest_time_limit"]
+            capped = ", stopped by the wall-clock cap" if t.get("wall_capped") else ""
+            parts.append(f"fastest TL {t['time']:.2f} s ({t['solution']}, test {t['test']}{capped})")
+        lines.append("  time-limit margins: " + "; ".join(parts))
+    for r in found.repeated:
+        times = " ".join(f"{t:.2f}" for t in r["times"])
+        lines.append(f"  near the limit, run {len(r['times'])} times one at a time and judged on the median: "
+                     f"{r['solution']} test {r['test']} ({times} s): {r['verdict']}")
+    lines += [f"  warning: {w}" for w in found.warnings]
+    lines += [f"  FAULT: {f}" for f in found.faults]
+    return lines
 
 
 def details(report):
-    """Every test: its plan line, then each solution's verdict and CPU time."""
+    """Every test: each solution's verdict, CPU time (s) and peak memory (MiB), then the plan line."""
     pkg = report.package
     headers = ["test"] + [s.solution.name for s in report.solutions] + ["plan"]
     rows = []
@@ -62,33 +123,8 @@ def details(report):
         row = [str(t.number)]
         for s in report.solutions:
             o = s.outcomes[t.number]
-            row.append(f"{o.verdict} {_time(o.time, pkg.time_limit, o.verdict == 'TL')}")
+            mark = "*" if o.repeats else ""   # judged on the median of serial repeats
+            row.append(f"{o.verdict} {_time(o.time, pkg.time_limit, o.verdict == 'TL')}{mark} {_mib(o.memory)}")
         rows.append(row + [f"line {t.plan.line}: {t.plan.text}"])
-    return "\n".join("  " + line for line in _table(headers, rows))
-
-
-def to_json(reports, exit_code):
-    problems = []
-    for r in reports:
-        pkg = r.package
-        problems.append({
-            "problem": pkg.name,
-            "id": pkg.ident,
-            "package": pkg.path,
-            "time_limit": pkg.time_limit,
-            "memory_limit_mib": pkg.memory_limit,
-            "tests": [{"number": t.number, "file": t.path, "package_line": t.plan.line, "plan": t.plan.text,
-                       "bounds": {k: sorted(v) for k, v in t.bounds.items()}} for t in r.tests],
-            "solutions": [{
-                "name": s.solution.name,
-                "role": s.solution.role,
-                "role_holds": s.holds(),
-                "counts": {v: s.counts().get(v, 0) for v in VERDICTS},
-                "slowest": round(s.slowest(), 3),
-                "first_failure": s.first_failure()[0] if s.first_failure() else None,
-                "results": [{"test": n, "verdict": o.verdict, "time": round(o.time, 3),
-                             "memory_kib": o.memory >> 10, "message": o.message}
-                            for n, o in sorted(s.outcomes.items())],
-            } for s in r.solutions],
-        })
-    return json.dumps({"exit_code": exit_code, "problems": problems}, indent=2) + "\n"
+    legend = "  each cell: verdict, CPU time (s; * judged on the median of repeats), peak memory (MiB)"
+    return "\n".join([legend] + ["  " + line for line in _table(headers, rows)])
