@@ -4,8 +4,7 @@
 // Run: example_validator [--testset T] [--group G] [--testOverviewLogFileName LOG] < input
 // Exit code 0 for a valid input, 3 with the first defect on standard error.
 
-// Strict line ends are LF alone (the default is CR LF).
-#define VARDEX_STRICT_LF
+// Strict line ends follow the platform: LF alone here, CR LF on Windows builds.
 #include "vardex.h"
 
 int main(int argc, char* argv[]) {

@@ -10,7 +10,6 @@
 // direct search to take several times as long as the slower hashing solution,
 // which then needs about 370 MiB; gen_a writes n >= 2),
 // 1 <= k <= m with m a multiple of k, every value in 0..138.
-#define VARDEX_STRICT_LF
 #include "vardex.h"
 
 const int MAX_N = 5000000;

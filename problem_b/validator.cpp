@@ -8,7 +8,6 @@
 // Limits: 1 <= n, m <= 200000 and every value in -1000000000..1000000000
 // (chosen; gen_b writes 2..6 values in 1..10); the values within A are pairwise
 // distinct, and so are the values within B.
-#define VARDEX_STRICT_LF
 #include "vardex.h"
 
 const int MAX_SIZE = 200000;

@@ -22,7 +22,6 @@
 //   are outside its range by design.
 // The best run count can still exceed 4.01e9: with s = R and v = 2 it is about
 // a / 3, above 4.01e9 once a > 1.203e10.
-#define VARDEX_STRICT_LF
 #include "vardex.h"
 
 const long long MAX_TARGET = 1000000000000LL;

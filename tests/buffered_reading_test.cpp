@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      "word=xyz\nline=1/1\neoln=1\nline=2/1\nword=w\n", "", 0},
         BufferedCase{"strict tokens and spaces across the block end",
-                     std::string(BLOCK - 2, 'a') + " bc d\r\n",
+                     std::string(BLOCK - 2, 'a') + " bc d\n",
                      {"nextMany", "999998", "space", "word", "space", "word", "readEoln", "readEof"},
                      {{"VARDEX_STRICT", "inf"}},
                      "nextMany=97\nspace= \nword=bc\nspace= \nword=d\nreadEoln=\nreadEof=\n", "", 0},

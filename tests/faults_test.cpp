@@ -97,21 +97,21 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     OverviewLog, Fault,
     ::testing::Values(
-        FaultCase{"a folder", "validator", {overviewLog, "."}, {}, validRead, "10\r\n", false, "",
+        FaultCase{"a folder", "validator", {overviewLog, "."}, {}, validRead, "10\n", false, "",
                   "10 eoln eof\n", "FAIL Validator::writeTestOverviewLog: can't test overview log to (.)\n", 3, {}},
         // A test that is itself invalid: its failure first, then the log's, each once.
         FaultCase{"in a missing folder after an invalid test", "validator", {overviewLog, "missing/log.txt"}, {},
-                  validRead, "11\r\n", false, "", "",
+                  validRead, "11\n", false, "", "",
                   "FAIL Integer parameter [name=n] equals to 11, violates the range [1, 10] (stdin, line 1)\n"
                   "FAIL Validator::writeTestOverviewLog: can't test overview log to (missing/log.txt)\n",
                   3, {}},
         FaultCase{"on a full device after an invalid test", "validator", {overviewLog, "/dev/full"}, {},
-                  "inf readInt 1 10 n;inf readSpace;inf readInt 1 10 m", "5 11\r\n", false, "", "",
+                  "inf readInt 1 10 n;inf readSpace;inf readInt 1 10 m", "5 11\n", false, "", "",
                   "FAIL Integer parameter [name=m] equals to 11, violates the range [1, 10] (stdin, line 1)\n"
                   "FAIL Validator::writeTestOverviewLog: can't close test overview log file (/dev/full)\n",
                   3, {}},
         FaultCase{"written after an invalid test", "validator", {overviewLog, "log.txt"}, {},
-                  "inf readInt 1 10 n;inf readSpace;inf readInt 1 10 m", "10 11\r\n", false, "", "",
+                  "inf readInt 1 10 n;inf readSpace;inf readInt 1 10 m", "10 11\n", false, "", "",
                   "FAIL Integer parameter [name=m] equals to 11, violates the range [1, 10] (stdin, line 1)\n", 3,
                   {{"log.txt", "\"n\": max-value-hit\n"}}}),
     caseName);

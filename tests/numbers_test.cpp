@@ -93,7 +93,7 @@ TEST_P(TokenReading, GivesTheSameResultOnEveryStream) {
         }
     }
     SCOPED_TRACE("validator");
-    ChildResult r = runValidator("inf " + c.reader + ";inf readEoln;inf readEof", c.token + "\r\n");
+    ChildResult r = runValidator("inf " + c.reader + ";inf readEoln;inf readEof", c.token + "\n");
     if (c.verdict == ACCEPTED) {
         EXPECT_EQ(r.out, c.result + " eoln eof\n");
         EXPECT_EQ(r.err, "");
@@ -293,11 +293,11 @@ TEST(Arrays, LenientStreamsTakeAnyBlanksStrictOnesExactlyOneSpace) {
     ChildResult lenient = runChecker("ouf readInts 3 1", {{"out.txt", "1\n\t2\r\n   3\n"}});
     EXPECT_EQ(lenient.err, "ok 1,2,3\n");
 
-    ChildResult strict = runValidator("inf readInts 3 1;inf readEoln;inf readEof", "1 2 3\r\n");
+    ChildResult strict = runValidator("inf readInts 3 1;inf readEoln;inf readEof", "1 2 3\n");
     EXPECT_EQ(strict.out, "1,2,3 eoln eof\n");
     EXPECT_EQ(strict.exitCode, 0);
 
-    ChildResult doubled = runValidator("inf readInts 3 1", "1  2 3\r\n");
+    ChildResult doubled = runValidator("inf readInts 3 1", "1  2 3\n");
     EXPECT_EQ(doubled.err, "FAIL Unexpected white-space - token expected (stdin, line 1)\n");
     EXPECT_EQ(doubled.exitCode, 3);
 }
@@ -327,7 +327,7 @@ TEST(EndOfFile, LenientReadersNameWhatTheyExpected) {
 }
 
 TEST(EndOfFile, StrictReadersLeaveItToTheTokenReader) {
-    ChildResult blank = runValidator("inf readInt", " 5\r\n");
+    ChildResult blank = runValidator("inf readInt", " 5\n");
     EXPECT_EQ(blank.err, "FAIL Unexpected white-space - token expected (stdin, line 1)\n");
     ChildResult empty = runValidator("inf readReal", "");
     EXPECT_EQ(empty.err, "FAIL Unexpected end of file - token expected (stdin, line 1)\n");

@@ -38,6 +38,10 @@ struct ReadCase {
         client = "reading_lf_client";
         return *this;
     }
+    ReadCase& crlf() {
+        client = "reading_crlf_client";
+        return *this;
+    }
     ReadCase& set(const std::string& key, const std::string& value) {
         env[key] = value;
         return *this;
@@ -86,7 +90,7 @@ TEST_P(Reading, ReturnsValuesAndReportsVerdicts) {
 
 const std::string inFail = " (in.txt)\n";
 
-// ---- line ends, demanded characters, end of file ----
+// ---- line ends, demanded characters, end of file (the CR LF cases with VARDEX_STRICT_CRLF) ----
 INSTANTIATE_TEST_SUITE_P(
     Characters, Reading,
     ::testing::Values(
@@ -104,23 +108,24 @@ INSTANTIATE_TEST_SUITE_P(
             .expect("seekEoln=1\nnext=120\n"),
         on("seekEoln consumes the spaces before other data").inFile("  x").run({"seekEoln", "next"})
             .expect("seekEoln=0\nnext=120\n"),
-        on("strict seekEoln skips spaces and tabs before CR LF").inFile(" \t\r\n").strict().run({"seekEoln", "eof"})
+        on("strict seekEoln skips spaces and tabs before CR LF").crlf().inFile(" \t\r\n").strict()
+            .run({"seekEoln", "eof"})
             .expect("seekEoln=1\neof=1\n"),
-        on("strict seekEoln refuses LF").inFile(" \n").strict().run({"seekEoln", "next"})
+        on("strict seekEoln refuses LF").crlf().inFile(" \n").strict().run({"seekEoln", "next"})
             .expect("seekEoln=0\nnext=10\n"),
         on("seekEoln takes one line end at a time").inFile("\n\nx").run({"seekEoln", "seekEoln", "seekEoln"})
             .expect("seekEoln=1\nseekEoln=1\nseekEoln=0\n"),
-        on("strict eoln refuses LF alone").inFile("1\n").strict().run({"word", "eoln", "next"})
+        on("strict eoln refuses LF alone").crlf().inFile("1\n").strict().run({"word", "eoln", "next"})
             .expect("word=1\neoln=0\nnext=10\n"),
-        on("strict eoln takes CR LF").inFile("1\r\n").strict().run({"word", "eoln", "eof"})
+        on("strict eoln takes CR LF").crlf().inFile("1\r\n").strict().run({"word", "eoln", "eof"})
             .expect("word=1\neoln=1\neof=1\n"),
         on("strict eoln refuses the end of the file").inFile("1").strict().run({"word", "eoln", "eof"})
             .expect("word=1\neoln=0\neof=1\n"),
         on("strict eoln puts back CR and what follows").inFile("\rx").strict().run({"eoln", "next", "next"})
             .expect("eoln=0\nnext=13\nnext=120\n"),
-        on("strict readEoln on LF fails on inf").inFile("1\n").strict().run({"word", "readEoln"})
+        on("strict readEoln on LF fails on inf").crlf().inFile("1\n").strict().run({"word", "readEoln"})
             .expect("word=1\n", "FAIL Expected EOLN" + inFail, 3),
-        on("strict readEoln on LF is a format error on ouf").outFile("1\n").strict("ouf")
+        on("strict readEoln on LF is a format error on ouf").crlf().outFile("1\n").strict("ouf")
             .run({"use", "ouf", "word", "readEoln"})
             .expect("word=1\n", "wrong output format Expected EOLN\n", 2),
         on("readChar at LF").inFile("\n").run({"char", "x"})
@@ -157,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
             .run({"string", std::string(40, 'a') + std::string(40, 'b'), "name"})
             .expect("string=based on in.txt strict=0 mode=0 opened=1\nname=" + std::string(30, 'a') + "..." +
                     std::string(31, 'b') + "\n"),
-        on("string stream over strict ouf keeps its role and strictness").outFile("").strict("ouf")
+        on("string stream over strict ouf keeps its role and strictness").crlf().outFile("").strict("ouf")
             .run({"use", "ouf", "string", "a\\n", "word", "readEoln"})
             .expect("string=based on out.txt strict=1 mode=1 opened=1\nword=a\n",
                     "wrong output format Expected EOLN\n", 2),
@@ -190,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
         on("stdin: line count follows LF both ways").stdinText("a\nb")
             .run({"line", "nextMany", "2", "line", "unread", "\\n", "line", "word", "line"})
             .expect("line=1/-1\nnextMany=10\nline=2/-1\nunread=\nline=1/-1\nword=b\nline=2/2\n"),
-        on("stdin: a validator names stdin and the line").stdinText("a\r\nb c\r\n").strict().mode("validator")
+        on("stdin: a validator names stdin and the line").crlf().stdinText("a\r\nb c\r\n").strict().mode("validator")
             .run({"word", "readEoln", "word", "readEoln"})
             .expect("word=a\nreadEoln=\nword=b\n", "FAIL Expected EOLN (stdin, line 2)\n", 3)));
 
@@ -325,7 +330,8 @@ INSTANTIATE_TEST_SUITE_P(
             .expect("tokens=3:[a][b][c]\neof=1\n"),
         on("strict words with two spaces").inFile("a  b c").strict().run({"words", "3", "1"})
             .expect("", "FAIL Unexpected white-space - token expected" + inFail, 3),
-        on("strict words: no separator after the last").inFile("a b\r\n").strict().run({"words", "2", "1", "readEoln"})
+        on("strict words: no separator after the last").crlf().inFile("a b\r\n").strict()
+            .run({"words", "2", "1", "readEoln"})
             .expect("words=2:[a][b]\nreadEoln=\n"),
         on("no words read for size 0").inFile("a").strict().run({"words", "0", "1", "cur"}).expect("words=0:\ncur=97\n"),
         on("negative size is a failure even on ouf").outFile("a").run({"use", "ouf", "words", "-1", "1"})
@@ -346,9 +352,9 @@ INSTANTIATE_TEST_SUITE_P(
             .run({"use", "ouf", "wordsT", "1", "[a-z]+", "v", "1", "wordP", "[a-z]+", ""})
             .expect("wordsT=1:[ab]\n", "wrong answer Token " + tokenTail, 1),
         on("lenient lines").inFile("a\r\n\nb").run({"lines", "3", "1", "eof"}).expect("lines=3:[a][][b]\neof=1\n"),
-        on("strict lines end with CR LF").inFile("a\r\nb\r\n").strict().run({"strings", "2", "1", "eof"})
+        on("strict lines end with CR LF").crlf().inFile("a\r\nb\r\n").strict().run({"strings", "2", "1", "eof"})
             .expect("strings=2:[a][b]\neof=1\n"),
-        on("strict lines refuse LF").inFile("a\nb\n").strict().run({"lines", "2", "1"})
+        on("strict lines refuse LF").crlf().inFile("a\nb\n").strict().run({"lines", "2", "1"})
             .expect("", "FAIL Expected EOLN" + inFail, 3),
         on("line array with a pattern names the element").outFile("ab\ncd\n1\n")
             .run({"use", "ouf", "linesT", "3", "[a-z]+", "row", "1"})
@@ -373,12 +379,27 @@ INSTANTIATE_TEST_SUITE_P(
             .expect("nextLine=\nreadLine=keep\n"),
         on("lines record their line").inFile("ab\ncd\n").run({"readLine", "line", "readLine", "line"})
             .expect("readLine=ab\nline=2/1\nreadLine=cd\nline=3/2\n"),
-        on("strict line before CR LF").inFile("ab\r\n").strict().run({"readLine", "eof"})
+        on("strict line before CR LF").crlf().inFile("ab\r\n").strict().run({"readLine", "eof"})
             .expect("readLine=ab\neof=1\n"),
-        on("strict line before LF").inFile("ab\n").strict().run({"readLine"})
+        on("strict line before LF").crlf().inFile("ab\n").strict().run({"readLine"})
             .expect("", "FAIL Expected EOLN" + inFail, 3),
         on("strict line at the end of the file").inFile("ab").strict().run({"readLine"})
             .expect("", "FAIL Expected EOLN" + inFail, 3)));
+
+// ---- the platform's strict line end: LF alone here ----
+INSTANTIATE_TEST_SUITE_P(
+    StrictPlatform, Reading,
+    ::testing::Values(
+        on("readEoln takes LF").inFile("1\n").strict().run({"word", "readEoln", "readEof"})
+            .expect("word=1\nreadEoln=\nreadEof=\n"),
+        on("readEoln refuses CR LF").inFile("1\r\n").strict().run({"word", "readEoln"})
+            .expect("word=1\n", "FAIL Expected EOLN" + inFail, 3),
+        on("seekEoln takes LF after spaces").inFile(" \t\n").strict().run({"seekEoln", "eof"})
+            .expect("seekEoln=1\neof=1\n"),
+        on("readLine before LF").inFile("ab\n").strict().run({"readLine", "eof"}).expect("readLine=ab\neof=1\n"),
+        on("a validator on stdin refuses CR LF and names the line").stdinText("3\n1 2\r\n").strict().mode("validator")
+            .run({"word", "readEoln", "word", "space", "word", "readEoln"})
+            .expect("word=3\nreadEoln=\nword=1\nspace= \nword=2\n", "FAIL Expected EOLN (stdin, line 2)\n", 3)));
 
 // ---- strict line ends with VARDEX_STRICT_LF ----
 INSTANTIATE_TEST_SUITE_P(

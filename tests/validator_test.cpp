@@ -91,7 +91,7 @@ class OverviewLog : public ::testing::TestWithParam<LogCase> {};
 TEST_P(OverviewLog, RecordsBoundsHitsAndFeatures) {
     const LogCase& c = GetParam();
     ChildResult r = runValidator({"--testOverviewLogFileName", "log.txt"}, c.reads + ";inf readEoln;inf readEof",
-                                 c.input + "\r\n");
+                                 c.input + "\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.exitCode, 0);
     ASSERT_TRUE(r.hasFile("log.txt"));
@@ -148,7 +148,7 @@ TEST(OverviewLog, IsNotWrittenWithoutAFileName) {
 TEST(OverviewLog, IsWrittenAfterAFailureVerdict) {
     ChildResult r = runValidator({"--testOverviewLogFileName", "log.txt"},
                                  "addFeature tree;feature tree;inf readInt 1 10 n;inf readSpace;inf readInt 1 10 m",
-                                 "10 x\r\n");
+                                 "10 x\n");
     EXPECT_EQ(r.err, "FAIL Expected integer, but \"x\" found (stdin, line 1)\n");
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_EQ(r.file("log.txt"), "\"n\": max-value-hit\nfeature \"tree\": hit\n");

@@ -182,8 +182,8 @@ TEST(MessageLimit, LimitShorterThanTheWarningKeepsTheWholeMessage) {
 
 TEST(Validator, FormatErrorNamesTestCaseStreamAndLine) {
     std::string input;
-    for (int i = 0; i < 6; i++) input += "a\r\n";
-    input += "x\r\n";
+    for (int i = 0; i < 6; i++) input += "a\n";
+    input += "x\n";
     ChildRun run;
     run.args = {"validate-lines"};
     run.env = {{"VARDEX_TESTCASE", "2"}};

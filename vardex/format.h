@@ -179,21 +179,67 @@ static inline std::string __vardex_part(const std::string& s) {
 }
 
 // Ends with `result` and "<prefix>: expected '<expected>', but found '<found>'";
-// offered for std::string, const char*, double, float and long double.
+// offered for std::string, const char*, double, float, long double and (added)
+// every integral type but bool, written as vtos writes it. Without a prefix
+// format the message starts with "expected".
 template <typename T>
-[[noreturn]] void expectedButFound(TResult result, T expected, T found, const char* prependFormat, ...) {
+[[noreturn]] void expectedButFound(TResult result, T expected, T found, const char* prependFormat = "", ...) {
     static_assert(std::is_same<T, std::string>::value || std::is_same<T, const char*>::value ||
                       std::is_same<T, double>::value || std::is_same<T, float>::value ||
-                      std::is_same<T, long double>::value,
-                  "expectedButFound is offered for std::string, const char*, double, float and long double");
+                      std::is_same<T, long double>::value ||
+                      (std::is_integral<T>::value && !std::is_same<T, bool>::value),
+                  "expectedButFound is offered for std::string, const char*, double, float, long double and "
+                  "integral types");
     std::va_list args;
     va_start(args, prependFormat);
     std::string prepend = FMT_TO_RESULT(prependFormat, args);
     va_end(args);
     if constexpr (std::is_floating_point<T>::value)
         __vardex_expectedButFound(result, static_cast<double>(expected), static_cast<double>(found), prepend.c_str());
+    else if constexpr (std::is_integral<T>::value)
+        __vardex_expectedButFound(result, vtos(expected), vtos(found), prepend.c_str());
     else
         __vardex_expectedButFound(result, std::string(expected), std::string(found), prepend.c_str());
+}
+
+// Message helpers for a program's own messages.
+
+// The number with its English ordinal suffix: 1st, 2nd, 3rd, 4th, 11th, 12th,
+// 13th, 21st, 102nd, 111th, 0th; a negative number keeps its sign (-1st).
+inline std::string englishEnding(int x) {
+    const long long lastTwo = (x < 0 ? -static_cast<long long>(x) : static_cast<long long>(x)) % 100;
+    const char* suffix = "th";
+    if (lastTwo / 10 != 1) {
+        if (lastTwo % 10 == 1) suffix = "st";
+        if (lastTwo % 10 == 2) suffix = "nd";
+        if (lastTwo % 10 == 3) suffix = "rd";
+    }
+    return vtos(x) + suffix;
+}
+
+// A value shortened for a message as quoted values are: at most 64 characters,
+// the first 30, "..." and the last 31.
+static inline std::string compress(const std::string& s) { return __vardex_part(s); }
+
+// ASCII letters changed; every other byte, those above 127 included, stays.
+inline std::string upperCase(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+inline std::string lowerCase(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// The text vtos gives, for integral and floating-point values.
+template <typename T>
+std::string toString(const T& value) {
+    static_assert((std::is_integral<T>::value && !std::is_same<T, bool>::value) || std::is_floating_point<T>::value,
+                  "toString takes integral and floating-point values");
+    return vtos(value);
 }
 
 // Printers to standard output; a line ends with a line feed and a flush.

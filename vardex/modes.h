@@ -48,6 +48,9 @@ inline const char* const __vardex_credit = "written and kept by the vardex devel
 
 // Release notes shown by the help, newest first.
 inline const char* const latestFeatures[] = {
+    "Strict line ends follow the platform (LF, CR LF on Windows); VARDEX_STRICT_LF or VARDEX_STRICT_CRLF forces one",
+    "ensure(cond) and ensuref(cond, format, ...) anywhere in a program; quitp(points, format, ...)",
+    "Checker helpers: doubleCompare, doubleDelta, englishEnding, compress, upperCase, lowerCase, toString",
     "Failures to write the interactor's test output are reported as FAIL, also at normal program end",
     "readLong accepts bounds of any integral types: readLong(1, 100, \"n\") compiles",
     "Validators of LF files: define VARDEX_STRICT_LF before including vardex.h",

@@ -19,6 +19,22 @@ inline void __vardex_setConsoleAttribute(WORD attribute) { (void)attribute; }
 // Streams here never translate line ends, so there is nothing to switch.
 inline void __vardex_set_binary(std::FILE* file) { (void)file; }
 
+// The line end strict reading demands: the one the platform stores text with,
+// LF alone on every build but Windows, CR LF on Windows. A program forces one
+// everywhere by defining VARDEX_STRICT_LF or VARDEX_STRICT_CRLF before
+// including vardex.h.
+#if defined(VARDEX_STRICT_LF) && defined(VARDEX_STRICT_CRLF)
+#error "vardex: define at most one of VARDEX_STRICT_LF and VARDEX_STRICT_CRLF"
+#elif defined(VARDEX_STRICT_LF)
+#define __VARDEX_STRICT_EOLN_LF 1
+#elif defined(VARDEX_STRICT_CRLF)
+#define __VARDEX_STRICT_EOLN_LF 0
+#elif defined(_WIN32)
+#define __VARDEX_STRICT_EOLN_LF 0
+#else
+#define __VARDEX_STRICT_EOLN_LF 1
+#endif
+
 // Whether standard input has an open descriptor. A closed one would be taken
 // over by the next file the program opens (an interactor's test input, say),
 // which would then be read as standard input. Asking for the position is the

@@ -3,9 +3,9 @@
 // reading: line ends in lenient and strict mode, demanded characters, demanded
 // end of line and end of file.
 //
-// Strict line ends are CR LF. A program that defines VARDEX_STRICT_LF before
-// including vardex.h demands LF alone instead (files written on this platform);
-// nothing else about strict reading changes.
+// Strict line ends are the platform's (LF alone here, CR LF on Windows), or
+// the one forced by VARDEX_STRICT_LF or VARDEX_STRICT_CRLF (platform.h);
+// nothing else about strict reading depends on it.
 #pragma once
 
 #include <algorithm>
@@ -550,7 +550,7 @@ inline void __vardex_recordLine(InStream& stream) {
 }
 
 // Lenient: LF, CR LF and the end of the file end a line (a lone CR does not).
-// Strict: exactly CR LF (LF alone with VARDEX_STRICT_LF). A line end found is consumed.
+// Strict: exactly the strict line end, LF alone or CR LF (platform.h). A line end found is consumed.
 inline bool InStream::eoln() {
     if (!strict && reader == nullptr) return true;
     if (__vardex_withBlock(*this, [&](auto& source) { return __vardex_scanLineEnd(source, strict); })) return true;
@@ -565,7 +565,7 @@ inline bool InStream::eoln() {
         __vardex_unread(*this, c);
         return false;
     }
-#ifdef VARDEX_STRICT_LF
+#if __VARDEX_STRICT_EOLN_LF
     if (c == '\n') return true;
     __vardex_unread(*this, c);
     return false;

@@ -285,6 +285,55 @@ inline void quitp(long double points, const std::string& message) {
 }
 inline void quitp(int points, const std::string& message) { __vardex_quitp(points, message.c_str()); }
 
+// Points of an integral type other than int (long long, size_t, ...): the
+// score in decimal, as the int form writes it.
+template <typename T>
+[[noreturn]] void __vardex_quitpIntegral(T points, const char* message) {
+    __vardex_points = static_cast<double>(points);
+    quit(_points, __vardex_pointsMessage(vtos(points), message));
+}
+
+template <typename T, typename>
+void quitp(T points, const std::string& message) {
+    __vardex_quitpIntegral(points, message.c_str());
+}
+
+// The message formatted as quitf formats it, then the run ends as the form with
+// a message does. A message given alone is taken as written, as it always was:
+// quitp(0.5, "50% done"). Being a template, the form is preferred to the
+// std::string one for a literal message without being ambiguous with it.
+template <typename T, typename... Args, typename>
+void quitp(T points, const char* fmt, Args... args) {
+    std::string message;
+    if constexpr (sizeof...(Args) == 0)
+        message = fmt == nullptr ? "" : fmt;
+    else
+        message = __vardex_vformat(fmt, args...);
+    if constexpr (std::is_floating_point<T>::value)
+        __vardex_quitp(static_cast<double>(points), message.c_str());
+    else if constexpr (std::is_same<T, int>::value)
+        __vardex_quitp(points, message.c_str());
+    else
+        __vardex_quitpIntegral(points, message.c_str());
+}
+
+inline void __vardex_ensure(bool condition, const std::string& message) {
+    if (!condition) quit(_fail, message);
+}
+
+inline void ensuref(bool condition, const char* fmt, ...) {
+    if (condition) return;
+    std::va_list args;
+    va_start(args, fmt);
+    std::string message = FMT_TO_RESULT(fmt, args);
+    va_end(args);
+    quit(_fail, message);
+}
+
+// ensure(a <= b) fails with the condition as written: Condition failed: "a <= b".
+// Variadic, so that a condition holding commas (a template argument list) is one argument.
+#define ensure(...) ::__vardex_ensure(static_cast<bool>(__VA_ARGS__), "Condition failed: \"" #__VA_ARGS__ "\"")
+
 // NaN by the arithmetic test (through a volatile copy), or by the bit pattern
 // of x or -x, so the test still holds when the arithmetic one is optimised away.
 inline bool __vardex_isNaN(double x) {

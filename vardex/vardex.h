@@ -2,9 +2,11 @@
 // include it once per program and compile with -I <this folder> as C++17.
 //
 // The areas, bottom layer first; each header includes only what it uses:
-//   platform.h    console attributes, binary mode, standard-input probe; standard library only
+//   platform.h    console attributes, binary mode, standard-input probe, the strict line end; standard library only
 //   verdicts.h    TResult, modes, exit codes, formatting buffer, verdict routine declarations; standard library only
-//   format.h      format, vtos, split/trim, expectedButFound, println; uses verdicts
+//   format.h      format, vtos, split/trim, expectedButFound, println, message helpers
+//                 (englishEnding, compress, upperCase, lowerCase, toString); uses verdicts
+//   compare.h     doubleCompare, doubleDelta; uses verdicts, format
 //   instream.h    InputStreamReader, InStream (declarations, character basics); uses platform, verdicts, format
 //   result.h      result file settings; standard library only
 //   random.h      random_t, shuffle; uses verdicts
@@ -17,8 +19,8 @@
 //   sources.h     character sources and character reading; uses platform, verdicts, format, instream, guard
 //   tokens.h      token and line reading; uses verdicts, format, instream, pattern, sources
 //   numbers.h     number reading and range checks; uses verdicts, format, instream, validator, tokens
-//   termination.h InStream::quit, every verdict routine, halt; uses platform, verdicts, format, instream,
-//                 result, validator, guard, modes
+//   termination.h InStream::quit, every verdict routine (ensure and ensuref too), halt; uses platform,
+//                 verdicts, format, instream, result, validator, guard, modes
 //   globals.h     every global object, in construction order (why: see there); uses the areas it defines
 // Verdict routines are declared in verdicts.h and defined in termination.h, the
 // reading members are declared in instream.h and defined in sources.h, tokens.h
@@ -61,6 +63,7 @@
 #include "platform.h"
 #include "verdicts.h"
 #include "format.h"
+#include "compare.h"
 #include "instream.h"
 #include "result.h"
 #include "random.h"

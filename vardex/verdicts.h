@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 // The verdict. A fixed underlying type keeps every int a valid value, so
 // _pc(n) and out-of-table codes are well defined until quit() refuses them.
@@ -102,6 +103,30 @@ inline void quitif(bool condition, TResult result, const char* fmt, ...)
 [[noreturn]] inline void quitp(double points, const std::string& message = "");
 [[noreturn]] inline void quitp(long double points, const std::string& message = "");
 [[noreturn]] inline void quitp(int points, const std::string& message = "");
+
+// Points of the other integral types (long long, size_t, ...), with a message.
+template <typename T>
+using __vardex_otherIntegralPoints = typename std::enable_if<std::is_integral<T>::value &&
+                                                             !std::is_same<T, bool>::value &&
+                                                             !std::is_same<T, int>::value>::type;
+template <typename T, typename = __vardex_otherIntegralPoints<T>>
+[[noreturn]] void quitp(T points, const std::string& message = "");
+
+// Points of any arithmetic type with a printf-style message: quitp(0.5, "%d of %d", a, b).
+template <typename T, typename... Args,
+          typename = typename std::enable_if<std::is_arithmetic<T>::value && !std::is_same<T, bool>::value>::type>
+[[noreturn]] void quitp(T points, const char* fmt, Args... args);
+
+// Checks callable anywhere in a program: a false condition ends the run with
+// _fail and the message. A validator then rejects its test; a checker or an
+// interactor reports a fault of the jury's files. ensure(cond), the macro in
+// termination.h, quotes the condition as written.
+inline void __vardex_ensure(bool condition, const std::string& message);
+inline void ensuref(bool condition, const char* fmt, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
 
 // The start-up self-test of every registration routine.
 inline bool __vardex_isNaN(double x);

@@ -1,2 +1,2 @@
-// Reading operations with strict line ends CR LF (see reading_script.h).
+// Reading operations with the platform's strict line end, LF alone here (see reading_script.h).
 #include "reading_script.h"

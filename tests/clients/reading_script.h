@@ -1,8 +1,8 @@
 // A checker-like or validator-like client that runs a script of reading
 // operations given on the command line against the streams, printing what each
 // returns on standard output, one "op=value" line each. Shared by
-// reading_client (strict line end CR LF) and reading_lf_client (built with
-// VARDEX_STRICT_LF).
+// reading_client (the platform's strict line end), reading_lf_client (built
+// with VARDEX_STRICT_LF) and reading_crlf_client (built with VARDEX_STRICT_CRLF).
 //
 // Set-up from the environment: VARDEX_MODE (checker, validator, interactor,
 // generator), VARDEX_INF / VARDEX_OUF / VARDEX_ANS (a file name, or "-" for
