@@ -2,11 +2,13 @@
 
 import argparse
 import glob
+import json
 import os
 import subprocess
 import sys
 import time
 
+from . import html_report
 from . import report as reports
 from .judge import Judge
 from .package import PackageError, ROLE_RULES, load
@@ -134,11 +136,14 @@ def check(packages, bin_dir, work, args, start):
                          for s in result.solutions if not s.holds()]
     exit_code = 1 if contradicted else 0
     json_path = os.path.join(work, "verify-results.json")
+    text = reports.to_json(done, exit_code)
     with open(json_path, "w", encoding="utf-8") as f:
-        f.write(reports.to_json(done, exit_code))
+        f.write(text)
+    html_path = html_report.write(json.loads(text), os.path.join(work, "verify-report.html"))
     elapsed = time.monotonic() - start
     if contradicted:
         print(f"verify: roles contradicted: {'; '.join(contradicted)} ({elapsed:.1f} s; {json_path})")
     else:
         print(f"verify: every role holds ({elapsed:.1f} s; results in {json_path})")
+    print(f"verify: report in {html_path}")
     return exit_code

@@ -9,7 +9,7 @@ from dataclasses import dataclass, field
 VERDICTS = ("OK", "WA", "PE", "TL", "RE", "ML")
 FAILING = ("WA", "PE", "TL", "RE", "ML")
 
-ROLES = ("main", "accepted", "wrong-answer", "time-limit", "rejected")
+ROLES = ("main", "accepted", "wrong-answer", "time-limit", "run-time-error", "rejected")
 
 ROLE_RULES = """\
 Roles (a solution's results over all tests of its problem):
@@ -18,6 +18,8 @@ Roles (a solution's results over all tests of its problem):
   accepted      every test OK
   wrong-answer  at least one WA or PE, and no TL, RE or ML
   time-limit    at least one TL, and every other test OK
+  run-time-error
+                at least one RE, and every other test OK
   rejected      at least one test not OK (any failing verdict)"""
 
 
@@ -40,6 +42,8 @@ class PlanLine:
     generator: str = ""     # program name; empty for a file entry
     args: list = field(default_factory=list)
     file: str = ""          # absolute path of a hand-written test
+    sample: bool = False    # a hand-written test shown to contestants (marked 'sample')
+    answer: str = ""        # a given reference answer (imported packages); empty: the main solution's
 
 
 @dataclass
@@ -146,9 +150,10 @@ def _plan_line(number, text, folder, where):
     except ValueError as e:
         raise PackageError(f"{where}: {e}") from None
     if words[0] == "file":
-        if len(words) != 2:
-            raise PackageError(f"{where}: expected 'test file <path>'")
-        return PlanLine(number, text, file=os.path.normpath(os.path.join(folder, words[1])))
+        if len(words) not in (2, 3) or (len(words) == 3 and words[2] != "sample"):
+            raise PackageError(f"{where}: expected 'test file <path> [sample]'")
+        return PlanLine(number, text, file=os.path.normpath(os.path.join(folder, words[1])),
+                        sample=len(words) == 3)
     return PlanLine(number, text, generator=words[0], args=words[1:])
 
 
@@ -174,6 +179,8 @@ def role_holds(role, counts):
         return wrong > 0 and crashed == 0
     if role == "time-limit":
         return counts.get("TL", 0) > 0 and failed == counts.get("TL", 0)
+    if role == "run-time-error":
+        return counts.get("RE", 0) > 0 and failed == counts.get("RE", 0)
     if role == "rejected":
         return failed > 0
     raise ValueError(role)

@@ -1,6 +1,7 @@
 """The per-problem tables, the solution-by-test matrix and the JSON results."""
 
 import json
+import os
 
 from .package import VERDICTS
 
@@ -67,6 +68,13 @@ def details(report):
     return "\n".join("  " + line for line in _table(headers, rows))
 
 
+def _size(path):
+    try:
+        return os.path.getsize(path)
+    except OSError:
+        return None
+
+
 def to_json(reports, exit_code):
     problems = []
     for r in reports:
@@ -78,6 +86,7 @@ def to_json(reports, exit_code):
             "time_limit": pkg.time_limit,
             "memory_limit_mib": pkg.memory_limit,
             "tests": [{"number": t.number, "file": t.path, "package_line": t.plan.line, "plan": t.plan.text,
+                       "bytes": _size(t.path), "sample": t.plan.sample,
                        "bounds": {k: sorted(v) for k, v in t.bounds.items()}} for t in r.tests],
             "solutions": [{
                 "name": s.solution.name,
