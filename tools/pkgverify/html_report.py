@@ -49,6 +49,22 @@ svg text { font: 11px system-ui, sans-serif; }
 button { margin: .3em 0; }
 """
 
+# What the browser made of the page, run at the end of the body and kept on
+# <body> for a headless check.
+RENDERED = """
+(function () {
+  var body = document.body, cells = document.querySelectorAll('td.cell');
+  body.setAttribute('data-rendered-cells', cells.length);
+  for (var i = 0; i < cells.length; i++) {
+    var name = 'data-rendered-' + cells[i].getAttribute('data-verdict').toLowerCase();
+    if (!body.hasAttribute(name)) body.setAttribute(name, getComputedStyle(cells[i]).backgroundColor);
+  }
+  var drawn = 0, plots = document.querySelectorAll('svg.plot');
+  for (var j = 0; j < plots.length; j++) if (plots[j].getBoundingClientRect().width > 0) drawn++;
+  body.setAttribute('data-rendered-plots', drawn);
+})();
+"""
+
 # Switches every matrix between CPU time (fraction of the limit) and memory.
 SCRIPT = """
 function toggleView(button) {
@@ -59,19 +75,6 @@ function toggleView(button) {
   for (var i = 0; i < cells.length; i++)
     cells[i].textContent = cells[i].getAttribute(memory ? 'data-mem' : 'data-time');
 }
-// What the browser made of the page, kept on <body> for a headless check:
-// matrix cells, the rendered colour of each verdict, plots drawn with a size.
-window.addEventListener('load', function () {
-  var body = document.body, cells = document.querySelectorAll('td.cell');
-  body.setAttribute('data-rendered-cells', cells.length);
-  for (var i = 0; i < cells.length; i++) {
-    var name = 'data-rendered-' + cells[i].getAttribute('data-verdict');
-    if (!body.hasAttribute(name)) body.setAttribute(name, getComputedStyle(cells[i]).backgroundColor);
-  }
-  var drawn = 0, plots = document.querySelectorAll('svg.plot');
-  for (var j = 0; j < plots.length; j++) if (plots[j].getBoundingClientRect().width > 0) drawn++;
-  body.setAttribute('data-rendered-plots', drawn);
-});
 """
 
 
@@ -305,7 +308,7 @@ def render(data):
     return ("<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
             "<title>Package report</title>"
             f"<style>{STYLE}</style><script>{SCRIPT}</script></head>\n<body>\n<h1>Package report</h1>\n"
-            + "\n".join(body) + "\n</body></html>\n")
+            + "\n".join(body) + f"\n<script>{RENDERED}</script>\n</body></html>\n")
 
 
 def write(data, path):
