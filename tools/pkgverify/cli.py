@@ -8,7 +8,8 @@ import subprocess
 import sys
 import time
 
-from . import html_report
+from . import html_report, icpc
+from .export import export_icpc
 from . import report as reports
 from .judge import Judge
 from .package import PackageError, ROLE_RULES, load
@@ -45,7 +46,11 @@ def parse(argv):
                    help="programs run at once (default 2; -j 1 for precise timing)")
     p.add_argument("--details", action="store_true", help="also print the solution-by-test matrix")
     p.add_argument("--package", action="append", metavar="FILE",
-                   help="package file to check instead of the three problems (repeatable)")
+                   help="package file to check instead of the three problems (repeatable); also a problem "
+                        "in the ICPC problem package format (its folder or zip), as --export writes it")
+    p.add_argument("--export", nargs=2, metavar=("FORMAT", "OUT_DIR"),
+                   help="after a check in which every role holds, write each problem in FORMAT (icpc: "
+                        "the ICPC problem package format) to OUT_DIR/<problem>/ and OUT_DIR/<problem>.zip")
     p.add_argument("--bin", metavar="DIR", help="folder of the programs (default build/bin)")
     p.add_argument("--work", metavar="DIR",
                    help="folder for tests, outputs and verify-results.json (default build)")
@@ -60,6 +65,10 @@ def parse(argv):
         p.error("-j needs a positive number")
     if args.seeds < 1:
         p.error("--seeds needs a positive number")
+    if args.export and args.export[0] != "icpc":
+        p.error(f"--export: unknown format '{args.export[0]}' (known: icpc)")
+    if args.export and args.stress:
+        p.error("--export and --stress do not go together")
     return args
 
 
@@ -79,12 +88,12 @@ def build(log_path):
                 raise PackageError(f"the build failed: {' '.join(step)}\n{tail}")
 
 
-def select_packages(args):
+def select_packages(args, work):
     # By default every problem folder of the repository: problem_*/package.txt.
     paths = args.package or sorted(glob.glob(os.path.join(ROOT, "problem_*", "package.txt")))
     if not paths:
         raise PackageError(f"no problem_*/package.txt in {ROOT}")
-    packages = [load(p) for p in paths]
+    packages = [icpc.load(p, work, args.jobs) if icpc.is_problem(p) else load(p) for p in paths]
     if not args.problems:
         return packages
     chosen = []
@@ -105,7 +114,7 @@ def main(argv=None):
     try:
         if args.stress:
             args.problems = [args.stress[0]]
-        packages = select_packages(args)
+        packages = select_packages(args, work)
         if not args.no_build:
             build(os.path.join(ROOT, "build", "verify-build.log"))
         os.makedirs(work, exist_ok=True)
@@ -146,4 +155,9 @@ def check(packages, bin_dir, work, args, start):
     else:
         print(f"verify: every role holds ({elapsed:.1f} s; results in {json_path})")
     print(f"verify: report in {html_path}")
+    if args.export and contradicted:
+        print("verify: nothing exported: a judge would see the contradicted roles as failed expectations")
+    elif args.export:
+        for folder, zip_path in export_icpc(done, os.path.abspath(args.export[1]), os.path.join(ROOT, "vardex")):
+            print(f"verify: exported {folder} ({zip_path})")
     return exit_code

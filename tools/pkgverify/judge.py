@@ -8,7 +8,7 @@ import sys
 from concurrent.futures import ThreadPoolExecutor, as_completed
 from dataclasses import dataclass, field
 
-from . import sandbox
+from . import icpc, sandbox
 from .package import PackageError, FAILING, role_holds
 
 # Limits for the package's own programs (generators, validators, checkers):
@@ -91,7 +91,8 @@ class Progress:
 class Judge:
     def __init__(self, package, bin_dir, work_dir, jobs):
         self.pkg = package
-        self.bin_dir = bin_dir
+        self.bin_dir = package.bin_dir or bin_dir
+        self.icpc = package.convention == "icpc"
         self.dir = os.path.join(work_dir, "tests", package.ident)
         self.jobs = jobs
         limit = package.time_limit
@@ -167,6 +168,8 @@ class Judge:
             err = test.path + ".val.err"
             result = sandbox.run([validator, "--testOverviewLogFileName", log], test.path,
                                  os.devnull, err, TOOL_LIMITS)
+            if self.icpc and not result.stopped and result.exit_code == icpc.ACCEPT:
+                result.exit_code = 0
             if not result.normal:
                 return self._where(test) + f" is invalid ({result.describe()}): " + _tail(err)
             test.bounds = _read_bounds(log)
@@ -179,6 +182,11 @@ class Judge:
 
     # Step 3: the main solution's outputs are the answers.
     def make_answers(self, tests):
+        if all(t.plan.answer for t in tests):
+            for t in tests:     # answers given with the tests (an imported problem)
+                t.answer = t.path + ".a"
+                shutil.copyfile(t.plan.answer, t.answer)
+            return
         main = self.program(self.pkg.main.name)
 
         def one(test):
@@ -224,6 +232,8 @@ class Judge:
         return Outcome(verdict, result.cpu, result.memory, message)
 
     def check(self, checker, test, output, report_base):
+        if self.icpc:
+            return self._check_icpc(checker, test, output, report_base)
         err = report_base + ".err"
         result = sandbox.run([checker, test.path, output, test.answer], None, os.devnull, err, TOOL_LIMITS)
         message = _tail(err)
@@ -231,6 +241,19 @@ class Judge:
             raise PackageError(self._where(test) + f": the checker {self.pkg.checker} failed on "
                                f"{output} ({result.describe()}): {message}")
         return ("OK", "WA", "PE")[result.exit_code], message
+
+    def _check_icpc(self, checker, test, output, report_base):
+        """validator input answer feedback_dir < output: 42 accepts, 43 rejects."""
+        feedback = report_base + ".feedback"
+        os.makedirs(feedback, exist_ok=True)
+        result = sandbox.run([checker, test.path, test.answer, feedback], output, os.devnull,
+                             report_base + ".err", TOOL_LIMITS)
+        message = _tail(os.path.join(feedback, "judgemessage.txt"))
+        verdict = None if result.stopped else icpc.checker_verdict(result.exit_code, message)
+        if verdict is None:
+            raise PackageError(self._where(test) + f": the output validator {self.pkg.checker} failed on "
+                               f"{output} ({result.describe()}): {message or _tail(report_base + '.err')}")
+        return verdict, message
 
 
 def _tail(path, limit=2000):

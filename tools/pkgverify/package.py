@@ -59,10 +59,12 @@ class Package:
     plan: list = field(default_factory=list)
     stress: str = ""        # generator template with {seed} and {lo..hi} ranges
     stress_line: int = 0
+    convention: str = ""    # "icpc": validator and checker follow that format's convention
+    bin_dir: str = ""       # folder of the programs when not the tool's --bin
 
     @property
     def main(self):
-        return next(s for s in self.solutions if s.role == "main")
+        return next((s for s in self.solutions if s.role == "main"), None)
 
     def solution(self, name):
         for s in self.solutions:
