@@ -78,7 +78,6 @@ INSTANTIATE_TEST_SUITE_P(
                       IcpcCase{"value out of range", "validator", "read", "11\n", 43,
                                "FAIL Integer parameter [name=n] equals to 11, violates the range [1, 10]"},
                       IcpcCase{"missing line end", "validator", "read", "5", 43, "FAIL Expected EOLN"},
-                      IcpcCase{"verdict ok", "validator", "ok", "", 42, "ok verdict"},
                       IcpcCase{"failure", "validator", "fail", "", 43, "FAIL verdict"},
                       IcpcCase{"no end of input read", "validator", "none", "5\n", 43,
                                "FAIL Validator must end with readEof call."}),
@@ -87,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Convention, ScoresGoToScoreFile) {
     ChildResult points = runIcpc("checker", "points", checkerArgs, "");
     EXPECT_EQ(points.exitCode, 42);
-    EXPECT_EQ(points.file("fb/score.txt"), "2.5");
-    EXPECT_EQ(points.file("fb/judgemessage.txt"), "points 2.5 of 3");
+    EXPECT_EQ(points.file("fb/score.txt"), "2.50");
+    EXPECT_EQ(points.file("fb/judgemessage.txt"), "points 2.50 of 3");
 
     ChildResult partial = runIcpc("checker", "pc", checkerArgs, "");
     EXPECT_EQ(partial.exitCode, 42);

@@ -9,10 +9,12 @@
 //            integer 1..10 named n, a line end, the end of the input, then a
 //            return from main; interactor: sends the input's integer, reads
 //            the participant's double of it from ouf and judges it
-//   ok, wa, pe, fail, pc     that verdict with the message "verdict"
+//   ok, wa, pe, fail, pc     that verdict with the message "verdict" (a
+//            validator reports every verdict on a stream of the test: a failure)
 //   points   quitp(2.5, "of 3")
 //   none     return from main without a verdict
 #define VARDEX_ICPC
+#define VARDEX_STRICT_LF
 #include "vardex.h"
 
 namespace {

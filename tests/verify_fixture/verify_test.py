@@ -15,6 +15,7 @@ ROOT = os.environ.get("VERIFY_ROOT", os.path.dirname(os.path.dirname(os.path.dir
 BIN = os.environ.get("VERIFY_FIXTURE_BIN", os.path.join(ROOT, "build", "tests", "verify_fixture", "bin"))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
 
+from pkgverify import icpc  # noqa: E402
 from pkgverify.package import role_holds  # noqa: E402
 
 HEADER = """\
@@ -257,6 +258,36 @@ class Clean(unittest.TestCase):
         self.assertIn("verify: every role holds", done.stdout)
 
 
+class Export(unittest.TestCase):
+    def test_contradicted_roles_export_nothing(self):
+        fixture = Fixture(HEADER + ALL_SOLUTIONS + PLAN)
+        out = os.path.join(fixture.dir.name, "export")
+        done, _ = fixture.run("--export", "icpc", out)
+        fixture.close()
+        self.assertEqual(done.returncode, 1, done.stderr)
+        self.assertIn("verify: nothing exported: a judge would see the contradicted roles as failed expectations\n",
+                      done.stdout)
+        self.assertFalse(os.path.exists(out))
+
+    def test_program_without_a_source_is_a_fault_before_writing(self):
+        # The fixture's programs are built elsewhere: the problem folder names no source.
+        fixture = Fixture(HEADER + "solution fixture_main main\n" + PLAN)
+        out = os.path.join(fixture.dir.name, "export")
+        done, _ = fixture.run("--export", "icpc", out)
+        fixture.close()
+        self.assertEqual(done.returncode, 2, done.stderr)
+        self.assertIn("verify: sum: cannot export solution fixture_main: no add_executable(fixture_main <source>) "
+                      "in ", done.stderr)
+        self.assertFalse(os.path.exists(out))
+
+    def test_unknown_format(self):
+        fixture = Fixture(HEADER + "solution fixture_main main\n" + PLAN)
+        done, _ = fixture.run("--export", "zip", "out")
+        fixture.close()
+        self.assertEqual(done.returncode, 2)
+        self.assertIn("--export: unknown format 'zip' (known: icpc)", done.stderr)
+
+
 class Stress(unittest.TestCase):
     def test_finds_the_first_disagreeing_seed(self):
         fixture = Fixture(HEADER + ALL_SOLUTIONS + PLAN)
@@ -312,12 +343,85 @@ class RoleRules(unittest.TestCase):
             ("time-limit", {"OK": 2, "TL": 1}, True),
             ("time-limit", {"TL": 1, "WA": 1}, False),
             ("time-limit", {"OK": 3}, False),
+            ("run-time-error", {"OK": 2, "RE": 1}, True),
+            ("run-time-error", {"RE": 1, "TL": 1}, False),
+            ("run-time-error", {"OK": 3}, False),
             ("rejected", {"OK": 2, "RE": 1}, True),
             ("rejected", {"OK": 3}, False),
         ]
         for role, counts, holds in cases:
             with self.subTest(role=role, counts=counts):
                 self.assertEqual(role_holds(role, counts), holds)
+
+
+class ImportedProblem(unittest.TestCase):
+    """A problem in the ICPC problem package format that cannot be checked is a
+    fault named before anything is built or run."""
+
+    def make(self, root, files):
+        for name, content in files.items():
+            path = os.path.join(root, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w") as f:
+                f.write(content)
+
+    def test_faults(self):
+        good = {
+            "problem.yaml": "name: sum\nlimits:\n  time_limit: 1\n  memory: 64\n",
+            "data/secret/01.in": "1 2\n", "data/secret/01.ans": "3\n",
+            "submissions/accepted/main.cpp": "int main() {}\n",
+            "input_validators/val/val.cpp": "int main() {}\n",
+            "output_validators/chk/chk.cpp": "int main() {}\n",
+        }
+        cases = [
+            ("missing answer", {"data/secret/01.ans": None}, "data/secret/01.in: no answer file 01.ans beside it"),
+            ("no output validator", {"output_validators/chk/chk.cpp": None},
+             "needs exactly one program in output_validators/, found 0"),
+            ("no time limit", {"problem.yaml": "name: sum\n"}, "no time limit (limits.time_limit, or the file "
+                                                                ".timelimit)"),
+            ("bad memory limit", {"problem.yaml": "name: sum\nlimits:\n  time_limit: 1\n  memory: lots\n"},
+             "limits.memory must be a number, found 'lots'"),
+            ("not C++", {"submissions/accepted/main.py": "print(3)\n"},
+             "main.py: only C++ programs are built (sources ending in .cpp, .cc or .cxx)"),
+        ]
+        for title, change, message in cases:
+            with self.subTest(title), tempfile.TemporaryDirectory(prefix="verify-icpc-") as root:
+                files = dict(good)
+                files.update(change)
+                self.make(os.path.join(root, "sum"), {k: v for k, v in files.items() if v is not None})
+                done = subprocess.run([sys.executable, os.path.join(ROOT, "verify"), "--no-build", "--package",
+                                       os.path.join(root, "sum"), "--work", os.path.join(root, "work")],
+                                      capture_output=True, text=True, timeout=60)
+                self.assertEqual(done.returncode, 2, done.stderr)
+                self.assertIn(message, done.stderr)
+                self.assertFalse(os.path.exists(os.path.join(root, "work", "icpc-bin")))
+
+    def test_zip_entries_stay_inside_the_problem(self):
+        import zipfile
+        with tempfile.TemporaryDirectory(prefix="verify-icpc-") as root:
+            path = os.path.join(root, "evil.zip")
+            with zipfile.ZipFile(path, "w") as z:
+                z.writestr("problem.yaml", "name: evil\n")
+                z.writestr("../outside.txt", "x")
+            done = subprocess.run([sys.executable, os.path.join(ROOT, "verify"), "--no-build", "--package", path,
+                                   "--work", os.path.join(root, "work")], capture_output=True, text=True, timeout=60)
+            self.assertEqual(done.returncode, 2, done.stderr)
+            self.assertIn("entry ../outside.txt lies outside the problem", done.stderr)
+            self.assertFalse(os.path.exists(os.path.join(root, "work", "icpc-import", "outside.txt")))
+
+    def test_output_validator_verdicts(self):
+        cases = [
+            (42, "ok 5", "OK"),
+            (43, "wrong answer expected 5, found 6", "WA"),
+            (43, "wrong output format Extra information in the output file", "PE"),
+            (43, "", "WA"),                      # a validator that writes no message
+            (3, "FAIL the answer is wrong", None),
+            (0, "ok", None),                     # the framework's own code is no verdict here
+            (1, "", None),
+        ]
+        for code, message, verdict in cases:
+            with self.subTest(code=code, message=message):
+                self.assertEqual(icpc.checker_verdict(code, message), verdict)
 
 
 if __name__ == "__main__":

@@ -90,11 +90,22 @@ def _program_folder(dest, source, vardex_dir):
                     ignore=shutil.ignore_patterns("*.cpp", "*.cc", "CMakeLists.txt"))
 
 
-def export_problem(report, out_dir, vardex_dir):
+def _plan(report):
+    """Where each program's source is, found before anything is written."""
+    pkg = report.package
+    sources = program_sources(os.path.dirname(pkg.path))
+    solutions = [(s, _source(pkg, sources, s.name, "solution")) for s in pkg.solutions]
+    # An interactive problem's interactor is its output validator: it judges the run itself.
+    interactor = getattr(pkg, "interactor", "")
+    judge = (interactor, _source(pkg, sources, interactor, "interactor")) if interactor else \
+        (pkg.checker, _source(pkg, sources, pkg.checker, "checker"))
+    return solutions, (pkg.validator, _source(pkg, sources, pkg.validator, "validator")), judge
+
+
+def export_problem(report, plan, out_dir, vardex_dir):
     """Writes OUT_DIR/<ident>/ and OUT_DIR/<ident>.zip for one checked problem."""
     pkg = report.package
-    folder = os.path.dirname(pkg.path)
-    sources = program_sources(folder)
+    solutions, validator, judge = plan
     dest = os.path.join(out_dir, pkg.ident)
     if os.path.exists(dest):
         if not os.path.exists(os.path.join(dest, "problem.yaml")):
@@ -116,19 +127,14 @@ def export_problem(report, out_dir, vardex_dir):
         shutil.copyfile(t.path, base + ".in")
         shutil.copyfile(t.answer, base + ".ans")
 
-    for s in pkg.solutions:
-        source = _source(pkg, sources, s.name, "solution")
+    for s, source in solutions:
         target = os.path.join(dest, "submissions", SUBMISSION_FOLDERS[s.role])
         os.makedirs(target, exist_ok=True)
         # Named after the program, so that a check of the export reports the same names.
         shutil.copyfile(source, os.path.join(target, s.name + os.path.splitext(source)[1]))
 
-    _program_folder(os.path.join(dest, "input_validators", pkg.validator),
-                    _source(pkg, sources, pkg.validator, "validator"), vardex_dir)
-    # An interactive problem's interactor is its output validator: it judges the run itself.
-    judge = getattr(pkg, "interactor", "") or pkg.checker
-    _program_folder(os.path.join(dest, "output_validators", judge),
-                    _source(pkg, sources, judge, "interactor" if judge != pkg.checker else "checker"), vardex_dir)
+    _program_folder(os.path.join(dest, "input_validators", validator[0]), validator[1], vardex_dir)
+    _program_folder(os.path.join(dest, "output_validators", judge[0]), judge[1], vardex_dir)
 
     zip_path = dest + ".zip"
     _zip(dest, zip_path)
@@ -154,5 +160,6 @@ def _zip(folder, zip_path):
 
 
 def export_icpc(reports, out_dir, vardex_dir):
+    plans = [_plan(r) for r in reports]
     os.makedirs(out_dir, exist_ok=True)
-    return [export_problem(r, out_dir, vardex_dir) for r in reports]
+    return [export_problem(r, plan, out_dir, vardex_dir) for r, plan in zip(reports, plans)]
