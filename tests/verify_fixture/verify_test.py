@@ -182,11 +182,13 @@ class HtmlReport(unittest.TestCase):
         self.assertIn("roles holding: 7 of 8", self.html)
         self.assertIn("contradicted: sum: fixture_ml (accepted)", self.html)
         self.assertIn("line 16: file hundred.txt", self.html)
-        wa = re.search(r'<td class="cell v-WA"[^>]*data-time="([0-9.]+)" data-mem="([0-9.]+)"', self.html)
-        self.assertIsNotNone(wa)
-        tl = re.findall(r'<td class="cell v-TL"[^>]*data-time="([0-9.]+)"', self.html)
-        self.assertEqual(len(tl), 2)
-        self.assertTrue(all(float(t) >= 1.0 for t in tl), tl)
+        # Cells row by row (tests), solution by solution: verdict, CPU time / limit, memory in MiB.
+        cells = re.findall(r'<td class="cell v-(\w+)"[^>]*data-time="([0-9.]+)" data-mem="([0-9.]+)"', self.html)
+        problem = self.data["problems"][0]
+        expected = [(r["verdict"], f"{r['time'] / 0.5:.2f}", f"{r['memory_kib'] / 1024:.1f}")
+                    for n in range(1, 5) for s in problem["solutions"] for r in s["results"] if r["test"] == n]
+        self.assertEqual(cells, expected)
+        self.assertEqual([c[0] for c in cells[8:16]], ["OK", "OK", "WA", "PE", "TL", "RE", "RE", "ML"])
 
     @unittest.skipUnless(chromium(), "Chromium is not installed")
     def test_opens_in_a_browser(self):
@@ -231,7 +233,7 @@ class Faults(unittest.TestCase):
          "verify: sum: program fixture_none not found in "),
         ("unknown role", "solution fixture_main best\n",
          "package.txt:6: expected 'solution <program> <role>' with a role among main, accepted, "
-         "wrong-answer, time-limit, rejected\n"),
+         "wrong-answer, time-limit, run-time-error, rejected\n"),
         ("two main solutions", "solution fixture_main main\nsolution fixture_spaced main\ntest file hundred.txt\n",
          "needs exactly one solution with the role main, found 2\n"),
     ]
