@@ -13,11 +13,12 @@ import zipfile
 
 ROOT = os.environ.get("VERIFY_ROOT", os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 BIN = os.environ.get("VERIFY_BIN", os.path.join(ROOT, "build", "bin"))
+RUNNER = os.environ.get("VERIFY_RUNNER", os.path.join(BIN, "vrun"))
 PROBLEMS = ("problem_a", "problem_b", "problem_c")
 
 
 def verify(*args):
-    done = subprocess.run([sys.executable, os.path.join(ROOT, "verify"), "--no-build", *args],
+    done = subprocess.run([sys.executable, os.path.join(ROOT, "verify"), "--no-build", "--runner", RUNNER, *args],
                           capture_output=True, text=True, timeout=900)
     return done
 

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
 char* volatile escaped = nullptr;
 
 int main() {
@@ -21,6 +23,11 @@ int main() {
         for (;;) spin = spin + 1;
     }
     if (trigger && !std::strcmp(mode, "crash")) std::abort();
+    if (trigger && !std::strcmp(mode, "fork") && fork() == 0) {
+        // A child left behind, burning CPU time: the run must kill it.
+        volatile unsigned long long spin = 0;
+        for (;;) spin = spin + 1;
+    }
     if (trigger && !std::strcmp(mode, "exit")) return 5;
     if (trigger && !std::strcmp(mode, "ml")) {
         const std::size_t size = 256u << 20;

@@ -5,18 +5,23 @@ import json
 import os
 import re
 import shutil
+import signal
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 ROOT = os.environ.get("VERIFY_ROOT", os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 BIN = os.environ.get("VERIFY_FIXTURE_BIN", os.path.join(ROOT, "build", "tests", "verify_fixture", "bin"))
+RUNNER = os.environ.get("VERIFY_RUNNER", os.path.join(ROOT, "build", "bin", "vrun"))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from pkgverify import icpc  # noqa: E402
 from pkgverify.package import role_holds  # noqa: E402
+from processes import marked, marked_environment, wait_for  # noqa: E402
 
 HEADER = """\
 name sum
@@ -46,27 +51,38 @@ stress fixture_gen {0..9} {0..9}
 
 
 class Fixture:
-    def __init__(self, text):
+    def __init__(self, text, name="sum"):
         self.dir = tempfile.TemporaryDirectory(prefix="verify-fixture-")
-        self.folder = os.path.join(self.dir.name, "sum")
-        os.makedirs(self.folder)
-        with open(os.path.join(self.folder, "hundred.txt"), "w") as f:
-            f.write("100 100\n")
-        self.package = os.path.join(self.folder, "package.txt")
-        with open(self.package, "w") as f:
-            f.write(text)
+        self.package = self.add_package(name, text)
+        self.work = os.path.join(self.dir.name, "work")
 
-    def run(self, *extra):
-        work = os.path.join(self.dir.name, "work")
-        command = [sys.executable, os.path.join(ROOT, "verify"), "--no-build", "--package", self.package,
-                   "--bin", BIN, "--work", work, *extra]
-        done = subprocess.run(command, capture_output=True, text=True, timeout=120)
-        results = os.path.join(work, "verify-results.json")
-        data = None
-        if os.path.exists(results):
-            with open(results) as f:
-                data = json.load(f)
-        return done, data
+    def add_package(self, name, text):
+        """A package folder (with hundred.txt) under the fixture's folder; its package.txt path."""
+        folder = os.path.join(self.dir.name, name)
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "hundred.txt"), "w") as f:
+            f.write("100 100\n")
+        path = os.path.join(folder, "package.txt")
+        with open(path, "w") as f:
+            f.write(text)
+        return path
+
+    def command(self, *extra, packages=None):
+        command = [sys.executable, os.path.join(ROOT, "verify"), "--no-build"]
+        for package in packages or [self.package]:
+            command += ["--package", package]
+        return command + ["--bin", BIN, "--runner", RUNNER, "--work", self.work, *extra]
+
+    def results(self):
+        path = os.path.join(self.work, "verify-results.json")
+        if not os.path.exists(path):
+            return None
+        with open(path) as f:
+            return json.load(f)
+
+    def run(self, *extra, packages=None):
+        done = subprocess.run(self.command(*extra, packages=packages), capture_output=True, text=True, timeout=120)
+        return done, self.results()
 
     def close(self):
         self.dir.cleanup()
@@ -111,28 +127,34 @@ class Verdicts(unittest.TestCase):
         holds = {s["name"]: s["role_holds"] for s in self.data["problems"][0]["solutions"]}
         self.assertEqual([n for n, h in holds.items() if not h], ["fixture_ml"])
         self.assertEqual(self.done.returncode, 1, self.done.stderr)
-        self.assertEqual(self.data["exit_code"], 1)
+        self.assertEqual((self.data["exit_code"], self.data["end"]), (1, "contradicted"))
+        self.assertEqual(self.data["reason"], "roles contradicted: sum: fixture_ml (accepted)")
+        self.assertEqual(self.data["problems"][0]["state"], "complete")
         self.assertIn("verify: roles contradicted: sum: fixture_ml (accepted)", self.done.stdout)
 
     def test_table_rows_and_first_failures(self):
         rows = {line.split()[0]: line.split() for line in self.done.stdout.splitlines()
                 if line.startswith("  fixture_")}
-        # solution, role, OK WA PE TL RE ML, slowest, "s", role holds, first failure...
+        # solution, role, OK WA PE TL RE ML, slowest, "s", peak MiB, role holds, first failure...
         self.assertEqual(rows["fixture_wa"][1:8], ["wrong-answer", "2", "2", "0", "0", "0", "0"])
         self.assertEqual(rows["fixture_tl"][2:8], ["2", "0", "0", "2", "0", "0"])
         self.assertEqual(rows["fixture_tl"][8], ">0.50")
-        self.assertEqual(rows["fixture_ml"][10:], ["NO", "test", "2", "ML:", "fixture_gen", "7", "0"])
-        self.assertEqual(rows["fixture_main"][10:], ["yes"])
+        self.assertEqual(rows["fixture_ml"][11:], ["NO", "test", "2", "ML:", "fixture_gen", "7", "0"])
+        self.assertEqual(rows["fixture_main"][11:], ["yes"])
+        # The peak column: over the 32 MiB limit for fixture_ml, a few MiB for a + b.
+        self.assertGreater(float(rows["fixture_ml"][10]), 32)
+        self.assertLess(float(rows["fixture_main"][10]), 5)
         self.assertEqual(self.solution("fixture_pe")["first_failure"], 2)
 
     def test_details_matrix_lists_each_test_with_its_plan_line(self):
         rows = [l.split() for l in self.done.stdout.splitlines() if l.startswith("  3 ")]
         self.assertEqual(len(rows), 1)
-        # test, then verdict and time for each of the eight solutions, then the plan line.
+        # test, then verdict, time and peak MiB for each of the eight solutions, then the plan line.
         row = rows[0]
-        self.assertEqual(row[1::2][:8], ["OK", "OK", "WA", "PE", "TL", "RE", "RE", "ML"])
-        self.assertEqual(row[10], ">0.50")
-        self.assertEqual(row[17:], ["line", "15:", "fixture_gen", "7", "1"])
+        self.assertEqual(row[1:25:3], ["OK", "OK", "WA", "PE", "TL", "RE", "RE", "ML"])
+        self.assertEqual(row[14], ">0.50")
+        self.assertGreater(float(row[24]), 32)
+        self.assertEqual(row[25:], ["line", "15:", "fixture_gen", "7", "1"])
         self.assertIn("line 16: file hundred.txt", self.done.stdout)
 
     def test_tests_and_answers_are_kept(self):
@@ -216,7 +238,8 @@ class HtmlReport(unittest.TestCase):
 
 
 class Faults(unittest.TestCase):
-    """A fault of the package stops the run with exit code 2 and names its place."""
+    """A fault of the package stops the run with exit code 2 and names its place;
+    the results file says so."""
 
     CASES = [
         ("invalid test", "solution fixture_main main\ntest fixture_gen 1 2\ntest fixture_gen 500 1\n",
@@ -238,15 +261,84 @@ class Faults(unittest.TestCase):
          "needs exactly one solution with the role main, found 2\n"),
     ]
 
+    # Faults a new user makes in the package file, each named before any test is made.
+    PACKAGE_FILE_CASES = [
+        ("unknown key, close to a known one", "solutoin fixture_main main\n",
+         "package.txt:6: unknown key 'solutoin' (did you mean 'solution'?)\n"),
+        ("unknown key, far from any", "colour blue\n",
+         "package.txt:6: unknown key 'colour' (known keys: name, validator, checker, time-limit, memory-limit, "
+         "solution, test, stress)\n"),
+        ("a path for a program", "solution ../bin/fixture_main main\ntest file hundred.txt\n",
+         "package.txt:6: a program is named by its file name in the programs folder (build/bin), "
+         "found '../bin/fixture_main'\n"),
+        ("every missing program at once", "solution fixture_main main\nsolution fixture_nope accepted\n"
+         "test fixture_none 1 2\n", "verify: sum: programs fixture_nope, fixture_none not found in "),
+        ("every invalid test", "solution fixture_main main\ntest fixture_gen 1 2\ntest fixture_gen 500 1\n"
+         "test fixture_gen 3 101\n",
+         "verify: 2 invalid tests:\n"
+         "sum: test 2 (package line 8: fixture_gen 500 1) is invalid (exit code 3): "
+         "FAIL a = 500, b = 1: both must lie in 0..100\n"
+         "sum: test 3 (package line 9: fixture_gen 3 101) is invalid (exit code 3): "
+         "FAIL a = 3, b = 101: both must lie in 0..100\n"),
+    ]
+
+    def test_missing_program_is_named_before_any_test_is_made(self):
+        fixture = Fixture(HEADER + "solution fixture_main main\nsolution fixture_nope accepted\n" + PLAN)
+        done, _ = fixture.run()
+        made = os.path.exists(os.path.join(fixture.work, "tests", "sum"))
+        fixture.close()
+        self.assertEqual(done.returncode, 2)
+        self.assertFalse(made)
+
+    def test_tabs_separate_words(self):
+        text = (HEADER + "solution fixture_main main\n" + PLAN).replace("solution fixture_main", "solution\tfixture_main")
+        fixture = Fixture(text.replace("time-limit 0.5", "time-limit\t0.5").replace("test fixture_gen 1 2",
+                                                                                   "test\tfixture_gen\t1 2"))
+        done, data = fixture.run()
+        fixture.close()
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(data["problems"][0]["tests"][0]["plan"], "fixture_gen\t1 2")
+        self.assertEqual(data["problems"][0]["time_limit"], 0.5)
+
+    def test_errors_are_one_line_with_exit_code_2(self):
+        fixture = Fixture(HEADER + "solution fixture_main main\n" + PLAN)
+        work_file = os.path.join(fixture.dir.name, "a-file")
+        with open(work_file, "w") as f:
+            f.write("x")
+        broken = fixture.add_package("broken", "")
+        with open(broken, "wb") as f:
+            f.write(b"name \xff\n")
+        cases = [
+            (["--work", work_file], f"verify: --work {work_file} is not a folder\n"),
+            # Not a fault the tool foresees: still one line, never a traceback.
+            (["--package", broken], "verify: unexpected error: UnicodeDecodeError: "),
+        ]
+        for extra, message in cases:
+            with self.subTest(extra=extra):
+                done = subprocess.run(fixture.command()[:2] + ["--no-build", *extra], capture_output=True,
+                                      text=True, timeout=60)
+                self.assertEqual(done.returncode, 2)
+                self.assertTrue(done.stderr.startswith(message), done.stderr)
+                self.assertEqual(len(done.stderr.splitlines()), 1, done.stderr)
+        fixture.close()
+
     def test_faults(self):
-        for title, body, message in self.CASES:
+        for title, body, message in self.CASES + self.PACKAGE_FILE_CASES:
             with self.subTest(title):
                 fixture = Fixture(HEADER + body)
                 done, data = fixture.run()
                 fixture.close()
                 self.assertEqual(done.returncode, 2, done.stderr)
                 self.assertIn(message, done.stderr)
-                self.assertIsNone(data)
+                self.assertEqual((data["exit_code"], data["end"]), (2, "fault"))
+                self.assertIn(message.strip(), "verify: " + data["reason"])
+                # A fault met while checking the problem marks its entry; a
+                # package file that cannot be read leaves no entry.
+                states = [(p["id"], p["state"], p["fault"]) for p in data["problems"]]
+                if "package.txt" in data["reason"]:
+                    self.assertEqual(states, [])
+                else:
+                    self.assertEqual(states, [("sum", "fault", data["reason"])])
 
 
 class Clean(unittest.TestCase):
@@ -257,7 +349,19 @@ class Clean(unittest.TestCase):
         fixture.close()
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         self.assertTrue(all(s["role_holds"] for s in data["problems"][0]["solutions"]))
+        self.assertEqual((data["exit_code"], data["end"], data["reason"]), (0, "success", "every role holds"))
         self.assertIn("verify: every role holds", done.stdout)
+
+    def test_forked_children_die_with_each_run(self):
+        # fixture_fork leaves a spinning child behind on the tests with a = 7.
+        fixture = Fixture(HEADER + "solution fixture_main main\nsolution fixture_fork accepted\n" + PLAN)
+        env, marker = marked_environment()
+        done = subprocess.run(fixture.command(), capture_output=True, text=True, timeout=120, env=env)
+        data = fixture.results()
+        fixture.close()
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertEqual([r["verdict"] for r in data["problems"][0]["solutions"][1]["results"]], ["OK"] * 4)
+        self.assertEqual(marked(marker), [])
 
 
 class Export(unittest.TestCase):
@@ -328,6 +432,99 @@ class Stress(unittest.TestCase):
         fixture.close()
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         self.assertTrue(done.stdout.endswith("no disagreement in 15 seeds\n"))
+
+
+class Interruption(unittest.TestCase):
+    """SIGINT or SIGTERM to ./verify stops every process of the run within a
+    second, keeps what was found so far and exits with 2."""
+
+    SLOW = HEADER.replace("time-limit 0.5", "time-limit 20") + \
+        "solution fixture_main main\nsolution fixture_fork accepted\nsolution fixture_tl time-limit\n" + PLAN
+
+    def interrupt(self, command, wait_name, sig, timeout=30):
+        """Starts command with a marker, waits for a process named wait_name,
+        sends sig; returns (exit code, seconds to exit, output) after checking
+        that no marked process survives."""
+        env, marker = marked_environment()
+        proc = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env)
+        try:
+            self.assertTrue(wait_for(marker, wait_name, timeout), f"{wait_name} never started")
+            time.sleep(0.3)
+            start = time.monotonic()
+            proc.send_signal(sig)
+            out, err = proc.communicate(timeout=30)
+            elapsed = time.monotonic() - start
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+        self.assertEqual(marked(marker), [])
+        return proc.returncode, elapsed, out + err
+
+    def test_in_a_normal_run(self):
+        for sig in (signal.SIGINT, signal.SIGTERM):
+            with self.subTest(signal=sig.name):
+                fixture = Fixture(self.SLOW)
+                code, elapsed, output = self.interrupt(fixture.command(), "fixture_tl", sig)
+                data = fixture.results()
+                fixture.close()
+                self.assertEqual(code, 2, output)
+                self.assertLess(elapsed, 1.5)
+                self.assertIn(f"verify: interrupted ({sig.name}); partial results kept", output)
+                self.assertEqual((data["exit_code"], data["end"], data["reason"]),
+                                 (2, "interrupted", f"interrupted by {sig.name}"))
+                problem = data["problems"][0]
+                self.assertEqual(problem["state"], "interrupted")
+                # The main solution's results came before the slow one started.
+                main = problem["solutions"][0]
+                self.assertEqual([r["verdict"] for r in main["results"]], ["OK"] * 4)
+                self.assertIsNone(main["role_holds"])
+
+    def test_in_stress(self):
+        fixture = Fixture(self.SLOW)
+        code, elapsed, output = self.interrupt(
+            fixture.command("--stress", "sum", "fixture_main", "fixture_fork", "--seeds", "1000000"),
+            "vrun", signal.SIGINT)
+        data = fixture.results()
+        fixture.close()
+        self.assertEqual(code, 2, output)
+        self.assertLess(elapsed, 1.5)
+        self.assertEqual((data["end"], data["mode"]), ("interrupted", "stress"))
+
+    def test_in_the_build(self):
+        # A fresh build folder: ./verify configures it, then compiles; the
+        # signal comes while a compiler runs.
+        with tempfile.TemporaryDirectory(prefix="verify-build-") as folder:
+            command = [sys.executable, os.path.join(ROOT, "verify"), "C", "--build-dir",
+                       os.path.join(folder, "build"), "--work", os.path.join(folder, "work")]
+            code, elapsed, output = self.interrupt(command, "cc1plus", signal.SIGINT, timeout=120)
+            with open(os.path.join(folder, "work", "verify-results.json")) as f:
+                data = json.load(f)
+        self.assertEqual(code, 2, output)
+        self.assertLess(elapsed, 1.5)
+        self.assertIn("verify: interrupted (SIGINT)", output)
+        self.assertEqual(data["end"], "interrupted")
+
+
+class Results(unittest.TestCase):
+    def test_a_run_of_some_problems_keeps_the_others(self):
+        fixture = Fixture(HEADER + "solution fixture_main main\ntest fixture_gen 1 2\n")
+        other = fixture.add_package("other", HEADER.replace("name sum", "name other") +
+                                    "solution fixture_main main\ntest fixture_gen 3 4\n")
+        done, first = fixture.run(packages=[fixture.package, other])
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with open(fixture.package, "a") as f:
+            f.write("test fixture_gen 5 6\n")
+        done, second = fixture.run()
+        fixture.close()
+        self.assertEqual(done.returncode, 0, done.stderr)
+        by_id = {p["id"]: p for p in second["problems"]}
+        self.assertEqual(sorted(by_id), ["other", "sum"])
+        self.assertEqual(by_id["other"], first["problems"][1])
+        self.assertEqual(len(by_id["sum"]["tests"]), 2)
+        # The stamp of the sources follows the package folder's content.
+        self.assertNotEqual(by_id["sum"]["sources_sha256"], first["problems"][0]["sources_sha256"])
+        self.assertEqual(len(by_id["sum"]["sources_sha256"]), 64)
+        self.assertRegex(by_id["sum"]["ran_at"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d")
 
 
 class RoleRules(unittest.TestCase):

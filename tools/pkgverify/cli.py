@@ -4,15 +4,17 @@ import argparse
 import glob
 import json
 import os
-import subprocess
+import signal
 import sys
 import time
+import traceback
 
-from . import html_report, icpc
+from . import build, html_report, icpc, results, runner
 from .export import export_icpc
 from . import report as reports
 from .judge import Judge
 from .package import PackageError, ROLE_RULES, load
+from .runner import Interrupted
 from .stress import stress
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -27,14 +29,18 @@ solution's declared role.
 Verdicts: OK accepted, WA wrong answer, PE wrong output format (checker exit
 codes 0, 1, 2), TL over the CPU time limit or the wall-clock cap (twice the
 limit plus one second), RE killed by a signal, a non-zero exit code or more
-than 64 MiB of output, ML over the memory limit (peak resident memory).
-A checker failure, an invalid test, a failing generator or a main solution
-that gives no answer stops the run as a fault of the package.
+than 64 MiB of output, ML over the memory limit (peak resident memory of the
+program alone). Every program runs through the runner vrun, in a process group
+of its own that is killed whole at the end of the run.
+A checker failure, an invalid test, a failing generator, a missing program or
+a main solution that gives no answer stops the run as a fault of the package.
 
 """ + ROLE_RULES + """
 
 Exit code: 0 every role holds, 1 some role is contradicted (or --stress found
-a disagreement), 2 a fault of the package or of the command line."""
+a disagreement), 2 a fault of the package or of the command line, an
+interruption (SIGINT, SIGTERM) or an unexpected error. The results file
+(verify-results.json in the work folder) is written at every end."""
 
 
 def parse(argv):
@@ -51,10 +57,13 @@ def parse(argv):
     p.add_argument("--export", nargs=2, metavar=("FORMAT", "OUT_DIR"),
                    help="after a check in which every role holds, write each problem in FORMAT (icpc: "
                         "the ICPC problem package format) to OUT_DIR/<problem>/ and OUT_DIR/<problem>.zip")
-    p.add_argument("--bin", metavar="DIR", help="folder of the programs (default build/bin)")
+    p.add_argument("--bin", metavar="DIR", help="folder of the programs (default <build folder>/bin)")
     p.add_argument("--work", metavar="DIR",
                    help="folder for tests, outputs and verify-results.json (default build)")
-    p.add_argument("--no-build", action="store_true", help="do not run cmake first")
+    p.add_argument("--no-build", action="store_true",
+                   help="do not build first: use the programs already in the programs folder")
+    p.add_argument("--build-dir", metavar="DIR", help="CMake build folder (default build)")
+    p.add_argument("--runner", metavar="PATH", help="the runner program (default <build folder>/bin/vrun)")
     p.add_argument("--stress", nargs=3, metavar=("PROBLEM", "SOLUTION1", "SOLUTION2"),
                    help="compare two solutions on small random tests until they disagree")
     p.add_argument("--seeds", type=int, default=500, metavar="N",
@@ -70,22 +79,6 @@ def parse(argv):
     if args.export and args.stress:
         p.error("--export and --stress do not go together")
     return args
-
-
-def build(log_path):
-    build_dir = os.path.join(ROOT, "build")
-    os.makedirs(build_dir, exist_ok=True)
-    steps = []
-    if not os.path.exists(os.path.join(build_dir, "CMakeCache.txt")):
-        steps.append(["cmake", "-S", ROOT, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release"])
-    steps.append(["cmake", "--build", build_dir, "-j2"])
-    print(f"building ({' '.join(steps[-1])}; log in {log_path})", file=sys.stderr, flush=True)
-    with open(log_path, "wb") as log:
-        for step in steps:
-            if subprocess.run(step, stdout=log, stderr=subprocess.STDOUT).returncode != 0:
-                with open(log_path, "rb") as f:
-                    tail = f.read()[-3000:].decode("utf-8", "replace")
-                raise PackageError(f"the build failed: {' '.join(step)}\n{tail}")
 
 
 def select_packages(args, work):
@@ -106,37 +99,117 @@ def select_packages(args, work):
     return chosen
 
 
+class Session:
+    """What this run has found so far, written to the results file at its end,
+    whichever end that is."""
+
+    def __init__(self, work, mode):
+        self.work, self.mode = work, mode
+        self.entries = []
+        self.current = None       # (Judge, start time) of the problem being checked
+        self.report = None        # the HTML report, once written
+
+    def finish_problem(self, state, fault=""):
+        judge, ran_at = self.current
+        self.current = None
+        self.entries.append(results.problem_entry(judge.report, state, ran_at, fault))
+
+    def write(self, exit_code, end, reason):
+        if self.current:
+            # The problem being checked ends as the run does.
+            state = end if end in ("interrupted", "fault", "error") else "interrupted"
+            self.finish_problem(state, reason if end in ("fault", "error") else "")
+        if self.work is None:
+            return None
+        path = results.write(self.work, exit_code, end, reason, self.entries, self.mode)
+        if path:
+            with open(path, encoding="utf-8") as f:
+                self.report = html_report.write(json.load(f), os.path.join(self.work, html_report.FILE_NAME))
+        return path
+
+
+def _interrupt(signum, frame):
+    if runner.stopping():
+        return
+    runner.stop_all()
+    build.stop()
+    raise Interrupted(signal.Signals(signum).name)
+
+
 def main(argv=None):
     args = parse(sys.argv[1:] if argv is None else argv)
     start = time.monotonic()
-    work = os.path.abspath(args.work or os.path.join(ROOT, "build"))
-    bin_dir = os.path.abspath(args.bin or os.path.join(ROOT, "build", "bin"))
+    for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(sig, _interrupt)
+    session = Session(None, "stress" if args.stress else "check")
     try:
+        work = os.path.abspath(args.work or os.path.join(ROOT, "build"))
+        if os.path.exists(work) and not os.path.isdir(work):
+            raise PackageError(f"--work {work} is not a folder")
+        session.work = work
+        build_dir = os.path.abspath(args.build_dir or os.path.join(ROOT, "build"))
+        bin_dir = os.path.abspath(args.bin or os.path.join(build_dir, "bin"))
         if args.stress:
             args.problems = [args.stress[0]]
         packages = select_packages(args, work)
         if not args.no_build:
-            build(os.path.join(ROOT, "build", "verify-build.log"))
+            # An imported problem's programs are built from its own sources, not by CMake.
+            programs = [name for p in packages if not p.convention for name in p.programs()]
+            os.makedirs(build_dir, exist_ok=True)
+            build.build(ROOT, build_dir, programs, os.path.join(build_dir, "verify-build.log"))
+        runner.use(os.path.abspath(args.runner or os.path.join(build_dir, "bin", "vrun")))
         os.makedirs(work, exist_ok=True)
         if args.stress:
             judge = Judge(packages[0], bin_dir, work, args.jobs)
-            return stress(judge, args.stress[1], args.stress[2], args.first_seed, args.seeds, args.jobs,
+            judge.check_programs()
+            code = stress(judge, args.stress[1], args.stress[2], args.first_seed, args.seeds, args.jobs,
                           lambda text: print(text, flush=True))
-        return check(packages, bin_dir, work, args, start)
-    except PackageError as e:
+            session.write(code, "contradicted" if code else "success",
+                          "the solutions disagree" if code else "no disagreement")
+            return code
+        return check(packages, bin_dir, session, args, start)
+    except (PackageError, runner.RunnerMissing) as e:
         print(f"verify: {e}", file=sys.stderr)
+        _write_or_say(session, 2, "fault", str(e))
         return 2
-    except KeyboardInterrupt:
-        print("verify: interrupted", file=sys.stderr)
+    except Interrupted as e:
+        print(f"verify: interrupted{f' ({e})' if str(e) else ''}; partial results kept", file=sys.stderr)
+        _write_or_say(session, 2, "interrupted", f"interrupted by {e}" if str(e) else "interrupted")
+        return 2
+    except BrokenPipeError:
+        # The reader of the output went away (./verify | head): ./verify stops quietly.
+        _write_or_say(session, 2, "error", "the reader of the output went away")
+        raise
+    except Exception as e:   # noqa: BLE001 - one line, never a traceback
+        where = traceback.extract_tb(e.__traceback__)[-1]
+        text = f"unexpected error: {type(e).__name__}: {e} ({os.path.basename(where.filename)}:{where.lineno})"
+        print(f"verify: {text}", file=sys.stderr)
+        _write_or_say(session, 2, "error", text)
         return 2
 
 
-def check(packages, bin_dir, work, args, start):
-    done = []
+def _write_or_say(session, exit_code, end, reason):
+    # Signals are ignored from here on: the results file is written whole.
+    for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(sig, signal.SIG_IGN)
+    try:
+        path = session.write(exit_code, end, reason)
+    except Exception as e:   # noqa: BLE001
+        path = None
+        print(f"verify: the results could not be written: {type(e).__name__}: {e}", file=sys.stderr)
+    if path is None and session.work is not None:
+        print(f"verify: the results could not be written to {session.work}", file=sys.stderr)
+
+
+def check(packages, bin_dir, session, args, start):
     contradicted = []
+    done = []
     for pkg in packages:
-        result = Judge(pkg, bin_dir, work, args.jobs).run()
+        judge = Judge(pkg, bin_dir, session.work, args.jobs)
+        session.current = (judge, results.now())
+        result = judge.run()
         done.append(result)
+        session.finish_problem("complete")
         print(reports.problem_table(result), flush=True)
         if args.details:
             print(reports.details(result))
@@ -144,17 +217,17 @@ def check(packages, bin_dir, work, args, start):
         contradicted += [f"{pkg.name}: {s.solution.name} ({s.solution.role})"
                          for s in result.solutions if not s.holds()]
     exit_code = 1 if contradicted else 0
-    json_path = os.path.join(work, "verify-results.json")
-    text = reports.to_json(done, exit_code)
-    with open(json_path, "w", encoding="utf-8") as f:
-        f.write(text)
-    html_path = html_report.write(json.loads(text), os.path.join(work, "verify-report.html"))
+    reason = f"roles contradicted: {'; '.join(contradicted)}" if contradicted else "every role holds"
+    for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(sig, signal.SIG_IGN)
+    json_path = session.write(exit_code, "contradicted" if contradicted else "success", reason)
     elapsed = time.monotonic() - start
     if contradicted:
-        print(f"verify: roles contradicted: {'; '.join(contradicted)} ({elapsed:.1f} s; {json_path})")
+        print(f"verify: {reason} ({elapsed:.1f} s; {json_path})")
     else:
         print(f"verify: every role holds ({elapsed:.1f} s; results in {json_path})")
-    print(f"verify: report in {html_path}")
+    if session.report:
+        print(f"verify: report in {session.report}")
     if args.export and contradicted:
         print("verify: nothing exported: a judge would see the contradicted roles as failed expectations")
     elif args.export:

@@ -29,6 +29,8 @@ WARNING_KEYS = ("warnings", "margins", "time_limit_margins", "duplicates", "cove
 
 ACCEPTING = ("main", "accepted")
 
+FILE_NAME = "verify-report.html"
+
 STYLE = """
 body { font: 14px/1.4 system-ui, sans-serif; margin: 1.5em; color: #212121; }
 h1 { font-size: 1.5em; margin: 0 0 .5em; }
@@ -293,7 +295,11 @@ def problem_section(problem):
             f"<h2>Problem {esc(name)} ({esc(problem.get('id', ''))})</h2>"
             f"<p>{len(tests)} tests, time limit {problem.get('time_limit', 0):g} s, memory limit "
             f"{esc(problem.get('memory_limit_mib', '?'))} MiB"
-            + (f"; checked {esc(problem['checked_at'])}" if problem.get("checked_at") else "") + "</p>")
+            + (f"; checked {esc(problem['ran_at'])}" if problem.get("ran_at") else "")
+            + (f"; <span class=\"broken\">{esc(problem['state'])}</span>"
+               if problem.get("state", "complete") != "complete" else "")
+            + (f"<br><span class=\"broken\">{esc(problem['fault'])}</span>" if problem.get("fault") else "")
+            + "</p>")
     return "\n".join([head, "<h3>Roles</h3>", roles_table(problem), warnings(problem),
                       "<h3>Solutions by test (CPU time / limit; memory on hover)</h3>", matrix(problem),
                       "<h3>CPU time against test size (log-log)</h3>", plot(problem), "</section>"])

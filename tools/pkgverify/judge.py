@@ -8,12 +8,14 @@ import sys
 from concurrent.futures import ThreadPoolExecutor, as_completed
 from dataclasses import dataclass, field
 
-from . import icpc, sandbox
+from . import icpc, runner
 from .package import PackageError, FAILING, role_holds
+from .runner import OUTPUT_LIMIT
 
 # Limits for the package's own programs (generators, validators, checkers):
 # they are trusted, so the limits only stop a program that hangs.
-TOOL_LIMITS = sandbox.Limits(cpu=60.0, wall=120.0, memory=4 << 30)
+# Generators may write large tests: their output cap is 1 GiB.
+TOOL_LIMITS = runner.Limits(cpu=60.0, wall=120.0, memory=4 << 30, output=1 << 30)
 
 
 @dataclass
@@ -56,12 +58,16 @@ class SolutionReport:
     def slowest(self):
         return max((o.time for o in self.outcomes.values()), default=0.0)
 
+    def peak_memory(self):
+        return max((o.memory for o in self.outcomes.values()), default=0)
+
 
 @dataclass
 class ProblemReport:
     package: object
-    tests: list
-    solutions: list           # SolutionReport, in package order
+    tests: list = field(default_factory=list)
+    solutions: list = field(default_factory=list)   # SolutionReport, in package order
+    complete: bool = False    # every step done (else the run stopped on the way)
 
 
 class Progress:
@@ -96,22 +102,35 @@ class Judge:
         self.dir = os.path.join(work_dir, "tests", package.ident)
         self.jobs = jobs
         limit = package.time_limit
-        self.limits = sandbox.Limits(cpu=limit, wall=2 * limit + 1.0, memory=package.memory_limit << 20)
+        self.limits = runner.Limits(cpu=limit, wall=2 * limit + 1.0, memory=package.memory_limit << 20)
+        # What is known so far; the results file shows it when the run stops on the way.
+        self.report = ProblemReport(package)
 
     def program(self, name):
         path = os.path.join(self.bin_dir, name)
-        if not os.access(path, os.X_OK):
+        if not _executable(path):
             raise PackageError(f"{self.pkg.ident}: program {name} not found in {self.bin_dir}")
         return path
 
+    def check_programs(self):
+        """Every program the package names must exist before any test is made."""
+        missing = [name for name in self.pkg.programs() if not _executable(os.path.join(self.bin_dir, name))]
+        if missing:
+            raise PackageError(f"{self.pkg.ident}: program{'s' if len(missing) > 1 else ''} "
+                               f"{', '.join(missing)} not found in {self.bin_dir}")
+
     def run(self):
+        self.check_programs()
         if os.path.isdir(self.dir):
             shutil.rmtree(self.dir)
         os.makedirs(self.dir)
         tests = self.generate()
+        self.report.tests = tests
         self.validate(tests)
         self.make_answers(tests)
-        return ProblemReport(self.pkg, tests, self.judge_all(tests))
+        self.judge_all(tests)
+        self.report.complete = True
+        return self.report
 
     def _parallel(self, items, work, label):
         progress = Progress(label, len(items))
@@ -127,10 +146,11 @@ class Judge:
                 for future in as_completed(futures):
                     future.result()
                     progress.step()
-            except BaseException:
+            except BaseException as e:
                 for f in futures:
                     f.cancel()
-                sandbox.kill_all()
+                if not isinstance(e, PackageError):
+                    runner.stop_all()
                 raise
         return results
 
@@ -151,7 +171,7 @@ class Judge:
                 raise PackageError(self._where(test) + f": cannot copy {plan.file}: {e.strerror}") from None
             return
         err = test.path + ".gen.err"
-        result = sandbox.run([self.program(plan.generator)] + plan.args, None, test.path, err, TOOL_LIMITS)
+        result = runner.run([self.program(plan.generator)] + plan.args, None, test.path, err, TOOL_LIMITS)
         if not result.normal:
             raise PackageError(self._where(test) + f": the generator failed ({result.describe()}): "
                                + _tail(err))
@@ -166,7 +186,7 @@ class Judge:
         def one(test):
             log = test.path + ".bounds"
             err = test.path + ".val.err"
-            result = sandbox.run([validator, "--testOverviewLogFileName", log], test.path,
+            result = runner.run([validator, "--testOverviewLogFileName", log], test.path,
                                  os.devnull, err, TOOL_LIMITS)
             if self.icpc and not result.stopped and result.exit_code == icpc.ACCEPT:
                 result.exit_code = 0
@@ -177,6 +197,8 @@ class Judge:
 
         refusals = self._parallel(tests, one, f"{self.pkg.ident}: validating")
         refusals = [r for r in refusals if r]
+        if len(refusals) > 1:
+            raise PackageError(f"{len(refusals)} invalid tests:\n" + "\n".join(refusals))
         if refusals:
             raise PackageError(refusals[0])
 
@@ -191,7 +213,7 @@ class Judge:
 
         def one(test):
             test.answer = test.path + ".a"
-            result = sandbox.run([main], test.path, test.answer, os.devnull, self.limits)
+            result = runner.run([main], test.path, test.answer, os.devnull, self.limits)
             if not result.normal:
                 return (self._where(test) + f": the main solution {self.pkg.main.name} gave no answer "
                         f"({result.describe()})")
@@ -205,23 +227,25 @@ class Judge:
     def judge_all(self, tests):
         checker = self.program(self.pkg.checker)
         reports = [SolutionReport(s) for s in self.pkg.solutions]
+        self.report.solutions = reports
         pairs = [(r, t) for r in reports for t in tests]
         for r in reports:
             os.makedirs(os.path.join(self.dir, r.solution.name), exist_ok=True)
 
         def one(pair):
             report, test = pair
-            return self._judge_one(report.solution.name, checker, test)
+            # Kept as soon as known, so a stopped run still reports it.
+            report.outcomes[test.number] = self._judge_one(report.solution.name, checker, test)
 
-        outcomes = self._parallel(pairs, one, f"{self.pkg.ident}: running")
-        for (report, test), outcome in zip(pairs, outcomes):
-            report.outcomes[test.number] = outcome
+        self._parallel(pairs, one, f"{self.pkg.ident}: running")
         return reports
 
     def _judge_one(self, name, checker, test):
         base = os.path.join(self.dir, name, os.path.basename(test.path))
         output = base + ".out"
-        result = sandbox.run([self.program(name)], test.path, output, base + ".err", self.limits)
+        result = runner.run([self.program(name)], test.path, output, base + ".err", self.limits)
+        if result.stopped == "output":
+            return Outcome("RE", result.cpu, result.memory, f"output over {OUTPUT_LIMIT >> 20} MiB")
         if result.stopped in ("cpu", "wall"):
             return Outcome("TL", result.cpu, result.memory, result.describe())
         if result.stopped == "memory":
@@ -235,7 +259,7 @@ class Judge:
         if self.icpc:
             return self._check_icpc(checker, test, output, report_base)
         err = report_base + ".err"
-        result = sandbox.run([checker, test.path, output, test.answer], None, os.devnull, err, TOOL_LIMITS)
+        result = runner.run([checker, test.path, output, test.answer], None, os.devnull, err, TOOL_LIMITS)
         message = _tail(err)
         if result.stopped or result.exit_code not in (0, 1, 2):
             raise PackageError(self._where(test) + f": the checker {self.pkg.checker} failed on "
@@ -246,7 +270,7 @@ class Judge:
         """validator input answer feedback_dir < output: 42 accepts, 43 rejects."""
         feedback = report_base + ".feedback"
         os.makedirs(feedback, exist_ok=True)
-        result = sandbox.run([checker, test.path, test.answer, feedback], output, os.devnull,
+        result = runner.run([checker, test.path, test.answer, feedback], output, os.devnull,
                              report_base + ".err", TOOL_LIMITS)
         message = _tail(os.path.join(feedback, "judgemessage.txt"))
         verdict = None if result.stopped else icpc.checker_verdict(result.exit_code, message)
@@ -254,6 +278,10 @@ class Judge:
             raise PackageError(self._where(test) + f": the output validator {self.pkg.checker} failed on "
                                f"{output} ({result.describe()}): {message or _tail(report_base + '.err')}")
         return verdict, message
+
+
+def _executable(path):
+    return os.path.isfile(path) and os.access(path, os.X_OK)
 
 
 def _tail(path, limit=2000):

@@ -1,5 +1,6 @@
 """The package file of one problem (problem_x/package.txt) and the role rules."""
 
+import difflib
 import os
 import re
 import shlex
@@ -10,6 +11,9 @@ VERDICTS = ("OK", "WA", "PE", "TL", "RE", "ML")
 FAILING = ("WA", "PE", "TL", "RE", "ML")
 
 ROLES = ("main", "accepted", "wrong-answer", "time-limit", "run-time-error", "rejected")
+
+# The first word of each package-file line.
+KEYS = ("name", "validator", "checker", "time-limit", "memory-limit", "solution", "test", "stress")
 
 ROLE_RULES = """\
 Roles (a solution's results over all tests of its problem):
@@ -66,6 +70,17 @@ class Package:
     def main(self):
         return next((s for s in self.solutions if s.role == "main"), None)
 
+    def programs(self):
+        """Every program the package runs, each once, in the order first named."""
+        names = [self.validator, self.checker] + [s.name for s in self.solutions]
+        names += [p.generator for p in self.plan if p.generator]
+        if self.stress:
+            try:
+                names += shlex.split(self.stress)[:1]
+            except ValueError:
+                pass
+        return list(dict.fromkeys(n for n in names if n))
+
     def solution(self, name):
         for s in self.solutions:
             if s.name == name:
@@ -115,10 +130,13 @@ def load(path):
         if not text:
             continue
         where = f"{path}:{number}"
-        key, _, rest = text.partition(" ")
+        # Words are separated by blanks: spaces and tabs alike.
+        key, rest = (text.split(None, 1) + [""])[:2]
         rest = rest.strip()
-        if key in ("name", "validator", "checker") and rest:
-            setattr(pkg, key, rest)
+        if key in ("validator", "checker") and rest:
+            setattr(pkg, key, _program_name(rest, where))
+        elif key == "name" and rest:
+            pkg.name = rest
         elif key == "time-limit":
             pkg.time_limit = _number(rest, "time-limit", where)
         elif key == "memory-limit":
@@ -128,6 +146,7 @@ def load(path):
             if len(parts) != 2 or parts[1] not in ROLES:
                 raise PackageError(f"{where}: expected 'solution <program> <role>' with a role among "
                                    f"{', '.join(ROLES)}")
+            _program_name(parts[0], where)
             if any(s.name == parts[0] for s in pkg.solutions):
                 raise PackageError(f"{where}: solution {parts[0]} listed twice")
             pkg.solutions.append(Solution(parts[0], parts[1], number))
@@ -140,6 +159,10 @@ def load(path):
                 pkg.plan.append(_plan_line(number, t, folder, where))
         elif key == "stress" and rest:
             pkg.stress, pkg.stress_line = rest, number
+        elif key not in KEYS:
+            close = difflib.get_close_matches(key, KEYS, n=1, cutoff=0.6)
+            hint = f" (did you mean '{close[0]}'?)" if close else f" (known keys: {', '.join(KEYS)})"
+            raise PackageError(f"{where}: unknown key '{key}'{hint}")
         else:
             raise PackageError(f"{where}: cannot read '{text}'")
     _check(pkg)
@@ -156,7 +179,15 @@ def _plan_line(number, text, folder, where):
             raise PackageError(f"{where}: expected 'test file <path> [sample]'")
         return PlanLine(number, text, file=os.path.normpath(os.path.join(folder, words[1])),
                         sample=len(words) == 3)
-    return PlanLine(number, text, generator=words[0], args=words[1:])
+    return PlanLine(number, text, generator=_program_name(words[0], where), args=words[1:])
+
+
+def _program_name(name, where):
+    """Programs are named by their file name in the programs folder, never by a path."""
+    if "/" in name or name in (".", ".."):
+        raise PackageError(f"{where}: a program is named by its file name in the programs folder "
+                           f"(build/bin), found '{name}'")
+    return name
 
 
 def _check(pkg):

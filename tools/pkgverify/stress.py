@@ -6,7 +6,7 @@ import shlex
 import shutil
 from concurrent.futures import ThreadPoolExecutor
 
-from . import sandbox
+from . import runner
 from .judge import TOOL_LIMITS, _tail
 from .package import PackageError, RANGE
 
@@ -52,19 +52,19 @@ class Stress:
         os.makedirs(folder, exist_ok=True)
         test = os.path.join(folder, "test")
         command = command_for(self.pkg.stress, seed)
-        result = sandbox.run([self.judge.program(command[0])] + command[1:], None, test, test + ".err",
+        result = runner.run([self.judge.program(command[0])] + command[1:], None, test, test + ".err",
                              TOOL_LIMITS)
         if not result.normal:
             raise PackageError(f"seed {seed}: the generator failed ({result.describe()}): "
                                f"{self.rebuild(command)}: " + _tail(test + ".err"))
-        result = sandbox.run([self.validator], test, os.devnull, test + ".err", TOOL_LIMITS)
+        result = runner.run([self.validator], test, os.devnull, test + ".err", TOOL_LIMITS)
         if not result.normal:
             raise PackageError(f"seed {seed}: the generator wrote an invalid test: {self.rebuild(command)}: "
                                + _tail(test + ".err"))
         problems = []
         for s in self.solutions:
             output = os.path.join(folder, s.name + ".out")
-            run = sandbox.run([self.judge.program(s.name)], test, output, output + ".err", self.judge.limits)
+            run = runner.run([self.judge.program(s.name)], test, output, output + ".err", self.judge.limits)
             if not run.normal:
                 problems.append(f"{s.name} did not finish normally: {run.describe()}")
         if not problems:
@@ -84,7 +84,7 @@ class Stress:
     def _check(self, test, output, answer):
         """The checker's verdict and message, or '' when it accepts."""
         err = output + ".chk"
-        result = sandbox.run([self.checker, test, output, answer], None, os.devnull, err, TOOL_LIMITS)
+        result = runner.run([self.checker, test, output, answer], None, os.devnull, err, TOOL_LIMITS)
         if result.normal:
             return ""
         # The checker's report starts with its verdict ("wrong answer ...").

@@ -1,0 +1,110 @@
+"""build/verify-results.json: written at every end of a run (success,
+contradicted role, package fault, interruption, unexpected error). A run of
+some problems replaces their entries and keeps those of the others; each entry
+says when it ran, from which sources, and whether it is complete."""
+
+import datetime
+import hashlib
+import json
+import os
+
+from .package import VERDICTS
+
+FILE_NAME = "verify-results.json"
+
+
+def now():
+    return datetime.datetime.now(datetime.timezone.utc).isoformat(timespec="seconds")
+
+
+def sources_hash(folder):
+    """SHA-256 over the names and bytes of every file of a problem folder."""
+    digest = hashlib.sha256()
+    for base, dirs, files in os.walk(folder):
+        dirs[:] = sorted(d for d in dirs if not d.startswith("."))
+        for name in sorted(files):
+            path = os.path.join(base, name)
+            digest.update(os.path.relpath(path, folder).encode() + b"\0")
+            try:
+                with open(path, "rb") as f:
+                    digest.update(hashlib.sha256(f.read()).digest())
+            except OSError:
+                digest.update(b"unreadable")
+    return digest.hexdigest()
+
+
+def _size(path):
+    try:
+        return os.path.getsize(path)
+    except OSError:
+        return None
+
+
+def problem_entry(report, state, ran_at, fault=""):
+    """One problem's entry. state: "complete", "interrupted", "fault" or "error"."""
+    pkg = report.package
+    entry = {
+        "problem": pkg.name,
+        "id": pkg.ident,
+        "package": pkg.path,
+        "state": state,
+        "ran_at": ran_at,
+        "sources_sha256": sources_hash(os.path.dirname(pkg.path)),
+        "time_limit": pkg.time_limit,
+        "memory_limit_mib": pkg.memory_limit,
+        "tests": [{"number": t.number, "file": t.path, "package_line": t.plan.line, "plan": t.plan.text,
+                   "bytes": _size(t.path), "sample": t.plan.sample,
+                   "bounds": {k: sorted(v) for k, v in t.bounds.items()}} for t in report.tests],
+        "solutions": [{
+            "name": s.solution.name,
+            "role": s.solution.role,
+            "role_holds": s.holds() if state == "complete" else None,
+            "counts": {v: s.counts().get(v, 0) for v in VERDICTS},
+            "slowest": round(s.slowest(), 3),
+            "peak_memory_kib": s.peak_memory() >> 10,
+            "first_failure": s.first_failure()[0] if s.first_failure() else None,
+            "results": [{"test": n, "verdict": o.verdict, "time": round(o.time, 3),
+                         "memory_kib": o.memory >> 10, "message": o.message}
+                        for n, o in sorted(s.outcomes.items())],
+        } for s in report.solutions],
+    }
+    if fault:
+        entry["fault"] = fault
+    return entry
+
+
+def _previous(path):
+    try:
+        with open(path, encoding="utf-8") as f:
+            data = json.load(f)
+        problems = data.get("problems", [])
+        return [p for p in problems if isinstance(p, dict) and "package" in p]
+    except (OSError, ValueError, AttributeError):
+        return []
+
+
+def write(work, exit_code, end, reason, entries, mode="check"):
+    """Writes the results file: this run's end and its problem entries, merged
+    over the previous file's entries of other problems (keyed by package file).
+    end: "success", "contradicted", "fault", "interrupted" or "error".
+    Returns the path, or None when the folder cannot be written."""
+    path = os.path.join(work, FILE_NAME)
+    problems = _previous(path)
+    for entry in entries:
+        for i, old in enumerate(problems):
+            if old["package"] == entry["package"]:
+                problems[i] = entry
+                break
+        else:
+            problems.append(entry)
+    data = {"exit_code": exit_code, "end": end, "reason": reason, "mode": mode, "finished_at": now(),
+            "problems": problems}
+    try:
+        os.makedirs(work, exist_ok=True)
+        temporary = path + ".tmp"
+        with open(temporary, "w", encoding="utf-8") as f:
+            f.write(json.dumps(data, indent=2) + "\n")
+        os.replace(temporary, path)
+    except OSError:
+        return None
+    return path

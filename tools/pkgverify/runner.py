@@ -1,0 +1,132 @@
+"""Runs one program the way a judge does, through vrun (tools/runner/vrun.cpp):
+standard input from a file, standard output and error to files, limits on CPU
+time, wall-clock time, peak memory and output size, every process of the run
+killed at its end. vrun measures the program alone and prints key=value lines.
+
+stop_all() ends every run in progress (vrun kills its program's whole group on
+SIGTERM) and makes every later run() raise Interrupted at once."""
+
+import os
+import signal
+import subprocess
+import threading
+from dataclasses import dataclass
+
+OUTPUT_LIMIT = 64 << 20      # bytes of standard output (and error) of a solution run
+
+_runner = None                # path of vrun, set by use()
+_running = set()              # vrun processes alive
+_lock = threading.RLock()   # re-entered by stop_all() from a signal handler
+_stopping = threading.Event()
+
+
+class Interrupted(Exception):
+    """The run was stopped by SIGINT or SIGTERM."""
+
+
+class RunnerMissing(Exception):
+    """vrun is not built or cannot be started."""
+
+
+@dataclass
+class Limits:
+    cpu: float                # seconds of CPU time (user + system)
+    wall: float               # seconds of wall-clock time
+    memory: int               # bytes of peak resident memory
+    output: int = OUTPUT_LIMIT
+
+
+@dataclass
+class RunResult:
+    exit_code: int            # exit status, or -signal when killed by a signal
+    cpu: float                # seconds
+    wall: float
+    memory: int               # bytes, peak resident set of the program alone
+    stopped: str = ""         # "cpu", "wall", "memory", "output" when a limit ended it
+    message: str = ""         # why the program could not be started
+
+    @property
+    def normal(self):
+        return not self.stopped and not self.message and self.exit_code == 0
+
+    def describe(self):
+        if self.message:
+            return self.message
+        if self.stopped == "cpu":
+            return f"CPU time over {self.cpu:.2f} s"
+        if self.stopped == "wall":
+            return f"wall-clock time over {self.wall:.2f} s"
+        if self.stopped == "memory":
+            return f"peak memory {self.memory >> 20} MiB"
+        if self.stopped == "output":
+            return "output over the size limit"
+        if self.exit_code < 0:
+            try:
+                name = signal.Signals(-self.exit_code).name
+            except ValueError:
+                name = str(-self.exit_code)
+            return f"killed by signal {name}"
+        return f"exit code {self.exit_code}"
+
+
+def use(path):
+    """Sets the vrun program every run goes through."""
+    global _runner
+    if not os.access(path, os.X_OK):
+        raise RunnerMissing(f"the runner {path} is not built (run ./verify without --no-build once)")
+    _runner = path
+
+
+def stopping():
+    return _stopping.is_set()
+
+
+def stop_all():
+    """Ends every run in progress and refuses new ones."""
+    _stopping.set()
+    with _lock:
+        for proc in list(_running):
+            try:
+                proc.send_signal(signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+
+
+def parse_result(text):
+    """vrun's key=value lines as a dict of strings."""
+    values = {}
+    for line in text.splitlines():
+        key, sep, value = line.partition("=")
+        if sep:
+            values[key] = value
+    return values
+
+
+def run(argv, stdin_path, stdout_path, stderr_path, limits, cwd=None):
+    if _runner is None:
+        raise RunnerMissing("the runner is not set")
+    command = [_runner, "--stdin", stdin_path or os.devnull, "--stdout", stdout_path,
+               "--stderr", stderr_path, "--cpu", repr(float(limits.cpu)), "--wall", repr(float(limits.wall)),
+               "--memory", str(int(limits.memory)), "--output", str(int(limits.output)), "--", *argv]
+    with _lock:
+        if _stopping.is_set():
+            raise Interrupted()
+        proc = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, cwd=cwd)
+        _running.add(proc)
+    try:
+        out, err = proc.communicate()
+    finally:
+        with _lock:
+            _running.discard(proc)
+    values = parse_result(out.decode("utf-8", "replace"))
+    status = values.get("status", "")
+    if status == "interrupted" or _stopping.is_set():
+        raise Interrupted()
+    if proc.returncode != 0 or not status:
+        raise RunnerMissing(f"the runner failed on {argv[0]} (exit code {proc.returncode}): "
+                            + err.decode("utf-8", "replace").strip())
+    return RunResult(exit_code=int(values["exit_code"]), cpu=float(values["cpu"]), wall=float(values["wall"]),
+                     memory=int(values["memory_kib"]) << 10,
+                     stopped=status if status in ("cpu", "wall", "memory", "output") else "",
+                     message=values.get("message", "") if status == "error" else "")
