@@ -212,6 +212,30 @@ class HtmlReport(unittest.TestCase):
         self.assertEqual(cells, expected)
         self.assertEqual([c[0] for c in cells[8:16]], ["OK", "OK", "WA", "PE", "TL", "RE", "RE", "ML"])
 
+    def test_findings_of_the_package_checks_when_present(self):
+        from pkgverify import html_report
+        self.assertNotIn('class="warn', self.html)       # the fixture run has none
+        problem = dict(self.data["problems"][0])
+        problem.update({
+            "faults": ["the validator accepts n = 0"],
+            "warnings": ["test 3 is identical to test 2"],
+            "margins": {"time_limit": 0.5, "slowest_accepted": {"time": 0.3, "solution": "fixture_main", "test": 2},
+                        "fastest_time_limit": None},
+            "coverage": {"bounds": {"a": {"min": True, "max": True}, "b": {"min": False, "max": True}},
+                         "features": {"zero": False}},
+            "repeated": [{"solution": "fixture_main", "test": 2, "times": [0.48, 0.51, 0.49], "verdict": "OK"}],
+        })
+        page = html_report.render({"problems": [problem]})
+        for line in [
+            '<div class="warn fault"><b>fault</b>: the validator accepts n = 0</div>',
+            '<div class="warn"><b>warning</b>: test 3 is identical to test 2</div>',
+            "slowest accepted 0.30 s (0.60 of the limit; fixture_main, test 2); fastest TL none",
+            "fixture_main on test 2: 0.48, 0.51, 0.49 s, judged OK on the median",
+            "a min/max, b max, feature zero never hit; <span class=\"broken\">never reached: b min, feature zero",
+        ]:
+            with self.subTest(line=line):
+                self.assertIn(line, page)
+
     @unittest.skipUnless(chromium(), "Chromium is not installed")
     def test_opens_in_a_browser(self):
         dom = browse("file://" + self.path, "--dump-dom")

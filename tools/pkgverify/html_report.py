@@ -17,6 +17,7 @@ COLOURS = {
     "TL": ("#d1c4e9", "#311b92"),
     "RE": ("#cfd8dc", "#263238"),
     "ML": ("#f8bbd0", "#880e4f"),
+    "PT": ("#fff9c4", "#827717"),      # a partial score
 }
 OTHER_COLOUR = ("#eeeeee", "#212121")
 
@@ -24,8 +25,6 @@ OTHER_COLOUR = ("#eeeeee", "#212121")
 PALETTE = ("#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#ff7f0e", "#8c564b", "#e377c2",
            "#17becf", "#7f7f7f", "#bcbd22")
 
-# Keys of a problem's results that hold findings of the package checks.
-WARNING_KEYS = ("warnings", "margins", "time_limit_margins", "duplicates", "coverage", "validator_coverage")
 
 ACCEPTING = ("main", "accepted")
 
@@ -45,6 +44,7 @@ td.plan { font-family: monospace; white-space: nowrap; color: #444; }
 .broken { color: #b71c1c; font-weight: bold; }
 .summary { background: #fafafa; border: 1px solid #ddd; padding: .6em 1em; display: inline-block; }
 .warn { background: #fff8e1; border-left: 4px solid #ffb300; padding: .3em .8em; margin: .3em 0; }
+.fault { background: #ffebee; border-left-color: #c62828; }
 .legend span { display: inline-block; padding: 0 .5em; margin-right: .3em; border: 1px solid #ccc; }
 .scroll { overflow-x: auto; }
 svg text { font: 11px system-ui, sans-serif; }
@@ -92,6 +92,18 @@ def _solutions(problem):
     return problem.get("solutions", [])
 
 
+def _score(solution):
+    score = solution.get("score")
+    if score is None:
+        return ""
+    groups = solution.get("group_scores")
+    text = f"{score:g}" if isinstance(score, (int, float)) else str(score)
+    if isinstance(groups, dict) and groups:
+        text += " (" + ", ".join(f"{k}: {v:g}" if isinstance(v, (int, float)) else f"{k}: {v}"
+                                 for k, v in groups.items()) + ")"
+    return text
+
+
 def slowest_accepted(problems):
     """The accepted run (a main or accepted solution's OK) closest to its limit:
     (fraction, problem, solution, test), or None."""
@@ -113,7 +125,8 @@ def slowest_accepted(problems):
 def summary(data):
     problems = data.get("problems", [])
     total = sum(len(_solutions(p)) for p in problems)
-    broken = [(p.get("problem", "?"), s) for p in problems for s in _solutions(p) if not s.get("role_holds")]
+    # role_holds is None for a problem whose run did not complete: not judged, not contradicted.
+    broken = [(p.get("problem", "?"), s) for p in problems for s in _solutions(p) if s.get("role_holds") is False]
     lines = [f"<div class=\"summary\" id=\"summary\"><b>{len(problems)} problem"
              f"{'' if len(problems) == 1 else 's'}</b>: "
              + ", ".join(esc(p.get("problem", "?")) for p in problems) + "<br>"]
@@ -141,42 +154,72 @@ def _legend():
 
 
 def roles_table(problem):
+    sols = _solutions(problem)
+    verdicts = list(VERDICTS) + [v for v in ("PT",) if any(s.get("counts", {}).get(v) for s in sols)]
+    scored = any(s.get("score") is not None for s in sols)
     rows = ["<table class=\"roles\"><tr><th>solution</th><th>role</th>"
-            + "".join(f"<th>{v}</th>" for v in VERDICTS) + "<th>slowest / limit</th><th>role holds</th></tr>"]
+            + "".join(f"<th>{v}</th>" for v in verdicts) + ("<th>score</th>" if scored else "")
+            + "<th>slowest / limit</th><th>role holds</th></tr>"]
     limit = problem.get("time_limit", 0)
-    for s in _solutions(problem):
+    for s in sols:
         counts = s.get("counts", {})
         holds = s.get("role_holds")
         rows.append(f"<tr><td>{esc(s.get('name'))}</td><td>{esc(s.get('role'))}</td>"
-                    + "".join(f"<td>{esc(counts.get(v, 0))}</td>" for v in VERDICTS)
+                    + "".join(f"<td>{esc(counts.get(v, 0))}</td>" for v in verdicts)
+                    + (f"<td>{esc(_score(s))}</td>" if scored else "")
                     + f"<td>{_fraction(s.get('slowest', 0.0), limit):.2f}</td>"
-                    + (f"<td class=\"holds\">yes</td>" if holds else "<td class=\"broken\">NO</td>") + "</tr>")
+                    + ("<td class=\"holds\">yes</td>" if holds else "<td class=\"broken\">NO</td>" if holds is False
+                       else "<td>not judged</td>") + "</tr>")
     rows.append("</table>")
     return "\n".join(rows)
 
 
-def _warning_text(item):
-    if isinstance(item, dict):
-        for key in ("message", "text", "warning"):
-            if key in item:
-                return str(item[key])
-        return "; ".join(f"{k}: {v}" for k, v in item.items())
-    return str(item)
+def _margin(entry, limit):
+    if not entry:
+        return "none"
+    return (f"{entry.get('time', 0):.2f} s ({_fraction(entry.get('time', 0), limit):.2f} of the limit; "
+            f"{entry.get('solution', '?')}, test {entry.get('test', '?')})")
 
 
-def warnings(problem):
-    """Findings of the package checks, when the results hold any; nothing otherwise."""
-    parts = []
-    for key in WARNING_KEYS:
-        value = problem.get(key)
-        if not value:
-            continue
-        items = value if isinstance(value, list) else (
-            [f"{k}: {_warning_text(v)}" for k, v in value.items()] if isinstance(value, dict) else [value])
-        title = key.replace("_", " ")
-        for item in items:
-            parts.append(f"<div class=\"warn\"><b>{esc(title)}</b>: {esc(_warning_text(item))}</div>")
-    return "\n".join(parts)
+def _coverage(coverage):
+    """Bounds reached and features hit by some test, and those never reached."""
+    parts, never = [], []
+    for name, hits in (coverage.get("bounds") or {}).items():
+        reached = [side for side in ("min", "max") if hits.get(side)]
+        parts.append(f"{name} {'/'.join(reached) or 'neither bound'}")
+        never += [f"{name} {side}" for side in ("min", "max") if not hits.get(side)]
+    for name, hit in (coverage.get("features") or {}).items():
+        parts.append(f"feature {name} {'hit' if hit else 'never hit'}")
+        if not hit:
+            never.append(f"feature {name}")
+    return parts, never
+
+
+def findings(problem):
+    """What the package checks found, when the results hold it; nothing otherwise:
+    faults, warnings, time-limit margins, repeated runs, validator coverage."""
+    out = []
+    for fault in problem.get("faults") or []:
+        out.append(f"<div class=\"warn fault\"><b>fault</b>: {esc(fault)}</div>")
+    for warning in problem.get("warnings") or []:
+        out.append(f"<div class=\"warn\"><b>warning</b>: {esc(warning)}</div>")
+    margins = problem.get("margins")
+    if margins:
+        limit = margins.get("time_limit", problem.get("time_limit", 0))
+        out.append(f"<p class=\"margins\"><b>time-limit margins</b> (limit {esc(limit)} s): slowest accepted "
+                   f"{esc(_margin(margins.get('slowest_accepted'), limit))}; fastest TL "
+                   f"{esc(_margin(margins.get('fastest_time_limit'), limit))}</p>")
+    for r in problem.get("repeated") or []:
+        times = ", ".join(f"{t:.2f}" for t in r.get("times", []))
+        out.append(f"<p class=\"repeated\">near the limit, run again: {esc(r.get('solution'))} on test "
+                   f"{esc(r.get('test'))}: {esc(times)} s, judged {esc(r.get('verdict'))} on the median</p>")
+    coverage = problem.get("coverage")
+    if coverage:
+        parts, never = _coverage(coverage)
+        out.append(f"<p class=\"coverage\"><b>validator coverage</b>: {esc(', '.join(parts))}"
+                   + (f"; <span class=\"broken\">never reached: {esc(', '.join(never))}</span>" if never else "")
+                   + "</p>")
+    return "\n".join(out)
 
 
 def matrix(problem):
@@ -300,7 +343,7 @@ def problem_section(problem):
                if problem.get("state", "complete") != "complete" else "")
             + (f"<br><span class=\"broken\">{esc(problem['fault'])}</span>" if problem.get("fault") else "")
             + "</p>")
-    return "\n".join([head, "<h3>Roles</h3>", roles_table(problem), warnings(problem),
+    return "\n".join([head, "<h3>Roles</h3>", roles_table(problem), findings(problem),
                       "<h3>Solutions by test (CPU time / limit; memory on hover)</h3>", matrix(problem),
                       "<h3>CPU time against test size (log-log)</h3>", plot(problem), "</section>"])
 
