@@ -3,6 +3,14 @@
 // the line printers.
 #pragma once
 
+#include <cstdarg>
+#include <cstddef>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <type_traits>
+#include <vector>
+
 #include "verdicts.h"
 
 inline std::string __vardex_vformat(const char* fmt, ...) {

@@ -3,6 +3,7 @@
 // its input, then has the validator write its test overview log.
 #pragma once
 
+#include "verdicts.h"
 #include "validator.h"
 
 struct VardexFinalizeGuard {
@@ -26,6 +27,6 @@ struct VardexFinalizeGuard {
     }
 };
 
-inline VardexFinalizeGuard vardexFinalizeGuard;
+extern VardexFinalizeGuard vardexFinalizeGuard;   // defined in globals.h
 
 inline void disableFinalizeGuard() { VardexFinalizeGuard::alive = false; }

@@ -4,6 +4,14 @@
 // verdict routines in termination.h.
 #pragma once
 
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform.h"
+#include "verdicts.h"
 #include "format.h"
 
 // Sources hand out characters as int; the end of the input is 255, not -1.
@@ -219,12 +227,12 @@ public:
     static void xmlSafeWrite(std::FILE* file, const char* msg);
 };
 
-// The three global streams, constructed in this order: the test input, the
-// output under test (and the stream of every global verdict routine), and the
+// The three global streams (defined in globals.h): the test input, the output
+// under test (and the stream of every global verdict routine), and the
 // reference answer.
-inline InStream inf;
-inline InStream ouf;
-inline InStream ans;
+extern InStream inf;
+extern InStream ouf;
+extern InStream ans;
 
 inline InStream::~InStream() {
     if (reader != nullptr) {

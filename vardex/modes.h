@@ -2,7 +2,18 @@
 // text, the interactor's test output and the per-test output files.
 #pragma once
 
-#include "guard.h"
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+#include "verdicts.h"
+#include "format.h"
+#include "instream.h"
+#include "result.h"
 
 // The interactor's test output: a file stream that keeps its file name, so
 // that a failure to write the file is reported by name. Constructed after the
@@ -27,7 +38,7 @@ public:
     }
 };
 
-inline VardexTestOutput tout;
+extern VardexTestOutput tout;   // defined in globals.h
 
 // The framework's version and the help banner's home-page reference and credit.
 inline const char* const __vardex_version = "0.9.34-SNAPSHOT";

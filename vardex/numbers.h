@@ -3,6 +3,19 @@
 // readers, the range messages, and the bounds hits reported to the validator.
 #pragma once
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "verdicts.h"
+#include "format.h"
+#include "instream.h"
+#include "validator.h"
 #include "tokens.h"
 
 // Ends with `result` and "Expected <what>, but "<token>" found".

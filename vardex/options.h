@@ -3,11 +3,24 @@
 // traps that keep a generator off the standard library's random functions.
 #pragma once
 
-#include "modes.h"
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
-// The parsed command line; the last of the framework's globals to be constructed.
-inline std::map<std::string, std::string> __vardex_opts;
-inline std::vector<std::string> __vardex_argv;
+#include "platform.h"
+#include "verdicts.h"
+#include "format.h"
+#include "random.h"
+
+// The parsed command line (defined in globals.h).
+extern std::map<std::string, std::string> __vardex_opts;
+extern std::vector<std::string> __vardex_argv;
 
 // A letter in the default locale: A to Z and a to z, whatever locale is set.
 inline bool __vardex_isOptLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }

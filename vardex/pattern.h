@@ -11,8 +11,16 @@
 // 50000 nested parentheses) costs linear time and memory and no deep stack.
 #pragma once
 
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "verdicts.h"
 #include "random.h"
 
 // True when s[pos] is c and not escaped, that is when the run of backslashes

@@ -1,28 +1,8 @@
-// Standard headers used across the framework, and the small platform layer.
+// The small platform layer: console attributes, binary mode, and the standard-input probe.
 #pragma once
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <climits>
-#include <cmath>
-#include <cstdarg>
-#include <cstddef>
-#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <limits>
-#include <map>
-#include <set>
-#include <sstream>
-#include <string>
-#include <type_traits>
-#include <utility>
-#include <vector>
 
 // Console text attribute (normal grey is 7; verdict labels use 10, 11, 12 and 14).
 typedef unsigned short WORD;

@@ -4,7 +4,16 @@
 // arguments forever.
 #pragma once
 
-#include "result.h"
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <set>
+#include <type_traits>
+#include <vector>
+
+#include "verdicts.h"
 
 class random_t {
 public:
@@ -165,7 +174,7 @@ private:
     }
 };
 
-inline random_t rnd;
+extern random_t rnd;   // defined in globals.h
 
 // Permutes the range in place with one next(int) per element after the first.
 // next(int) bounds the range to 2147483647 elements.

@@ -1,9 +1,10 @@
 // Where the verdict goes: the result file settings chosen at registration, and
-// the checker's name shown by the help text. Constructed right after the streams.
+// the checker's name shown by the help text.
 #pragma once
 
-#include "instream.h"
+#include <string>
 
-inline std::string resultName;          // empty: report on the console only
-inline bool appesMode = false;          // result file in XML form
-inline std::string checkerName = "untitled checker";
+// Defined in globals.h, right after the streams.
+extern std::string resultName;          // empty: report on the console only
+extern bool appesMode;                  // result file in XML form
+extern std::string checkerName;

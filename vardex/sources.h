@@ -8,7 +8,18 @@
 // nothing else about strict reading changes.
 #pragma once
 
-#include "options.h"
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+#include "verdicts.h"
+#include "format.h"
+#include "instream.h"
+#include "guard.h"
 
 // A source over a string held by value; keeps no line count.
 class StringInputStreamReader : public InputStreamReader {

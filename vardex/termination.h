@@ -3,7 +3,23 @@
 // failures), the message details group, the result file, and halt.
 #pragma once
 
-#include "numbers.h"
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "platform.h"
+#include "verdicts.h"
+#include "format.h"
+#include "instream.h"
+#include "result.h"
+#include "validator.h"
+#include "guard.h"
+#include "modes.h"
 
 [[noreturn]] inline void halt(int exitCode) {
     if (__vardex_terminating) {

@@ -1,6 +1,13 @@
 // Token and line reading.
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "verdicts.h"
+#include "format.h"
+#include "instream.h"
+#include "pattern.h"
 #include "sources.h"
 
 [[noreturn]] inline void __vardex_tokenTooLong(InStream& stream, const std::string& token) {

@@ -3,7 +3,16 @@
 // features, and the test overview log written at exit.
 #pragma once
 
-#include "random.h"
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+
+#include "platform.h"
+#include "verdicts.h"
+#include "instream.h"
 
 struct ValidatorBoundsHit {
     static constexpr double EPS = 1e-12;   // distance that counts as touching a double bound
@@ -106,7 +115,7 @@ public:
     }
 };
 
-inline Validator validator;
+extern Validator validator;   // defined in globals.h
 
 inline void addFeature(const std::string& feature) {
     if (vardexMode != _validator) quit(_fail, "Features are supported in validators only.");

@@ -1,25 +1,68 @@
 // vardex: test tooling for programming contests. The one public header:
 // include it once per program and compile with -I <this folder> as C++17.
 //
-// The framework's globals are constructed in the order these headers define
-// them and destroyed in reverse: outcome names, the streams inf/ouf/ans, the
-// result settings, rnd, validator, the exit-time guard, tout, the option tables.
-// The guard therefore runs after tout and the options are gone, while the
-// streams and the validator still live.
+// The areas, bottom layer first; each header includes only what it uses:
+//   platform.h    console attributes, binary mode, standard-input probe; standard library only
+//   verdicts.h    TResult, modes, exit codes, formatting buffer, verdict routine declarations; standard library only
+//   format.h      format, vtos, split/trim, expectedButFound, println; uses verdicts
+//   instream.h    InputStreamReader, InStream (declarations, character basics); uses platform, verdicts, format
+//   result.h      result file settings; standard library only
+//   random.h      random_t, shuffle; uses verdicts
+//   pattern.h     pattern matching and generation; uses verdicts, random
+//   validator.h   Validator, features, registerValidation; uses platform, verdicts, instream
+//   guard.h       the exit-time guard; uses verdicts, validator
+//   modes.h       checker and interactor registration, help, tout; uses platform, verdicts, format, instream, result
+//   options.h     registerGen and the option parser; uses platform, verdicts, format, random
+//   sources.h     character sources and character reading; uses platform, verdicts, format, instream, guard
+//   tokens.h      token and line reading; uses verdicts, format, instream, pattern, sources
+//   numbers.h     number reading and range checks; uses verdicts, format, instream, validator, tokens
+//   termination.h InStream::quit, every verdict routine, halt; uses platform, verdicts, format, instream,
+//                 result, validator, guard, modes
+//   globals.h     every global object, in construction order (why: see there); uses the areas it defines
+// Verdict routines are declared in verdicts.h and defined in termination.h, the
+// reading members are declared in instream.h and defined in sources.h, tokens.h
+// and numbers.h, and each area declares its globals extern: the streams report
+// through the verdicts and the verdicts reach the streams, so declarations sit
+// low and definitions high, and the graph has no cycle.
 #pragma once
 
+// The standard headers a client has always had through this header.
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
 #include "platform.h"
-#include "verdicts.h"     // outcomes
+#include "verdicts.h"
 #include "format.h"
-#include "instream.h"     // inf, ouf, ans
-#include "result.h"       // resultName, appesMode, checkerName
-#include "random.h"       // rnd
+#include "instream.h"
+#include "result.h"
+#include "random.h"
 #include "pattern.h"
-#include "validator.h"    // validator
-#include "guard.h"        // vardexFinalizeGuard
-#include "modes.h"        // tout
-#include "options.h"      // __vardex_opts, __vardex_argv
+#include "validator.h"
+#include "guard.h"
+#include "modes.h"
+#include "options.h"
 #include "sources.h"
 #include "tokens.h"
 #include "numbers.h"
 #include "termination.h"
+#include "globals.h"

@@ -2,7 +2,10 @@
 // declarations of the verdict routines (defined in termination.h).
 #pragma once
 
-#include "platform.h"
+#include <cstdarg>
+#include <cstdio>
+#include <limits>
+#include <string>
 
 // The verdict. A fixed underlying type keeps every int a valid value, so
 // _pc(n) and out-of-table codes are well defined until quit() refuses them.
@@ -28,13 +31,8 @@ enum { _unknown = 0, _checker = 1, _validator = 2, _generator = 3, _interactor =
 
 inline int vardexMode = _unknown;
 
-// Outcome names of the XML result file, by verdict value. First of the
-// framework's globals to be constructed.
-inline std::string outcomes[17] = {
-    "accepted", "wrong-answer", "presentation-error", "fail", "fail", "points",
-    "reserved", "reserved", "unexpected-eof",
-    "reserved", "reserved", "reserved", "reserved", "reserved", "reserved", "reserved",
-    "partially-correct"};
+// Outcome names of the XML result file, by verdict value (defined in globals.h).
+extern std::string outcomes[17];
 
 // Score of the last quitp call; +infinity while none ran.
 inline double __vardex_points = std::numeric_limits<double>::infinity();
@@ -78,7 +76,8 @@ inline char __vardex_format_buffer[16777216];
 inline int __vardex_format_buffer_usage_count = 0;
 
 
-// Verdict routines acting on ouf (defined in termination.h).
+// Verdict routines acting on ouf; defined in termination.h because they use the
+// streams, which report through them.
 [[noreturn]] inline void quit(TResult result, const char* msg);
 [[noreturn]] inline void quit(TResult result, const std::string& msg);
 [[noreturn]] inline void quitf(TResult result, const char* fmt, ...)
