@@ -40,7 +40,12 @@ a main solution that gives no answer stops the run as a fault of the package.
 Exit code: 0 every role holds, 1 some role is contradicted (or --stress found
 a disagreement), 2 a fault of the package or of the command line, an
 interruption (SIGINT, SIGTERM) or an unexpected error. The results file
-(verify-results.json in the work folder) is written at every end."""
+(verify-results.json in the work folder) is written at every end, and drawn
+in verify-report.html beside it (one offline page: open it in a browser).
+
+--export icpc OUT_DIR writes each problem in the ICPC problem package format
+after a check in which every role holds; --package OUT_DIR/<problem> (or its
+zip) checks such a problem, built from its sources, with the same roles."""
 
 
 def parse(argv):

@@ -95,8 +95,12 @@ def _plan(report):
     pkg = report.package
     sources = program_sources(os.path.dirname(pkg.path))
     solutions = [(s, _source(pkg, sources, s.name, "solution")) for s in pkg.solutions]
-    # An interactive problem's interactor is its output validator: it judges the run itself.
+    # An interactive problem's interactor is its output validator: it judges the run alone, so a
+    # checker of the interactor's test output has no place in the format.
     interactor = getattr(pkg, "interactor", "")
+    if interactor and pkg.checker:
+        raise PackageError(f"{pkg.ident}: cannot export: the checker {pkg.checker} judges what the interactor "
+                           f"{interactor} writes, and in this format the interactor alone judges a run")
     judge = (interactor, _source(pkg, sources, interactor, "interactor")) if interactor else \
         (pkg.checker, _source(pkg, sources, pkg.checker, "checker"))
     return solutions, (pkg.validator, _source(pkg, sources, pkg.validator, "validator")), judge
