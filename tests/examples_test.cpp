@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "cases.h"
 #include "child.h"
@@ -178,11 +179,40 @@ TEST_P(WarningFree, CompilesWithoutWarnings) {
     probe.args = {"-c", "command -v " + c.compiler};
     if (runChild("/bin/sh", probe).exitCode != 0) GTEST_SKIP() << c.compiler << " is not installed";
     ChildRun run;
-    run.args = {c.compiler, "-std=c++17", "-Wall", "-Wextra", "-Werror", "-fsyntax-only",
+    run.args = {c.compiler, "-std=c++17", "-Wall", "-Wextra", "-Wshadow", "-Werror", "-fsyntax-only",
                 "-I", sourcePath("vardex"), sourcePath(c.source)};
     ChildResult r = runChild("/usr/bin/env", run);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.exitCode, 0);
+}
+
+// Below C++17 the framework stops the compiler at once with its one message,
+// instead of a flood of errors about the features it needs.
+TEST(LanguageVersion, OlderThanCxx17StopsWithOneMessage) {
+    for (const char* compiler : {"g++", "clang++"})
+        for (const char* standard : {"-std=c++14", "-std=c++11"}) {
+            SCOPED_TRACE(std::string(compiler) + " " + standard);
+            ChildRun probe;
+            probe.args = {"-c", std::string("command -v ") + compiler};
+            if (runChild("/bin/sh", probe).exitCode != 0) continue;
+            ChildRun run;
+            run.args = {compiler, standard, "-fsyntax-only", "-I", sourcePath("vardex"),
+                        sourcePath("examples/example_checker.cpp")};
+            ChildResult r = runChild("/usr/bin/env", run);
+            EXPECT_NE(r.exitCode, 0);
+            std::istringstream lines(r.err);
+            std::string line, first;
+            int others = 0;
+            while (std::getline(lines, line)) {
+                if (line.find("error") == std::string::npos || line.find("errors generated") != std::string::npos)
+                    continue;
+                if (first.empty()) first = line;
+                if (line.find("vardex needs C++17 or later") == std::string::npos) others++;
+            }
+            EXPECT_NE(first.find("error"), std::string::npos) << r.err;
+            EXPECT_NE(first.find("\"vardex needs C++17 or later\""), std::string::npos) << r.err;
+            EXPECT_EQ(others, 0) << r.err;
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(

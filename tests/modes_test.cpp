@@ -139,14 +139,15 @@ TEST(Registration, BindsTheStreamsOfEachMode) {
     EXPECT_EQ(withAnswer.out, "in.txt opened=1 mode=0\nstdin opened=1 mode=1\nans.txt opened=1 mode=2\n");
 }
 
+const std::string checkerArguments = "<input-file> <output-file> <answer-file> [<report-file> [<-appes>]]";
+
 // The help: banner, checker name, release notes (one "*) " line each), the
-// checker's command line; exit code 3 without any verdict.
-void expectHelp(const std::string& err, const std::string& name, const std::string& after) {
+// program's own command line, and nothing after it; exit code 3 without any verdict.
+void expectHelp(const std::string& err, const std::string& name, const std::string& arguments = checkerArguments) {
     const std::string head = "VARDEX 0.9.34-SNAPSHOT, home page: README.md of the vardex sources, "
                              "written and kept by the vardex developers\n"
                              "Checker name: \"" + name + "\"\n\nLatest features: \n";
-    const std::string tail = "\nProgram must be run with the following arguments: \n"
-                             "    <input-file> <output-file> <answer-file> [<report-file> [<-appes>]]\n\n" + after;
+    const std::string tail = "\nProgram must be run with the following arguments: \n    " + arguments + "\n\n";
     ASSERT_GE(err.size(), head.size() + tail.size());
     EXPECT_EQ(err.substr(0, head.size()), head);
     EXPECT_EQ(err.substr(err.size() - tail.size()), tail);
@@ -166,27 +167,42 @@ void expectHelp(const std::string& err, const std::string& name, const std::stri
     EXPECT_GE(count, 10);
 }
 
-TEST(Help, CheckerPrintsItAndTheGuardAddsItsFailure) {
+// The help alone: the exit-time guard does not add "Checker must end with
+// quit or quitf call." after it.
+TEST(Help, CheckerPrintsItAlone) {
     ChildResult r = runModes("checker", {"--help"});
-    expectHelp(r.err, "untitled checker", "FAIL Checker must end with quit or quitf call.\n");
+    expectHelp(r.err, "untitled checker");
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.exitCode, 3);
 }
 
 TEST(Help, ShowsTheNameSetBeforeRegistration) {
     ChildResult r = runModes("checker", {"--help", "more"}, {{"VARDEX_NAME", "sum checker"}});
-    expectHelp(r.err, "sum checker", "FAIL Checker must end with quit or quitf call.\n");
+    expectHelp(r.err, "sum checker");
     EXPECT_EQ(r.exitCode, 3);
 }
 
-TEST(Help, InteractorAndRegisterVardexPrintIt) {
+TEST(Help, InteractorAndRegisterVardexPrintTheirOwnCommandLines) {
     ChildResult interactor = runModes("interactor", {"--help"});
-    expectHelp(interactor.err, "untitled checker", "");
+    expectHelp(interactor.err, "untitled checker",
+               "<input-file> <output-file> [<answer-file> [<report-file> [<-appes>]]]");
     EXPECT_EQ(interactor.exitCode, 3);
     EXPECT_FALSE(interactor.hasFile("result.txt"));
     ChildResult vardex = runModes("vardex", {"--help", "out.txt", "ans.txt"});
-    expectHelp(vardex.err, "untitled checker", "FAIL Checker must end with quit or quitf call.\n");
+    expectHelp(vardex.err, "untitled checker");
     EXPECT_EQ(vardex.exitCode, 3);
+}
+
+// A validator's help neither reads the input nor lets the guard ask for readEof.
+TEST(Help, ValidatorPrintsItsOptions) {
+    ChildRun run;
+    run.args = {"--help", "--testset", "t"};
+    run.env["VARDEX_ROLE"] = "validator";
+    run.input = "not a test\n";
+    ChildResult r = runChild(clientPath("numbers_client"), run);
+    expectHelp(r.err, "untitled checker", "[--testset testset] [--group group] [--testOverviewLogFileName fileName]");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.exitCode, 3);
 }
 
 TEST(Interactor, RelaysTheTestAndRecordsTheAnswer) {

@@ -14,6 +14,7 @@
 #include "format.h"
 #include "instream.h"
 #include "result.h"
+#include "guard.h"
 #include "icpc.h"
 
 // The interactor's test output: a file stream that keeps its file name, so
@@ -103,8 +104,9 @@ inline const char* const __vardex_interactorArguments =
     quit(_fail, message);
 }
 
-// The help text on standard error; ends the run with exit code 3 and no verdict.
-[[noreturn]] inline void __vardex_help() {
+// The help text on standard error, with the program's command line; ends the
+// run with exit code 3 and no verdict, so the exit-time guard stays silent.
+[[noreturn]] inline void __vardex_help(const char* arguments) {
     InStream::textColor(11);
     std::fprintf(stderr, "VARDEX %s, %s, %s\n", __vardex_version, __vardex_homePage, __vardex_credit);
     std::fprintf(stderr, "Checker name: \"%s\"\n", checkerName.c_str());
@@ -114,7 +116,8 @@ inline const char* const __vardex_interactorArguments =
     for (const char* note : latestFeatures) std::fprintf(stderr, "*) %s\n", note);
     std::fprintf(stderr, "\n");
     std::fprintf(stderr, "Program must be run with the following arguments: \n");
-    std::fprintf(stderr, "    %s\n\n", __vardex_checkerArguments);
+    std::fprintf(stderr, "    %s\n\n", arguments);
+    disableFinalizeGuard();
     halt(3);
 }
 
@@ -151,7 +154,7 @@ inline void registerVardexCmd(int argc, char* argv[]) {
     __vardex_ensuresPreconditions();
     vardexMode = _checker;
     __vardex_set_binary(stdin);
-    if (argc > 1 && !std::strcmp("--help", argv[1])) __vardex_help();
+    if (argc > 1 && !std::strcmp("--help", argv[1])) __vardex_help(__vardex_checkerArguments);
 #ifdef VARDEX_ICPC
     __vardex_icpcRegister(argc, argv, __vardex_checkerArguments);
     return;
@@ -188,7 +191,7 @@ inline void registerInteraction(int argc, char* argv[]) {
     __vardex_ensuresPreconditions();
     vardexMode = _interactor;
     __vardex_set_binary(stdin);
-    if (argc > 1 && !std::strcmp("--help", argv[1])) __vardex_help();
+    if (argc > 1 && !std::strcmp("--help", argv[1])) __vardex_help(__vardex_interactorArguments);
 #ifdef VARDEX_ICPC
     __vardex_icpcRegister(argc, argv, __vardex_interactorArguments);
     return;

@@ -37,8 +37,8 @@ static inline bool __pattern_isCommandChar(const std::string& s, unsigned pos, c
 class __pattern_text {
 public:
     __pattern_text() = default;
-    __pattern_text(std::shared_ptr<const std::string> base, std::size_t begin, std::size_t length)
-        : base(std::move(base)), begin(begin), length(length) {}
+    __pattern_text(std::shared_ptr<const std::string> text, std::size_t from, std::size_t count)
+        : base(std::move(text)), begin(from), length(count) {}
 
     std::string str() const { return base ? base->substr(begin, length) : std::string(); }
 
@@ -74,9 +74,9 @@ public:
     bool matches(const std::string& text) const { return matches(text, 0); }
     bool matches(const std::string& text, std::size_t pos) const;
 
-    // A random string of the pattern; the draws from rnd are made node by node,
+    // A random string of the pattern; the draws from random are made node by node,
     // depth first: the count and the characters of an atom, then the choice of a child.
-    std::string next(random_t& rnd) const;
+    std::string next(random_t& random) const;
 
 private:
     std::uint64_t accepted[4] = {};   // chars as a set of bytes, for matching
@@ -489,7 +489,7 @@ inline bool pattern::matches(const std::string& text, std::size_t pos) const {
     }
 }
 
-inline std::string pattern::next(random_t& rnd) const {
+inline std::string pattern::next(random_t& random) const {
     std::string result;
     const pattern* node = this;
     for (;;) {
@@ -499,10 +499,10 @@ inline std::string pattern::next(random_t& rnd) const {
             // The width wraps (to a non-positive value that next refuses) only
             // when it exceeds the int range.
             const int width = static_cast<int>(static_cast<unsigned>(node->to) - static_cast<unsigned>(node->from) + 1u);
-            const int count = node->from + rnd.next(width);
-            for (int i = 0; i < count; i++) result += node->chars[rnd.next(static_cast<int>(node->chars.size()))];
+            const int count = node->from + random.next(width);
+            for (int i = 0; i < count; i++) result += node->chars[random.next(static_cast<int>(node->chars.size()))];
         }
         if (node->children.empty()) return result;
-        node = &node->children[rnd.next(static_cast<int>(node->children.size()))];
+        node = &node->children[random.next(static_cast<int>(node->children.size()))];
     }
 }

@@ -59,7 +59,8 @@ private:
 // unbounded stack of pushed-back characters.
 class FileInputStreamReader : public InputStreamReader {
 public:
-    FileInputStreamReader(std::FILE* file, const std::string& name) : file(file), name(name), line(1) {}
+    FileInputStreamReader(std::FILE* source, const std::string& sourceName)
+        : file(source), name(sourceName), line(1) {}
 
     int curChar() override {
         if (file == nullptr || std::feof(file)) return EOF_CODE;
@@ -133,13 +134,13 @@ public:
     static constexpr int BUFFER_SIZE = 2000000;
     static constexpr int MAX_UNREAD_COUNT = 1000000;
 
-    BufferedFileInputStreamReader(std::FILE* file, const std::string& name)
-        : file(file),
+    BufferedFileInputStreamReader(std::FILE* source, const std::string& sourceName)
+        : file(source),
           buffer(new char[BUFFER_SIZE]),
           eofMarks(new bool[BUFFER_SIZE]()),
           bufferPos(MAX_UNREAD_COUNT),
           bufferEnd(MAX_UNREAD_COUNT),
-          name(name),
+          name(sourceName),
           line(1) {}
 
     BufferedFileInputStreamReader(const BufferedFileInputStreamReader&) = delete;
@@ -301,13 +302,13 @@ inline long __vardex_fileSize(std::FILE* file) {
     return start < 0 ? -1 : end - start;
 }
 
-inline void InStream::init(std::string fileName, TMode mode) {
+inline void InStream::init(std::string fileName, TMode streamMode) {
     // A source bound before is released, not leaked.
     close();
     opened = false;
     name = fileName;
     standardFile = false;
-    this->mode = mode;
+    mode = streamMode;
     if (std::FILE* file = std::fopen(fileName.c_str(), "r")) {
         long size = __vardex_fileSize(file);
         std::fclose(file);
@@ -323,12 +324,12 @@ inline void InStream::init(std::string fileName, TMode mode) {
 // first source behind. Only the standard streams are meant to be bound this
 // way; any other FILE* is read the same way (named "untitled") rather than
 // dropped in favour of a file of that name.
-inline void InStream::init(std::FILE* f, TMode mode) {
+inline void InStream::init(std::FILE* f, TMode streamMode) {
     if (opened && standardFile) quit(_fail, "Can't reset standard handle");
     close();
     opened = false;
     name = "untitled";
-    this->mode = mode;
+    mode = streamMode;
     if (f == stdin) name = "stdin";
     if (f == stdout) name = "stdout";
     if (f == stderr) name = "stderr";

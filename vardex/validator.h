@@ -137,12 +137,20 @@ inline void registerValidation() {
     inf.strict = true;
 }
 
+// The validator's options, shown by its usage message and its help.
+inline const char* const __vardex_validatorArguments =
+    "[--testset testset] [--group group] [--testOverviewLogFileName fileName]";
+
 inline void registerValidation(int argc, char* argv[]) {
+    if (argc > 1 && !std::strcmp("--help", argv[1])) {
+        __vardex_ensuresPreconditions();
+        vardexMode = _validator;
+        __vardex_help(__vardex_validatorArguments);
+    }
     registerValidation();
     validator.initialized = true;
-    const char* usage =
-        "Validator must be run with the following arguments: "
-        "[--testset testset] [--group group] [--testOverviewLogFileName fileName]";
+    const std::string usage =
+        std::string("Validator must be run with the following arguments: ") + __vardex_validatorArguments;
     // The three options are tested one after another at each position, each on
     // the argument the previous test may have advanced to.
     for (int i = 1; i < argc; i++) {

@@ -13,7 +13,7 @@
 //   validator.h   Validator, features, registerValidation; uses platform, verdicts, instream
 //   guard.h       the exit-time guard; uses verdicts, validator, icpc
 //   modes.h       checker and interactor registration, help, tout; uses platform, verdicts, format, instream, result,
-//                 icpc
+//                 guard, icpc
 //   options.h     registerGen and the option parser; uses platform, verdicts, format, random
 //   sources.h     character sources and character reading; uses platform, verdicts, format, instream, guard
 //   tokens.h      token and line reading; uses verdicts, format, instream, pattern, sources
@@ -27,6 +27,13 @@
 // through the verdicts and the verdicts reach the streams, so declarations sit
 // low and definitions high, and the graph has no cycle.
 #pragma once
+
+#if (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) < 201703L
+#error "vardex needs C++17 or later"
+// An include that cannot be found stops the compiler here: what follows would
+// only bury the line above under errors about C++17 features.
+#include <vardex needs C++17 or later>
+#else
 
 // The standard headers a client has always had through this header.
 #include <algorithm>
@@ -69,3 +76,5 @@
 #include "numbers.h"
 #include "termination.h"
 #include "globals.h"
+
+#endif  // C++17 or later

@@ -70,6 +70,11 @@ inline bool __vardex_terminating = false;
 
 [[noreturn]] inline void halt(int exitCode);
 
+// The help text with the program's own command line; ends the run with exit
+// code 3 and no verdict. Defined in modes.h; the validator's registration
+// calls it too.
+[[noreturn]] inline void __vardex_help(const char* arguments);
+
 // The shared formatting buffer behind every printf-style entry point: one
 // static block, so formatting a message never allocates a buffer.
 inline char __vardex_format_buffer[16777216];

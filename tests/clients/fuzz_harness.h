@@ -74,7 +74,7 @@ inline void fuzzWriteFile(const std::string& name, const std::string& content) {
 // Reads the parameters of a script: one byte at a time, 0 once it runs out.
 class FuzzScript {
 public:
-    explicit FuzzScript(std::string bytes) : bytes(std::move(bytes)) {}
+    explicit FuzzScript(std::string text) : bytes(std::move(text)) {}
     bool done() const { return at >= bytes.size(); }
     unsigned byte() { return at < bytes.size() ? static_cast<unsigned char>(bytes[at++]) : 0u; }
     // An entry of a table, chosen by the next byte.

@@ -141,9 +141,10 @@ class Verdicts(unittest.TestCase):
         self.assertEqual(rows["fixture_tl"][8], ">0.50")
         self.assertEqual(rows["fixture_ml"][11:], ["NO", "test", "2", "ML:", "fixture_gen", "7", "0"])
         self.assertEqual(rows["fixture_main"][11:], ["yes"])
-        # The peak column: over the 32 MiB limit for fixture_ml, a few MiB for a + b.
+        # The peak column: over the 32 MiB limit for fixture_ml, a few MiB for a + b
+        # (under AddressSanitizer, its runtime's too).
         self.assertGreater(float(rows["fixture_ml"][10]), 32)
-        self.assertLess(float(rows["fixture_main"][10]), 5)
+        self.assertLess(float(rows["fixture_main"][10]), 16)
         self.assertEqual(self.solution("fixture_pe")["first_failure"], 2)
 
     def test_details_matrix_lists_each_test_with_its_plan_line(self):
@@ -549,6 +550,64 @@ class Results(unittest.TestCase):
         self.assertNotEqual(by_id["sum"]["sources_sha256"], first["problems"][0]["sources_sha256"])
         self.assertEqual(len(by_id["sum"]["sources_sha256"]), 64)
         self.assertRegex(by_id["sum"]["ran_at"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d")
+
+
+class NewProblem(unittest.TestCase):
+    """A new problem_x folder in a copy of the repository: ./verify builds it
+    without any edit elsewhere, and a compile error shows as its first error
+    with file and line."""
+
+    CMAKE = """\
+foreach(tool gen val chk)
+  add_executable(zz_${tool} fixture_tools.cpp)
+  target_compile_definitions(zz_${tool} PRIVATE FIXTURE_TOOL="${tool}")
+endforeach()
+add_executable(zz_sol solution.cpp)
+"""
+    PACKAGE = """\
+name ZZ
+validator zz_val
+checker zz_chk
+solution zz_sol main
+test zz_gen 1 2
+"""
+
+    def test_built_from_its_folder_alone(self):
+        here = os.path.dirname(os.path.abspath(__file__))
+        with tempfile.TemporaryDirectory(prefix="verify-new-problem-") as folder:
+            root = os.path.join(folder, "repo")
+            top = os.path.abspath(ROOT)
+
+            def skipped(where, names):
+                # The repository's own problems and build folders stay out.
+                if os.path.abspath(where) != top:
+                    return [n for n in names if n == "__pycache__"]
+                return [n for n in names if n == ".git" or n.startswith(("build", "problem_"))]
+
+            shutil.copytree(ROOT, root, ignore=skipped)
+            problem = os.path.join(root, "problem_zz")
+            os.makedirs(problem)
+            shutil.copy(os.path.join(here, "fixture_tools.cpp"), problem)
+            for name, text in (("CMakeLists.txt", self.CMAKE), ("package.txt", self.PACKAGE),
+                               ("solution.cpp", "#include <cstdio>\nint main() {\n  long long a, b;\n"
+                                                "  if (std::scanf(\"%lld %lld\", &a, &b) != 2) return 1;\n"
+                                                "  std::printf(\"%lld\\n\", a + b) return 0;\n}\n")):
+                with open(os.path.join(problem, name), "w") as f:
+                    f.write(text)
+            command = [sys.executable, os.path.join(root, "verify"), "ZZ"]
+            broken = subprocess.run(command, capture_output=True, text=True, timeout=300)
+            with open(os.path.join(problem, "solution.cpp")) as f:
+                text = f.read()
+            with open(os.path.join(problem, "solution.cpp"), "w") as f:
+                f.write(text.replace(") return 0;", "); return 0;"))
+            fixed = subprocess.run(command, capture_output=True, text=True, timeout=300)
+        self.assertEqual(broken.returncode, 2, broken.stderr)
+        first = broken.stderr.split("verify: the build failed (cmake --build; full log in ", 1)[1].splitlines()[1]
+        self.assertRegex(first, r"^.*/problem_zz/solution\.cpp:5:\d+: error: ")
+        self.assertIn("building: ", broken.stderr)
+        self.assertEqual(fixed.returncode, 0, fixed.stdout + fixed.stderr)
+        self.assertRegex(fixed.stdout, r"\n  zz_sol +main +1 +0 +0 +0 +0 +0 ")
+        self.assertRegex(fixed.stderr, r"building \d+ targets")
 
 
 class RoleRules(unittest.TestCase):

@@ -119,10 +119,10 @@ def build(root, build_dir, programs, log_path):
             print(f"configuring {build_dir} (log in {log_path})", file=sys.stderr, flush=True)
             code = _step(["cmake", "-S", root, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release"], log)
             if code != 0:
-                _fail(log_path, "cmake -S . -B " + build_dir)
+                _fail(log, log_path, "cmake -S . -B " + build_dir)
         known = targets_of(build_dir, log)
         if known is None:
-            _fail(log_path, "cmake --build --target help")
+            _fail(log, log_path, "cmake --build --target help")
         wanted = [RUNNER_TARGET] + [p for p in programs if p in known and p != RUNNER_TARGET]
         command = ["cmake", "--build", build_dir, "-j2", "--target", *wanted]
         print(f"building {len(wanted)} targets (log in {log_path})", file=sys.stderr, flush=True)
@@ -130,10 +130,11 @@ def build(root, build_dir, programs, log_path):
         code = _step(command, log, progress.line)
         progress.end()
         if code != 0:
-            _fail(log_path, "cmake --build")
+            _fail(log, log_path, "cmake --build")
 
 
-def _fail(log_path, step):
+def _fail(log, log_path, step):
+    log.flush()
     with open(log_path, "rb") as f:
         text = f.read().decode("utf-8", "replace")
     raise PackageError(f"the build failed ({step}; full log in {log_path}):\n{first_error(text)}")

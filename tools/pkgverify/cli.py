@@ -169,6 +169,7 @@ def main(argv=None):
             judge.check_programs()
             code = stress(judge, args.stress[1], args.stress[2], args.first_seed, args.seeds, args.jobs,
                           lambda text: print(text, flush=True))
+            _quiet_signals()
             session.write(code, "contradicted" if code else "success",
                           "the solutions disagree" if code else "no disagreement")
             return code
@@ -193,10 +194,14 @@ def main(argv=None):
         return 2
 
 
-def _write_or_say(session, exit_code, end, reason):
-    # Signals are ignored from here on: the results file is written whole.
+def _quiet_signals():
+    """From here on signals are ignored: the results file is written whole."""
     for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
         signal.signal(sig, signal.SIG_IGN)
+
+
+def _write_or_say(session, exit_code, end, reason):
+    _quiet_signals()
     try:
         path = session.write(exit_code, end, reason)
     except Exception as e:   # noqa: BLE001
@@ -223,8 +228,7 @@ def check(packages, bin_dir, session, args, start):
                          for s in result.solutions if not s.holds()]
     exit_code = 1 if contradicted else 0
     reason = f"roles contradicted: {'; '.join(contradicted)}" if contradicted else "every role holds"
-    for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
-        signal.signal(sig, signal.SIG_IGN)
+    _quiet_signals()
     json_path = session.write(exit_code, "contradicted" if contradicted else "success", reason)
     elapsed = time.monotonic() - start
     if contradicted:
