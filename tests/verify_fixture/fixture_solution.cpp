@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include <unistd.h>
 
@@ -23,6 +24,28 @@ int main() {
         for (;;) spin = spin + 1;
     }
     if (trigger && !std::strcmp(mode, "crash")) std::abort();
+    // Silent: answers nothing and waits for more input (for ever, when an
+    // interactor waits for its answer in turn).
+    if (trigger && !std::strcmp(mode, "silent")) {
+        while (std::getchar() != EOF) {
+        }
+        return 0;
+    }
+    // Slow: about 0.3 s of CPU time, then the right answer.
+    if (trigger && !std::strcmp(mode, "slow")) {
+        while (std::clock() < CLOCKS_PER_SEC * 3 / 10) {
+        }
+    }
+    // Near: about 0.47 s of CPU time (within 10% of a 0.5 s limit).
+    if (trigger && !std::strcmp(mode, "near")) {
+        while (std::clock() < CLOCKS_PER_SEC * 47 / 100) {
+        }
+    }
+    // Over: about 0.6 s of CPU time, over a 0.5 s limit but within 1.5 times it.
+    if (trigger && !std::strcmp(mode, "over")) {
+        while (std::clock() < CLOCKS_PER_SEC * 6 / 10) {
+        }
+    }
     if (trigger && !std::strcmp(mode, "fork") && fork() == 0) {
         // A child left behind, burning CPU time: the run must kill it.
         volatile unsigned long long spin = 0;

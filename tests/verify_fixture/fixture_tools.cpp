@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
 static int generate(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: fixture_gen a b\n");
@@ -13,10 +15,44 @@ static int generate(int argc, char** argv) {
     return 0;
 }
 
-static int validate() {
+// Not reproducible: the second number comes from the process id.
+static int generateFromPid(int argc, char** argv) {
+    if (argc != 2) return 3;
+    std::printf("%s %d\n", argv[1], static_cast<int>(getpid() % 100));
+    return 0;
+}
+
+// Weak: reads the two numbers and their range, nothing about the layout
+// (leading zeros, a line end missing or doubled pass).
+static int validateWeakly() {
     int a = 0, b = 0;
-    char end = 0;
-    if (std::scanf("%d %d%c", &a, &b, &end) != 3 || end != '\n') {
+    if (std::scanf("%d %d", &a, &b) != 2 || a < 0 || a > 100 || b < 0 || b > 100) {
+        std::fprintf(stderr, "FAIL expected 'a b' within 0..100\n");
+        return 3;
+    }
+    return 0;
+}
+
+// Strict: "a b\n" exactly: digits without leading zeros, one space, one line
+// feed, nothing after.
+static bool number(const char*& at, int& value) {
+    if (*at < '0' || *at > '9' || (at[0] == '0' && at[1] >= '0' && at[1] <= '9')) return false;
+    value = 0;
+    for (int digits = 0; *at >= '0' && *at <= '9'; at++, digits++) {
+        if (digits == 4) return false;
+        value = value * 10 + (*at - '0');
+    }
+    return true;
+}
+
+static int validate() {
+    char text[64] = {0};
+    const std::size_t size = std::fread(text, 1, sizeof text - 1, stdin);
+    const char* at = text;
+    int a = 0, b = 0;
+    const bool ok = number(at, a) && *at++ == ' ' && number(at, b) && *at++ == '\n' &&
+                    static_cast<std::size_t>(at - text) == size;
+    if (!ok) {
         std::fprintf(stderr, "FAIL expected 'a b' and a line feed\n");
         return 3;
     }
@@ -30,7 +66,8 @@ static int validate() {
 // Exit codes as a checker's: 0 accepted, 1 wrong answer, 2 wrong output
 // format, 3 failure (the reference answer is not a + b).
 static int check(int argc, char** argv) {
-    if (argc != 4) return 3;
+    // A report file (and -appes) may follow; this checker answers on the console only.
+    if (argc < 4 || argc > 6) return 3;
     FILE* in = std::fopen(argv[1], "r");
     FILE* out = std::fopen(argv[2], "r");
     FILE* ans = std::fopen(argv[3], "r");
@@ -56,5 +93,7 @@ int main(int argc, char** argv) {
     const char* tool = FIXTURE_TOOL;
     if (!std::strcmp(tool, "gen")) return generate(argc, argv);
     if (!std::strcmp(tool, "val")) return validate();
+    if (!std::strcmp(tool, "genpid")) return generateFromPid(argc, argv);
+    if (!std::strcmp(tool, "weak")) return validateWeakly();
     return check(argc, argv);
 }

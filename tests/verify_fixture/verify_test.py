@@ -281,7 +281,7 @@ class Faults(unittest.TestCase):
          "verify: sum: program fixture_none not found in "),
         ("unknown role", "solution fixture_main best\n",
          "package.txt:6: expected 'solution <program> <role>' with a role among main, accepted, "
-         "wrong-answer, time-limit, run-time-error, rejected\n"),
+         "wrong-answer, time-limit, run-time-error, rejected, or 'solution <program> score A..B'\n"),
         ("two main solutions", "solution fixture_main main\nsolution fixture_spaced main\ntest file hundred.txt\n",
          "needs exactly one solution with the role main, found 2\n"),
     ]
@@ -291,8 +291,8 @@ class Faults(unittest.TestCase):
         ("unknown key, close to a known one", "solutoin fixture_main main\n",
          "package.txt:6: unknown key 'solutoin' (did you mean 'solution'?)\n"),
         ("unknown key, far from any", "colour blue\n",
-         "package.txt:6: unknown key 'colour' (known keys: name, validator, checker, time-limit, memory-limit, "
-         "solution, test, stress)\n"),
+         "package.txt:6: unknown key 'colour' (known keys: name, validator, checker, interactor, time-limit, "
+         "memory-limit, solution, test, stress, group, points-scale, invalid)\n"),
         ("a path for a program", "solution ../bin/fixture_main main\ntest file hundred.txt\n",
          "package.txt:6: a program is named by its file name in the programs folder (build/bin), "
          "found '../bin/fixture_main'\n"),

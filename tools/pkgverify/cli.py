@@ -70,15 +70,16 @@ def parse(argv):
     p.add_argument("--build-dir", metavar="DIR", help="CMake build folder (default build)")
     p.add_argument("--runner", metavar="PATH", help="the runner program (default <build folder>/bin/vrun)")
     p.add_argument("--stress", nargs=3, metavar=("PROBLEM", "SOLUTION1", "SOLUTION2"),
-                   help="compare two solutions on small random tests until they disagree")
+                   help="compare two solutions on small random tests until they disagree, then "
+                        "shrink the failing generator command line")
     p.add_argument("--seeds", type=int, default=500, metavar="N",
-                   help="seeds tried by --stress (default 500)")
+                   help="seeds tried by --stress (default 500; 0 runs until interrupted)")
     p.add_argument("--first-seed", type=int, default=1, metavar="S", help="first seed of --stress (default 1)")
     args = p.parse_args(argv)
     if args.jobs < 1:
         p.error("-j needs a positive number")
-    if args.seeds < 1:
-        p.error("--seeds needs a positive number")
+    if args.seeds < 0:
+        p.error("--seeds needs a number >= 0 (0: until interrupted)")
     if args.export and args.export[0] != "icpc":
         p.error(f"--export: unknown format '{args.export[0]}' (known: icpc)")
     if args.export and args.stress:
@@ -214,6 +215,7 @@ def _write_or_say(session, exit_code, end, reason):
 def check(packages, bin_dir, session, args, start):
     contradicted = []
     done = []
+    faults = []
     for pkg in packages:
         judge = Judge(pkg, bin_dir, session.work, args.jobs)
         session.current = (judge, results.now())
@@ -224,22 +226,30 @@ def check(packages, bin_dir, session, args, start):
         if args.details:
             print(reports.details(result))
         print(flush=True)
-        contradicted += [f"{pkg.name}: {s.solution.name} ({s.solution.role})"
+        contradicted += [f"{pkg.name}: {s.solution.name} ({reports.role_text(s.solution)})"
                          for s in result.solutions if not s.holds()]
-    exit_code = 1 if contradicted else 0
-    reason = f"roles contradicted: {'; '.join(contradicted)}" if contradicted else "every role holds"
+        faults += [f"{pkg.name}: {f}" for f in result.checks.faults]
+    exit_code = 2 if faults else 1 if contradicted else 0
+    reason = "; ".join(([f"{len(faults)} fault(s) of the package: " + "; ".join(faults)] if faults else [])
+                       + ([f"roles contradicted: {'; '.join(contradicted)}"] if contradicted else [])) \
+        or "every role holds"
     _quiet_signals()
-    json_path = session.write(exit_code, "contradicted" if contradicted else "success", reason)
+    json_path = session.write(exit_code, "fault" if faults else "contradicted" if contradicted else "success", reason)
     elapsed = time.monotonic() - start
+    if faults:
+        print(f"verify: {len(faults)} fault(s) of the package (listed as FAULT above; {elapsed:.1f} s; {json_path})")
     if contradicted:
-        print(f"verify: {reason} ({elapsed:.1f} s; {json_path})")
-    else:
+        print(f"verify: roles contradicted: {'; '.join(contradicted)} ({elapsed:.1f} s; {json_path})")
+    elif not faults:
         print(f"verify: every role holds ({elapsed:.1f} s; results in {json_path})")
     if session.report:
         print(f"verify: report in {session.report}")
-    if args.export and contradicted:
+    if args.export and faults:
+        print("verify: nothing exported: the package has faults")
+    elif args.export and contradicted:
         print("verify: nothing exported: a judge would see the contradicted roles as failed expectations")
     elif args.export:
-        for folder, zip_path in export_icpc(done, os.path.abspath(args.export[1]), os.path.join(ROOT, "vardex")):
+        for folder, zip_path in export_icpc(done, os.path.abspath(args.export[1]), os.path.join(ROOT, "vardex"),
+                                           os.path.join(ROOT, "tools", "checkers")):
             print(f"verify: exported {folder} ({zip_path})")
     return exit_code

@@ -3,6 +3,7 @@ one zip per problem, with the tests and answers of the run, the solutions
 sorted by their expected verdict, and the validator and checker as sources
 that build on the judge with the framework's headers shipped beside them."""
 
+import glob
 import os
 import re
 import shutil
@@ -90,10 +91,19 @@ def _program_folder(dest, source, vardex_dir):
                     ignore=shutil.ignore_patterns("*.cpp", "*.cc", "CMakeLists.txt"))
 
 
-def _plan(report):
+def _plan(report, checkers_dir):
     """Where each program's source is, found before anything is written."""
     pkg = report.package
     sources = program_sources(os.path.dirname(pkg.path))
+    # The standard checkers (builtin:NAME) are built from the tool's own sources.
+    for path in glob.glob(os.path.join(checkers_dir, "*.cpp")):
+        sources.setdefault("builtin_" + os.path.splitext(os.path.basename(path))[0], [path])
+    if getattr(pkg, "groups", None) or any(s.role not in SUBMISSION_FOLDERS for s in pkg.solutions):
+        raise PackageError(f"{pkg.ident}: cannot export a scored problem (groups, expected scores): the export "
+                           "writes pass-fail problems")
+    if getattr(pkg, "checker_args", None):
+        raise PackageError(f"{pkg.ident}: cannot export: the checker is given arguments "
+                           f"({' '.join(pkg.checker_args)}) that the format's call does not pass")
     solutions = [(s, _source(pkg, sources, s.name, "solution")) for s in pkg.solutions]
     # An interactive problem's interactor is its output validator: it judges the run alone, so a
     # checker of the interactor's test output has no place in the format.
@@ -163,7 +173,7 @@ def _zip(folder, zip_path):
     os.replace(zip_path + ".tmp", zip_path)
 
 
-def export_icpc(reports, out_dir, vardex_dir):
-    plans = [_plan(r) for r in reports]
+def export_icpc(reports, out_dir, vardex_dir, checkers_dir):
+    plans = [_plan(r, checkers_dir) for r in reports]
     os.makedirs(out_dir, exist_ok=True)
     return [export_problem(r, plan, out_dir, vardex_dir) for r, plan in zip(reports, plans)]

@@ -8,7 +8,7 @@ import sys
 from concurrent.futures import ThreadPoolExecutor, as_completed
 from dataclasses import dataclass, field
 
-from . import icpc, runner
+from . import checks, icpc, interact, runner, scores
 from .package import PackageError, FAILING, role_holds
 from .runner import OUTPUT_LIMIT
 
@@ -25,6 +25,7 @@ class Test:
     path: str
     answer: str = ""
     bounds: dict = field(default_factory=dict)   # value name -> set of "min"/"max"
+    features: dict = field(default_factory=dict)  # declared feature -> hit on this test
 
 
 @dataclass
@@ -33,12 +34,16 @@ class Outcome:
     time: float
     memory: int
     message: str = ""
+    fraction: float = 0.0     # share of the test's points: 1 for OK, 0 for a failure
+    repeats: list = field(default_factory=list)   # CPU times of the serial repeats near the limit
+    stopped: str = ""         # the limit that stopped the run ("cpu", "wall", ...); "" when it ended itself
 
 
 @dataclass
 class SolutionReport:
     solution: object          # package.Solution
     outcomes: dict = field(default_factory=dict)  # test number -> Outcome
+    groups: dict = field(default_factory=dict)    # group name -> points (scored problems)
 
     def counts(self):
         counts = {}
@@ -46,8 +51,11 @@ class SolutionReport:
             counts[o.verdict] = counts.get(o.verdict, 0) + 1
         return counts
 
+    def score(self):
+        return sum(self.groups.values()) if self.groups else None
+
     def holds(self):
-        return role_holds(self.solution.role, self.counts())
+        return role_holds(self.solution.role, self.counts(), self.score(), self.solution.score)
 
     def first_failure(self):
         for number in sorted(self.outcomes):
@@ -68,6 +76,7 @@ class ProblemReport:
     tests: list = field(default_factory=list)
     solutions: list = field(default_factory=list)   # SolutionReport, in package order
     complete: bool = False    # every step done (else the run stopped on the way)
+    checks: object = None     # checks.Findings: faults, warnings, coverage, margins
 
 
 class Progress:
@@ -103,8 +112,12 @@ class Judge:
         self.jobs = jobs
         limit = package.time_limit
         self.limits = runner.Limits(cpu=limit, wall=2 * limit + 1.0, memory=package.memory_limit << 20)
+        # Solutions run on up to 1.5 times the limit, so that the margin of a
+        # time-limit solution is known; over the limit is TL all the same.
+        measured = limit * checks.TL_STRETCH
+        self.run_limits = runner.Limits(cpu=measured, wall=2 * measured + 1.0, memory=package.memory_limit << 20)
         # What is known so far; the results file shows it when the run stops on the way.
-        self.report = ProblemReport(package)
+        self.report = ProblemReport(package, checks=checks.Findings())
 
     def program(self, name):
         path = os.path.join(self.bin_dir, name)
@@ -124,15 +137,26 @@ class Judge:
         if os.path.isdir(self.dir):
             shutil.rmtree(self.dir)
         os.makedirs(self.dir)
+        findings = self.report.checks
         tests = self.generate()
         self.report.tests = tests
+        checks.reproducible(self, tests, findings)
         self.validate(tests)
+        checks.validator_refusals(self, tests, findings)
+        checks.coverage(tests, findings)
         self.make_answers(tests)
         self.judge_all(tests)
+        solutions = self.report.solutions
+        checks.repeat_near_limit(self, tests, solutions, findings)
+        for s in solutions:
+            s.groups = scores.group_scores(self.pkg, tests, s.outcomes) if self.pkg.groups else {}
+        checks.margins(self, solutions, findings)
         self.report.complete = True
         return self.report
 
     def _parallel(self, items, work, label):
+        if not items:
+            return []
         progress = Progress(label, len(items))
         results = [None] * len(items)
 
@@ -170,30 +194,22 @@ class Judge:
             except OSError as e:
                 raise PackageError(self._where(test) + f": cannot copy {plan.file}: {e.strerror}") from None
             return
-        err = test.path + ".gen.err"
-        result = runner.run([self.program(plan.generator)] + plan.args, None, test.path, err, TOOL_LIMITS)
+        self.generate_to(plan, test.path, self._where(test))
+
+    def generate_to(self, plan, path, where):
+        err = path + ".gen.err"
+        result = runner.run([self.program(plan.generator)] + plan.args, None, path, err, TOOL_LIMITS)
         if not result.normal:
-            raise PackageError(self._where(test) + f": the generator failed ({result.describe()}): "
-                               + _tail(err))
+            raise PackageError(where + f": the generator failed ({result.describe()}): " + _tail(err))
 
     def _where(self, test):
         return f"{self.pkg.ident}: test {test.number} (package line {test.plan.line}: {test.plan.text})"
 
     # Step 2: the validator must accept every test; it also logs the bounds hit.
     def validate(self, tests):
-        validator = self.program(self.pkg.validator)
-
         def one(test):
-            log = test.path + ".bounds"
-            err = test.path + ".val.err"
-            result = runner.run([validator, "--testOverviewLogFileName", log], test.path,
-                                 os.devnull, err, TOOL_LIMITS)
-            if self.icpc and not result.stopped and result.exit_code == icpc.ACCEPT:
-                result.exit_code = 0
-            if not result.normal:
-                return self._where(test) + f" is invalid ({result.describe()}): " + _tail(err)
-            test.bounds = _read_bounds(log)
-            return None
+            accepted, message, test.bounds, test.features = self.run_validator(test.path)
+            return None if accepted else self._where(test) + " is invalid " + message
 
         refusals = self._parallel(tests, one, f"{self.pkg.ident}: validating")
         refusals = [r for r in refusals if r]
@@ -202,7 +218,19 @@ class Judge:
         if refusals:
             raise PackageError(refusals[0])
 
-    # Step 3: the main solution's outputs are the answers.
+    def run_validator(self, path):
+        """(accepted, '(exit code 3): message', bounds, features) for the input in path."""
+        log = path + ".bounds"
+        err = path + ".val.err"
+        result = runner.run([self.program(self.pkg.validator), "--testOverviewLogFileName", log], path,
+                             os.devnull, err, TOOL_LIMITS)
+        bounds, features = _read_overview(log)
+        # An imported problem's validator follows that format's convention: 42 accepts.
+        accepted = result.normal or (self.icpc and not result.stopped and result.exit_code == icpc.ACCEPT)
+        return accepted, f"({result.describe()}): " + _tail(err), bounds, features
+
+    # Step 3: the main solution's outputs are the answers (in an interactive
+    # problem, the test outputs the interactor wrote for it).
     def make_answers(self, tests):
         if all(t.plan.answer for t in tests):
             for t in tests:     # answers given with the tests (an imported problem)
@@ -213,6 +241,13 @@ class Judge:
 
         def one(test):
             test.answer = test.path + ".a"
+            if self.pkg.interactor:
+                base = test.path + ".main"
+                outcome = self._interact(main, test, test.answer, os.devnull, base, self.limits)
+                if outcome.verdict != "OK":
+                    return (self._where(test) + f": the main solution {self.pkg.main.name} gave no answer "
+                            f"({outcome.verdict}: {outcome.message})")
+                return None
             result = runner.run([main], test.path, test.answer, os.devnull, self.limits)
             if not result.normal:
                 return (self._where(test) + f": the main solution {self.pkg.main.name} gave no answer "
@@ -225,7 +260,9 @@ class Judge:
 
     # Step 4: every solution on every test, judged by the checker.
     def judge_all(self, tests):
-        checker = self.program(self.pkg.checker)
+        for program in (self.pkg.checker, self.pkg.interactor):
+            if program:
+                self.program(program)   # a missing program is reported before the runs
         reports = [SolutionReport(s) for s in self.pkg.solutions]
         self.report.solutions = reports
         pairs = [(r, t) for r in reports for t in tests]
@@ -235,49 +272,95 @@ class Judge:
         def one(pair):
             report, test = pair
             # Kept as soon as known, so a stopped run still reports it.
-            report.outcomes[test.number] = self._judge_one(report.solution.name, checker, test)
+            report.outcomes[test.number] = self.judge_one(report.solution.name, test)
 
         self._parallel(pairs, one, f"{self.pkg.ident}: running")
         return reports
 
-    def _judge_one(self, name, checker, test):
+    def judge_one(self, name, test, limits=None):
+        """Runs one solution on one test and judges it."""
+        limits = limits or self.run_limits
         base = os.path.join(self.dir, name, os.path.basename(test.path))
         output = base + ".out"
-        result = runner.run([self.program(name)], test.path, output, base + ".err", self.limits)
+        if self.pkg.interactor:
+            return self._interact(self.program(name), test, output, test.answer, base, limits)
+        result = runner.run([self.program(name)], test.path, output, base + ".err", limits)
+        early = self._run_verdict(result)
+        if early:
+            return early
+        return self._checked(test, output, result, base)
+
+    def _run_verdict(self, result):
+        """TL, ML or RE for a run that did not end normally within the limit; None otherwise."""
         if result.stopped == "output":
             return Outcome("RE", result.cpu, result.memory, f"output over {OUTPUT_LIMIT >> 20} MiB")
-        if result.stopped in ("cpu", "wall"):
-            return Outcome("TL", result.cpu, result.memory, result.describe())
+        if result.stopped in ("cpu", "wall", "after") or result.cpu > self.pkg.time_limit:
+            message = result.describe() if result.stopped else f"CPU time {result.cpu:.2f} s"
+            return Outcome("TL", result.cpu, result.memory, message, stopped=result.stopped)
         if result.stopped == "memory":
-            return Outcome("ML", result.cpu, result.memory, result.describe())
+            return Outcome("ML", result.cpu, result.memory, result.describe(), stopped="memory")
         if not result.normal:
             return Outcome("RE", result.cpu, result.memory, result.describe())
-        verdict, message = self.check(checker, test, output, base + ".chk")
-        return Outcome(verdict, result.cpu, result.memory, message)
+        return None
 
-    def check(self, checker, test, output, report_base):
+    def _checked(self, test, output, result, base):
+        if not self.pkg.checker:
+            return Outcome("OK", result.cpu, result.memory, "", 1.0)
+        verdict, fraction, message = self.check(self.program(self.pkg.checker), test, output, base + ".chk")
+        return Outcome(verdict, result.cpu, result.memory, message, fraction)
+
+    def check(self, checker, test, output, report_base, answer=None):
+        """(verdict, fraction, message) of the checker on one output."""
         if self.icpc:
-            return self._check_icpc(checker, test, output, report_base)
-        err = report_base + ".err"
-        result = runner.run([checker, test.path, output, test.answer], None, os.devnull, err, TOOL_LIMITS)
-        message = _tail(err)
-        if result.stopped or result.exit_code not in (0, 1, 2):
+            return self._check_icpc(checker, test, output, report_base, answer)
+        err, report = report_base + ".err", report_base + ".xml"
+        answer = answer or test.answer
+        result = runner.run([checker] + self.pkg.checker_args + [test.path, output, answer, report, "-appes"],
+                            None, os.devnull, err, TOOL_LIMITS)
+        judgement = scores.read_result(_read_text(report), result.exit_code, _tail(err))
+        verdict, fraction, error = scores.verdict_of(judgement, self.pkg.points_scale)
+        if result.stopped or not verdict:
             raise PackageError(self._where(test) + f": the checker {self.pkg.checker} failed on "
-                               f"{output} ({result.describe()}): {message}")
-        return ("OK", "WA", "PE")[result.exit_code], message
+                               f"{output} ({result.describe()}): {error or judgement.message}")
+        return verdict, fraction, judgement.message
 
-    def _check_icpc(self, checker, test, output, report_base):
+    def _interact(self, program, test, output, answer, base, limits):
+        """One interactive run: the interactor's verdict, then the checker's on its test output."""
+        report = base + ".int.xml"
+        interactor = [self.program(self.pkg.interactor), test.path, output, answer, report, "-appes"]
+        pair = interact.run_pair([program], interactor, base + ".err", base + ".int.err", limits, TOOL_LIMITS)
+        sol, inter = pair.solution, pair.interactor
+        said = scores.read_result(_read_text(report), inter.exit_code, _tail(base + ".int.err"))
+        verdict, fraction, error = scores.verdict_of(said, self.pkg.points_scale)
+        # A wrong answer the interactor gave first stands, whatever became of the solution then.
+        if pair.interactor_first and verdict in ("WA", "PE", "PT"):
+            return Outcome(verdict, sol.cpu, sol.memory, said.message, fraction)
+        if pair.idle and sol.cpu <= self.pkg.time_limit:
+            return Outcome("TL", sol.cpu, sol.memory, f"wall-clock time over {limits.wall:.2f} s with CPU time "
+                           f"{sol.cpu:.2f} s (the solution and the interactor waiting for each other?)",
+                           stopped="wall")
+        early = self._run_verdict(sol)
+        if early:
+            return early
+        if inter.stopped or not verdict:
+            raise PackageError(self._where(test) + f": the interactor {self.pkg.interactor} failed "
+                               f"({inter.describe()}): {error or said.message}")
+        if verdict != "OK":
+            return Outcome(verdict, sol.cpu, sol.memory, said.message, fraction)
+        return self._checked(test, output, sol, base)
+
+    def _check_icpc(self, checker, test, output, report_base, answer=None):
         """validator input answer feedback_dir < output: 42 accepts, 43 rejects."""
         feedback = report_base + ".feedback"
         os.makedirs(feedback, exist_ok=True)
-        result = runner.run([checker, test.path, test.answer, feedback], output, os.devnull,
+        result = runner.run([checker, test.path, answer or test.answer, feedback], output, os.devnull,
                              report_base + ".err", TOOL_LIMITS)
         message = _tail(os.path.join(feedback, "judgemessage.txt"))
         verdict = None if result.stopped else icpc.checker_verdict(result.exit_code, message)
         if verdict is None:
             raise PackageError(self._where(test) + f": the output validator {self.pkg.checker} failed on "
                                f"{output} ({result.describe()}): {message or _tail(report_base + '.err')}")
-        return verdict, message
+        return verdict, 1.0 if verdict == "OK" else 0.0, message
 
 
 def _executable(path):
@@ -293,16 +376,22 @@ def _tail(path, limit=2000):
     return text if len(text) <= limit else text[:limit] + " ..."
 
 
-def _read_bounds(path):
-    """The validator's overview log: lines '"n": min-value-hit max-value-hit'."""
-    bounds = {}
+def _read_text(path):
     try:
-        with open(path, encoding="utf-8", errors="replace") as f:
-            for line in f:
-                if not line.startswith('"'):
-                    continue
-                name, _, hits = line.rstrip("\n").rpartition(":")
-                bounds[name.strip('"')] = {h.split("-")[0] for h in hits.split()}
+        with open(path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
     except OSError:
-        pass
-    return bounds
+        return ""
+
+
+def _read_overview(path):
+    """The validator's overview log: lines '"n": min-value-hit max-value-hit'
+    and 'feature "tree": hit'. Gives ({name: {"min", "max"}}, {feature: hit})."""
+    bounds, features = {}, {}
+    for line in _read_text(path).splitlines():
+        name, _, hits = line.rpartition(":")
+        if line.startswith('"'):
+            bounds[name.strip('"')] = {h.split("-")[0] for h in hits.split()}
+        elif line.startswith('feature "'):
+            features[name[len("feature "):].strip('"')] = hits.split() == ["hit"]
+    return bounds, features

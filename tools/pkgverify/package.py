@@ -8,23 +8,32 @@ from dataclasses import dataclass, field
 
 # Verdicts of one run, in the order the tables show them.
 VERDICTS = ("OK", "WA", "PE", "TL", "RE", "ML")
-FAILING = ("WA", "PE", "TL", "RE", "ML")
+FAILING = ("WA", "PE", "PT", "TL", "RE", "ML")
+# PT: a points or partially-correct verdict worth less than the whole test
+# (its column shows only in problems that have one, or groups).
 
-ROLES = ("main", "accepted", "wrong-answer", "time-limit", "run-time-error", "rejected")
+ROLES = ("main", "accepted", "wrong-answer", "time-limit", "run-time-error", "rejected", "score")
+
+# The standard checkers of builtin:NAME and the programs behind them.
+BUILTIN_CHECKERS = {"tokens": "builtin_tokens", "integers": "builtin_integers", "reals": "builtin_reals",
+                    "lines": "builtin_lines", "yes-no": "builtin_yes_no"}
+GROUP_RULES = ("all", "min")
 
 # The first word of each package-file line.
-KEYS = ("name", "validator", "checker", "time-limit", "memory-limit", "solution", "test", "stress")
+KEYS = ("name", "validator", "checker", "interactor", "time-limit", "memory-limit", "solution", "test", "stress",
+        "group", "points-scale", "invalid")
 
 ROLE_RULES = """\
 Roles (a solution's results over all tests of its problem):
   main          every test OK; its outputs are the reference answers
                 (exactly one main solution per problem)
   accepted      every test OK
-  wrong-answer  at least one WA or PE, and no TL, RE or ML
+  wrong-answer  at least one WA, PE or PT (partial score), and no TL, RE or ML
   time-limit    at least one TL, and every other test OK
   run-time-error
                 at least one RE, and every other test OK
-  rejected      at least one test not OK (any failing verdict)"""
+  rejected      at least one test not OK (any failing verdict)
+  score A..B    the score over the groups lies in A..B ("score 40" for exactly 40)"""
 
 
 class PackageError(Exception):
@@ -35,6 +44,15 @@ class PackageError(Exception):
 class Solution:
     name: str
     role: str
+    line: int
+    score: tuple = None       # (lo, hi) for the role "score"
+
+
+@dataclass
+class Group:
+    name: str
+    points: float
+    rule: str                 # "all": every test OK; "min": points times the smallest test fraction
     line: int
 
 
@@ -48,6 +66,7 @@ class PlanLine:
     file: str = ""          # absolute path of a hand-written test
     sample: bool = False    # a hand-written test shown to contestants (marked 'sample')
     answer: str = ""        # a given reference answer (imported packages); empty: the main solution's
+    group: str = ""         # the group the test belongs to ("" before the first group line)
 
 
 @dataclass
@@ -57,6 +76,11 @@ class Package:
     name: str = ""
     validator: str = ""
     checker: str = ""
+    checker_args: list = field(default_factory=list)   # arguments before the file names (builtin:reals E)
+    interactor: str = ""
+    points_scale: float = 1.0
+    groups: list = field(default_factory=list)
+    invalid: list = field(default_factory=list)          # PlanLine: inputs the validator must refuse
     time_limit: float = 1.0
     memory_limit: int = 256  # MiB
     solutions: list = field(default_factory=list)
@@ -72,8 +96,8 @@ class Package:
 
     def programs(self):
         """Every program the package runs, each once, in the order first named."""
-        names = [self.validator, self.checker] + [s.name for s in self.solutions]
-        names += [p.generator for p in self.plan if p.generator]
+        names = [self.validator, self.checker, self.interactor] + [s.name for s in self.solutions]
+        names += [p.generator for p in self.plan + self.invalid if p.generator]
         if self.stress:
             try:
                 names += shlex.split(self.stress)[:1]
@@ -133,30 +157,44 @@ def load(path):
         # Words are separated by blanks: spaces and tabs alike.
         key, rest = (text.split(None, 1) + [""])[:2]
         rest = rest.strip()
-        if key in ("validator", "checker") and rest:
+        if key in ("validator", "interactor") and rest:
             setattr(pkg, key, _program_name(rest, where))
         elif key == "name" and rest:
             pkg.name = rest
+        elif key == "checker" and rest:
+            pkg.checker, pkg.checker_args = _checker(rest, where)
+        elif key == "points-scale":
+            pkg.points_scale = _number(rest, "points-scale", where)
+        elif key == "group":
+            pkg.groups.append(_group(rest, where, number, pkg.groups))
         elif key == "time-limit":
             pkg.time_limit = _number(rest, "time-limit", where)
         elif key == "memory-limit":
             pkg.memory_limit = _number(rest, "memory-limit", where, int)
         elif key == "solution":
             parts = rest.split()
-            if len(parts) != 2 or parts[1] not in ROLES:
+            score = _score(parts[2:], where) if len(parts) == 3 and parts[1] == "score" else None
+            if not (len(parts) == 2 and parts[1] in ROLES[:-1] or score):
                 raise PackageError(f"{where}: expected 'solution <program> <role>' with a role among "
-                                   f"{', '.join(ROLES)}")
+                                   f"{', '.join(ROLES[:-1])}, or 'solution <program> score A..B'")
             _program_name(parts[0], where)
             if any(s.name == parts[0] for s in pkg.solutions):
                 raise PackageError(f"{where}: solution {parts[0]} listed twice")
-            pkg.solutions.append(Solution(parts[0], parts[1], number))
+            pkg.solutions.append(Solution(parts[0], parts[1], number, score))
         elif key == "test" and rest:
             try:
                 texts = expand_ranges(rest)
             except ValueError as e:
                 raise PackageError(f"{where}: {e}") from None
+            group = pkg.groups[-1].name if pkg.groups else ""
             for t in texts:
-                pkg.plan.append(_plan_line(number, t, folder, where))
+                pkg.plan.append(_plan_line(number, t, folder, where, group))
+        elif key == "invalid" and rest:
+            try:
+                texts = expand_ranges(rest)
+            except ValueError as e:
+                raise PackageError(f"{where}: {e}") from None
+            pkg.invalid += [_plan_line(number, t, folder, where) for t in texts]
         elif key == "stress" and rest:
             pkg.stress, pkg.stress_line = rest, number
         elif key not in KEYS:
@@ -169,7 +207,60 @@ def load(path):
     return pkg
 
 
-def _plan_line(number, text, folder, where):
+def _checker(text, where):
+    """'chk_a' names a program; 'builtin:reals 1e-6' a standard checker and its bound."""
+    words = text.split()
+    if not words[0].startswith("builtin:"):
+        if len(words) != 1:
+            raise PackageError(f"{where}: expected 'checker <program>' or 'checker builtin:<name>'")
+        return _program_name(words[0], where), []
+    kind = words[0][len("builtin:"):]
+    if kind not in BUILTIN_CHECKERS:
+        raise PackageError(f"{where}: no standard checker '{kind}' (known: {', '.join(BUILTIN_CHECKERS)})")
+    if kind == "reals" and len(words) <= 2:
+        if len(words) == 1:
+            return BUILTIN_CHECKERS[kind], []
+        try:
+            bound = float(words[1])
+        except ValueError:
+            bound = -1.0
+        if not bound >= 0:
+            raise PackageError(f"{where}: the error bound of builtin:reals must be a number >= 0, "
+                               f"found '{words[1]}'")
+        return BUILTIN_CHECKERS[kind], ["--error", words[1]]
+    if len(words) != 1:
+        raise PackageError(f"{where}: builtin:{kind} takes no arguments")
+    return BUILTIN_CHECKERS[kind], []
+
+
+def _group(text, where, number, groups):
+    words = text.split()
+    if len(words) not in (2, 3) or (len(words) == 3 and words[2] not in GROUP_RULES):
+        raise PackageError(f"{where}: expected 'group <name> <points> [all|min]'")
+    if any(g.name == words[0] for g in groups):
+        raise PackageError(f"{where}: group {words[0]} listed twice")
+    try:
+        points = float(words[1])
+    except ValueError:
+        points = -1.0
+    if not points >= 0:
+        raise PackageError(f"{where}: the points of a group must be a number >= 0, found '{words[1]}'")
+    return Group(words[0], points, words[2] if len(words) == 3 else "all", number)
+
+
+def _score(words, where):
+    """'40' or '30..60' as (lo, hi)."""
+    match = re.fullmatch(r"(\d+(?:\.\d+)?)(?:\.\.(\d+(?:\.\d+)?))?", words[0])
+    if not match:
+        raise PackageError(f"{where}: expected a score such as 'score 40' or 'score 30..60', found '{words[0]}'")
+    lo = float(match.group(1))
+    hi = float(match.group(2)) if match.group(2) else lo
+    if lo > hi:
+        raise PackageError(f"{where}: the score range {words[0]} is empty")
+    return lo, hi
+
+
+def _plan_line(number, text, folder, where, group=""):
     try:
         words = shlex.split(text)
     except ValueError as e:
@@ -178,8 +269,8 @@ def _plan_line(number, text, folder, where):
         if len(words) not in (2, 3) or (len(words) == 3 and words[2] != "sample"):
             raise PackageError(f"{where}: expected 'test file <path> [sample]'")
         return PlanLine(number, text, file=os.path.normpath(os.path.join(folder, words[1])),
-                        sample=len(words) == 3)
-    return PlanLine(number, text, generator=_program_name(words[0], where), args=words[1:])
+                        sample=len(words) == 3, group=group)
+    return PlanLine(number, text, generator=_program_name(words[0], where), args=words[1:], group=group)
 
 
 def _program_name(name, where):
@@ -191,7 +282,9 @@ def _program_name(name, where):
 
 
 def _check(pkg):
-    missing = [k for k in ("name", "validator", "checker") if not getattr(pkg, k)]
+    # An interactive problem may leave the judgement to its interactor.
+    needed = ("name", "validator") if pkg.interactor else ("name", "validator", "checker")
+    missing = [k for k in needed if not getattr(pkg, k)]
     if missing:
         raise PackageError(f"{pkg.path}: missing {', '.join(missing)}")
     mains = [s for s in pkg.solutions if s.role == "main"]
@@ -199,15 +292,25 @@ def _check(pkg):
         raise PackageError(f"{pkg.path}: needs exactly one solution with the role main, found {len(mains)}")
     if not pkg.plan:
         raise PackageError(f"{pkg.path}: the test plan is empty")
+    for g in pkg.groups:
+        if not any(t.group == g.name for t in pkg.plan):
+            raise PackageError(f"{pkg.path}:{g.line}: group {g.name} has no test")
+    scored = [s for s in pkg.solutions if s.score]
+    if scored and not pkg.groups:
+        raise PackageError(f"{pkg.path}:{scored[0].line}: a score role needs 'group <name> <points>' lines")
 
 
-def role_holds(role, counts):
-    """Whether verdict counts {verdict: n} agree with a declared role."""
+def role_holds(role, counts, score=None, expected=None):
+    """Whether verdict counts {verdict: n} agree with a declared role; for the
+    role "score", whether the score lies in the expected (lo, hi)."""
+    if role == "score":
+        lo, hi = expected
+        return score is not None and lo - 1e-9 <= score <= hi + 1e-9
     failed = sum(counts.get(v, 0) for v in FAILING)
     if role in ("main", "accepted"):
         return failed == 0
     if role == "wrong-answer":
-        wrong = counts.get("WA", 0) + counts.get("PE", 0)
+        wrong = counts.get("WA", 0) + counts.get("PE", 0) + counts.get("PT", 0)
         crashed = counts.get("TL", 0) + counts.get("RE", 0) + counts.get("ML", 0)
         return wrong > 0 and crashed == 0
     if role == "time-limit":

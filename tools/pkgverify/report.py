@@ -19,11 +19,26 @@ def _table(headers, rows):
     return lines
 
 
+def verdicts(report):
+    """The verdict columns: PT only where points or groups exist."""
+    partial = report.package.groups or any(o.verdict == "PT" for s in report.solutions for o in s.outcomes.values())
+    return VERDICTS[:3] + ("PT",) + VERDICTS[3:] if partial else VERDICTS
+
+
+def role_text(solution):
+    if solution.role != "score":
+        return solution.role
+    lo, hi = solution.score
+    return f"score {lo:g}" if lo == hi else f"score {lo:g}..{hi:g}"
+
+
 def problem_table(report):
     pkg = report.package
-    lines = [f"Problem {pkg.name} ({pkg.ident}): {len(report.tests)} tests, "
+    kind = ", interactive" if pkg.interactor else ""
+    lines = [f"Problem {pkg.name} ({pkg.ident}{kind}): {len(report.tests)} tests, "
              f"time limit {pkg.time_limit:g} s, memory limit {pkg.memory_limit} MiB"]
-    headers = ["solution", "role"] + list(VERDICTS) + ["slowest", "peak MiB", "role holds", "first failure"]
+    columns = verdicts(report)
+    headers = ["solution", "role"] + list(columns) + ["slowest", "peak MiB", "role holds", "first failure"]
     rows = []
     for s in report.solutions:
         counts = s.counts()
@@ -33,27 +48,69 @@ def problem_table(report):
         if first:
             number, outcome = first
             failure = f"test {number} {outcome.verdict}: {report.tests[number - 1].plan.text}"
-        rows.append([s.solution.name, s.solution.role] + [counts.get(v, 0) for v in VERDICTS]
+        rows.append([s.solution.name, role_text(s.solution)] + [counts.get(v, 0) for v in columns]
                     + [_time(s.slowest(), pkg.time_limit, tl) + " s", _mib(s.peak_memory()),
                        "yes" if s.holds() else "NO", failure])
     lines += ["  " + line for line in _table(headers, rows)]
-    hits = bounds_line(report)
-    if hits:
-        lines.append("  validator bounds reached: " + hits)
+    if pkg.groups:
+        lines += ["  " + line for line in score_table(report)]
+    lines += findings_lines(report)
     return "\n".join(lines)
 
 
-def bounds_line(report):
-    """Which named values of the validator reached their minimum or maximum on some test."""
-    merged = {}
-    for t in report.tests:
-        for name, hits in t.bounds.items():
-            merged.setdefault(name, set()).update(hits)
-    parts = []
-    for name in sorted(merged):
-        hits = merged[name]
-        parts.append(f"{name} " + ("/".join(h for h in ("min", "max") if h in hits) or "none"))
-    return ", ".join(parts)
+def score_table(report):
+    """Each solution's points per group, its score and the score its role expects."""
+    groups = report.package.groups
+    headers = ["score"] + [f"{g.name} ({g.points:g}, {g.rule})" for g in groups] + ["total", "expected"]
+    rows = []
+    for s in report.solutions:
+        expected = role_text(s.solution)[len("score "):] if s.solution.score else ""
+        rows.append([s.solution.name] + [f"{s.groups.get(g.name, 0):g}" for g in groups]
+                    + [f"{s.score():g}", expected])
+    return _table(headers, rows)
+
+
+def coverage_lines(coverage):
+    """'n min max, k min (max never)' and 'tree, star never'."""
+    bounds = []
+    for name, hit in coverage.get("bounds", {}).items():
+        reached = [side for side in ("min", "max") if hit[side]]
+        never = [side for side in ("min", "max") if not hit[side]]
+        text = name + "".join(" " + side for side in reached)
+        if never:
+            text += f" ({' and '.join(never)} never)"
+        bounds.append(text)
+    features = [name + ("" if hit else " (never)") for name, hit in coverage.get("features", {}).items()]
+    return ", ".join(bounds), ", ".join(features)
+
+
+def findings_lines(report):
+    found = report.checks
+    if found is None:
+        return []
+    lines = []
+    bounds, features = coverage_lines(found.coverage)
+    if bounds:
+        lines.append("  validator bounds reached: " + bounds)
+    if features:
+        lines.append("  validator features hit: " + features)
+    m = found.margins
+    if m:
+        parts = [f"time limit {m['time_limit']:g} s"]
+        if m["slowest_accepted"]:
+            a = m["slowest_accepted"]
+            parts.append(f"slowest accepted {a['time']:.2f} s ({a['solution']}, test {a['test']})")
+        if m["fastest_time_limit"]:
+            t = m["fastest_time_limit"]
+            parts.append(f"fastest TL {t['time']:.2f} s ({t['solution']}, test {t['test']})")
+        lines.append("  time-limit margins: " + "; ".join(parts))
+    for r in found.repeated:
+        times = " ".join(f"{t:.2f}" for t in r["times"])
+        lines.append(f"  near the limit, run {len(r['times'])} times one at a time and judged on the median: "
+                     f"{r['solution']} test {r['test']} ({times} s): {r['verdict']}")
+    lines += [f"  warning: {w}" for w in found.warnings]
+    lines += [f"  FAULT: {f}" for f in found.faults]
+    return lines
 
 
 def details(report):
@@ -65,6 +122,7 @@ def details(report):
         row = [str(t.number)]
         for s in report.solutions:
             o = s.outcomes[t.number]
-            row.append(f"{o.verdict} {_time(o.time, pkg.time_limit, o.verdict == 'TL')} {_mib(o.memory)}")
+            mark = "*" if o.repeats else ""   # judged on the median of serial repeats
+            row.append(f"{o.verdict} {_time(o.time, pkg.time_limit, o.verdict == 'TL')}{mark} {_mib(o.memory)}")
         rows.append(row + [f"line {t.plan.line}: {t.plan.text}"])
     return "\n".join("  " + line for line in _table(headers, rows))

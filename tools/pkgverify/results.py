@@ -9,6 +9,7 @@ import json
 import os
 
 from .package import VERDICTS
+from .report import role_text
 
 FILE_NAME = "verify-results.json"
 
@@ -50,24 +51,36 @@ def problem_entry(report, state, ran_at, fault=""):
         "state": state,
         "ran_at": ran_at,
         "sources_sha256": sources_hash(os.path.dirname(pkg.path)),
+        "kind": "interactive" if pkg.interactor else "batch",
         "time_limit": pkg.time_limit,
         "memory_limit_mib": pkg.memory_limit,
+        "groups": [{"name": g.name, "points": g.points, "rule": g.rule,
+                    "tests": [t.number for t in report.tests if t.plan.group == g.name]} for g in pkg.groups],
         "tests": [{"number": t.number, "file": t.path, "package_line": t.plan.line, "plan": t.plan.text,
-                   "bytes": _size(t.path), "sample": t.plan.sample,
-                   "bounds": {k: sorted(v) for k, v in t.bounds.items()}} for t in report.tests],
+                   "bytes": _size(t.path), "sample": t.plan.sample, "group": t.plan.group or None,
+                   "bounds": {k: sorted(v) for k, v in t.bounds.items()}, "features": t.features}
+                  for t in report.tests],
         "solutions": [{
             "name": s.solution.name,
-            "role": s.solution.role,
+            "role": role_text(s.solution),
             "role_holds": s.holds() if state == "complete" else None,
-            "counts": {v: s.counts().get(v, 0) for v in VERDICTS},
+            "counts": {v: s.counts().get(v, 0) for v in VERDICTS + ("PT",)},
             "slowest": round(s.slowest(), 3),
             "peak_memory_kib": s.peak_memory() >> 10,
             "first_failure": s.first_failure()[0] if s.first_failure() else None,
+            "score": s.score(),
+            "group_scores": s.groups or None,
+            "expected_score": list(s.solution.score) if s.solution.score else None,
             "results": [{"test": n, "verdict": o.verdict, "time": round(o.time, 3),
-                         "memory_kib": o.memory >> 10, "message": o.message}
+                         "memory_kib": o.memory >> 10, "message": o.message, "fraction": o.fraction,
+                         "repeats": o.repeats or None}
                         for n, o in sorted(s.outcomes.items())],
         } for s in report.solutions],
     }
+    found = report.checks
+    if found is not None:
+        entry.update({"faults": found.faults, "warnings": found.warnings, "coverage": found.coverage,
+                      "margins": found.margins, "repeated": found.repeated})
     if fault:
         entry["fault"] = fault
     return entry

@@ -103,6 +103,12 @@ def parse_result(text):
 
 
 def run(argv, stdin_path, stdout_path, stderr_path, limits, cwd=None):
+    return finish(start(argv, stdin_path, stdout_path, stderr_path, limits, cwd=cwd))
+
+
+def start(argv, stdin_path, stdout_path, stderr_path, limits, cwd=None, pass_fds=()):
+    """Starts one run through vrun; finish() waits for it. pass_fds: descriptors
+    vrun inherits (an interactive run names its pipes as /dev/fd/N)."""
     if _runner is None:
         raise RunnerMissing("the runner is not set")
     command = [_runner, "--stdin", stdin_path or os.devnull, "--stdout", stdout_path,
@@ -112,8 +118,13 @@ def run(argv, stdin_path, stdout_path, stderr_path, limits, cwd=None):
         if _stopping.is_set():
             raise Interrupted()
         proc = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, cwd=cwd)
+                                stderr=subprocess.PIPE, cwd=cwd, pass_fds=pass_fds)
+        proc.program = argv[0]
         _running.add(proc)
+    return proc
+
+
+def finish(proc):
     try:
         out, err = proc.communicate()
     finally:
@@ -124,7 +135,7 @@ def run(argv, stdin_path, stdout_path, stderr_path, limits, cwd=None):
     if status == "interrupted" or _stopping.is_set():
         raise Interrupted()
     if proc.returncode != 0 or not status:
-        raise RunnerMissing(f"the runner failed on {argv[0]} (exit code {proc.returncode}): "
+        raise RunnerMissing(f"the runner failed on {proc.program} (exit code {proc.returncode}): "
                             + err.decode("utf-8", "replace").strip())
     return RunResult(exit_code=int(values["exit_code"]), cpu=float(values["cpu"]), wall=float(values["wall"]),
                      memory=int(values["memory_kib"]) << 10,

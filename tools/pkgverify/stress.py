@@ -1,9 +1,13 @@
 """--stress: small random tests, seed after seed, until two solutions disagree."""
 
+import itertools
 import os
 import random
+import re
 import shlex
 import shutil
+import sys
+import time
 from concurrent.futures import ThreadPoolExecutor
 
 from . import runner
@@ -49,17 +53,29 @@ class Stress:
         """None when both solutions agree on the seed's test, else a report:
         (folder, command, lines saying how they disagree)."""
         folder = os.path.join(self.work, f"seed-{seed}")
+        command = command_for(self.pkg.stress, seed)
+        return self.attempt(command, folder, f"seed {seed}")
+
+    def attempt(self, command, folder, label, strict=True):
+        """Runs one generator command line and both solutions on its test. A
+        failing generator or an invalid test is a fault when strict, and no
+        disagreement otherwise (while shrinking)."""
         os.makedirs(folder, exist_ok=True)
         test = os.path.join(folder, "test")
-        command = command_for(self.pkg.stress, seed)
         result = runner.run([self.judge.program(command[0])] + command[1:], None, test, test + ".err",
                              TOOL_LIMITS)
         if not result.normal:
-            raise PackageError(f"seed {seed}: the generator failed ({result.describe()}): "
+            if not strict:
+                shutil.rmtree(folder)
+                return None
+            raise PackageError(f"{label}: the generator failed ({result.describe()}): "
                                f"{self.rebuild(command)}: " + _tail(test + ".err"))
         result = runner.run([self.validator], test, os.devnull, test + ".err", TOOL_LIMITS)
         if not result.normal:
-            raise PackageError(f"seed {seed}: the generator wrote an invalid test: {self.rebuild(command)}: "
+            if not strict:
+                shutil.rmtree(folder)
+                return None
+            raise PackageError(f"{label}: the generator wrote an invalid test: {self.rebuild(command)}: "
                                + _tail(test + ".err"))
         problems = []
         for s in self.solutions:
@@ -81,36 +97,114 @@ class Stress:
             return None
         return folder, command, problems
 
+    def shrink(self, command, out, budget=300):
+        """The smallest command line that still disagrees: each numeric
+        parameter is halved (towards 0) while the disagreement persists, then
+        stepped down by one; passes repeat until nothing shrinks. Gives
+        (command, its report or None, tries)."""
+        best, report, tries = list(command), None, 0
+        numbers = [i for i, w in enumerate(command) if i > 0 and re.fullmatch(r"-?\d+", w)]
+        changed = True
+        while changed and tries < budget:
+            changed = False
+            for i in numbers:
+                for reduce in (lambda v: int(v / 2), lambda v: v - 1 if v > 0 else v + 1):
+                    while int(best[i]) != 0 and tries < budget:
+                        candidate = list(best)
+                        candidate[i] = str(reduce(int(best[i])))
+                        tries += 1
+                        found = self.attempt(candidate, os.path.join(self.work, f"shrink-{tries}"), "shrinking",
+                                             strict=False)
+                        if not found:
+                            break
+                        if report:
+                            shutil.rmtree(report[0], ignore_errors=True)
+                        best, report, changed = candidate, found, True
+                        out(f"  smaller: {' '.join(best)}", progress=True)
+        return best, report, tries
+
     def _check(self, test, output, answer):
         """The checker's verdict and message, or '' when it accepts."""
         err = output + ".chk"
-        result = runner.run([self.checker, test, output, answer], None, os.devnull, err, TOOL_LIMITS)
+        result = runner.run([self.checker] + self.pkg.checker_args + [test, output, answer], None, os.devnull, err,
+                            TOOL_LIMITS)
         if result.normal:
             return ""
         # The checker's report starts with its verdict ("wrong answer ...").
         return _tail(err) or f"checker {result.describe()}"
 
 
+class Progress:
+    """'stress: 340 seeds, 41.2 seeds/s' on standard error: one updated line
+    on a terminal, a line every 10 s otherwise, and a last line at the end."""
+
+    def __init__(self):
+        self.start = self.shown = time.monotonic()
+        self.tty = sys.stderr.isatty()
+        self.done = 0
+
+    def step(self, count):
+        self.done += count
+        now = time.monotonic()
+        if now - self.shown >= (0.5 if self.tty else 10):
+            self.shown = now
+            self.show("\r" if self.tty else "", "" if self.tty else "\n")
+
+    def show(self, start="", end="\n"):
+        elapsed = max(time.monotonic() - self.start, 1e-6)
+        print(f"{start}stress: {self.done} seeds in {elapsed:.1f} s, {self.done / elapsed:.1f} seeds/s",
+              end=end, file=sys.stderr, flush=True)
+
+
 def stress(judge, first, second, first_seed, seeds, jobs, out):
+    """seeds 0: until a disagreement or an interruption."""
     work = os.path.join(os.path.dirname(os.path.dirname(judge.dir)), "stress", judge.pkg.ident)
     if os.path.isdir(work):
         shutil.rmtree(work)
     os.makedirs(work)
     run = Stress(judge, first, second, work)
     a, b = run.solutions
-    last = first_seed + seeds - 1
-    out(f"stress {judge.pkg.ident}: {a.name} against {b.name} on seeds {first_seed}..{last} "
+    span = f"{first_seed}..{first_seed + seeds - 1}" if seeds else f"{first_seed}.. until interrupted"
+    out(f"stress {judge.pkg.ident}: {a.name} against {b.name} on seeds {span} "
         f"(--seeds, --first-seed), generator: {judge.pkg.stress}")
+    progress = Progress()
+    seed_numbers = itertools.count(first_seed) if seeds == 0 else iter(range(first_seed, first_seed + seeds))
     # Seeds run in batches of `jobs`; the smallest disagreeing seed of a batch is reported.
     with ThreadPoolExecutor(max_workers=jobs) as pool:
-        for start in range(first_seed, last + 1, jobs):
-            batch = list(range(start, min(start + jobs, last + 1)))
-            for seed, found in zip(batch, pool.map(run.seed, batch)):
-                if found:
-                    _report(run, seed, *found, out)
-                    return 1
+        try:
+            while True:
+                batch = list(itertools.islice(seed_numbers, jobs))
+                if not batch:
+                    break
+                for seed, found in zip(batch, pool.map(run.seed, batch)):
+                    if found:
+                        progress.done += batch.index(seed) + 1
+                        progress.show()
+                        _report(run, seed, *found, out)
+                        _shrink(run, found[1], out)
+                        return 1
+                progress.step(len(batch))
+        except (KeyboardInterrupt, runner.Interrupted):
+            progress.show()
+            raise
+    progress.show()
     out(f"no disagreement in {seeds} seeds")
     return 0
+
+
+def _shrink(run, command, out):
+    def note(text, progress=False):
+        print(text, file=sys.stderr, flush=True)
+
+    best, report, tries = run.shrink(command, note)
+    if report is None:
+        out(f"no smaller failing command line ({tries} tries)")
+        return
+    folder, _, problems = report
+    out(f"smallest failing command line ({tries} tries):\n  {run.rebuild(best)}")
+    for line in problems:
+        out(f"  {line}")
+    out(f"its test ({os.path.join(folder, 'test')}):\n{_show(os.path.join(folder, 'test'))}")
 
 
 def _report(run, seed, folder, command, problems, out):

@@ -1,0 +1,254 @@
+"""Checks of the package itself, as a careful reviewer makes them: generators
+that give the same test twice, identical tests, a validator that accepts bad
+input, the validator's coverage, and the time-limit margins of the solutions."""
+
+import hashlib
+import os
+import re
+import shutil
+from dataclasses import dataclass, field
+
+from .package import PackageError
+
+TL_STRETCH = 1.5       # solutions run up to this multiple of the limit
+NEAR = 0.10            # runs within this share of the limit are repeated
+REPEATS = 3
+SMALL = 1 << 20        # generated tests up to this size are all generated twice
+PROBED_TOKENS = 64     # bounds are probed on tests of at most this many numbers
+PROBED_BYTES = 4096
+
+
+@dataclass
+class Findings:
+    faults: list = field(default_factory=list)      # texts; any fault makes ./verify exit with 2
+    warnings: list = field(default_factory=list)
+    coverage: dict = field(default_factory=dict)    # {"bounds": {name: {"min": b, "max": b}}, "features": {f: b}}
+    margins: dict = field(default_factory=dict)
+    repeated: list = field(default_factory=list)    # {"solution", "test", "times", "verdict"}
+
+
+def _digest(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def _where(test):
+    return f"test {test.number} (package line {test.plan.line}: {test.plan.text})"
+
+
+# Generators: every small test and the first large one of each generator are
+# generated a second time and must come out byte for byte the same.
+def reproducible(judge, tests, findings):
+    seen_large = set()
+    again = []
+    for t in tests:
+        if not t.plan.generator:
+            continue
+        if os.path.getsize(t.path) <= SMALL or t.plan.generator not in seen_large:
+            again.append(t)
+            if os.path.getsize(t.path) > SMALL:
+                seen_large.add(t.plan.generator)
+
+    def one(test):
+        second = test.path + ".again"
+        judge.generate_to(test.plan, second, judge._where(test))
+        same = _digest(second) == _digest(test.path)
+        os.remove(second)
+        return None if same else (f"{_where(test)}: the generator is not reproducible: a second run of the "
+                                  "same command line wrote different bytes")
+
+    findings.faults += [f for f in judge._parallel(again, one, f"{judge.pkg.ident}: generating again") if f]
+    duplicates(tests, findings)
+
+
+def duplicates(tests, findings):
+    first = {}
+    for t in tests:
+        key = _digest(t.path)
+        if key in first:
+            findings.warnings.append(f"{_where(t)} is identical to {_where(first[key])}")
+        else:
+            first[key] = t
+
+
+# Validators: the package's invalid inputs and mutations of small valid tests
+# must all be refused.
+def validator_refusals(judge, tests, findings):
+    folder = os.path.join(judge.dir, "refused")
+    os.makedirs(folder, exist_ok=True)
+    cases = []   # (path, what it is)
+    for i, plan in enumerate(judge.pkg.invalid, 1):
+        path = os.path.join(folder, f"invalid-{i:02d}")
+        where = f"invalid input (package line {plan.line}: {plan.text})"
+        if plan.file:
+            try:
+                shutil.copyfile(plan.file, path)
+            except OSError as e:
+                raise PackageError(f"{judge.pkg.ident}: {where}: cannot copy {plan.file}: {e.strerror}") from None
+        else:
+            judge.generate_to(plan, path, f"{judge.pkg.ident}: {where}")
+        cases.append((path, where))
+    smallest, seen = [], set()   # the two smallest tests of different contents
+    for t in sorted(tests, key=lambda t: (os.path.getsize(t.path), t.number)):
+        if len(smallest) == 2:
+            break
+        if _digest(t.path) not in seen:
+            seen.add(_digest(t.path))
+            smallest.append(t)
+    for t in smallest:
+        with open(t.path, "rb") as f:
+            data = f.read()
+        for i, (what, mutated) in enumerate(mutations(data), 1):
+            path = os.path.join(folder, f"test-{t.number}-mutation-{i:02d}")
+            with open(path, "wb") as f:
+                f.write(mutated)
+            cases.append((path, f"{what} (made from {_where(t)}; {path})"))
+
+    def one(case):
+        path, what = case
+        return f"the validator accepts {what}" if judge.run_validator(path)[0] else None
+
+    findings.faults += [f for f in judge._parallel(cases, one, f"{judge.pkg.ident}: invalid inputs") if f]
+    # Each bound reached is probed on the smallest test that reaches it.
+    wanted = {(name, side) for t in tests for name, sides in t.bounds.items() for side in sides}
+    for t in sorted(tests, key=lambda t: (os.path.getsize(t.path), t.number)):
+        if not wanted or os.path.getsize(t.path) > PROBED_BYTES:
+            break
+        findings.faults += probe_bounds(judge, t, folder, wanted)
+
+
+NUMBER = re.compile(rb"-?\d+")
+
+
+def mutations(data):
+    """(description, bytes) of small changes that make a valid test invalid."""
+    found = []
+    lines = data.split(b"\n")
+    if data.endswith(b"\n"):
+        found.append(("the test without its last line end", data[:-1]))
+        found.append(("the test with an empty line at the end", data + b"\n"))
+        found.append(("the test with a space at the end of its first line", lines[0] + b" \n" + b"\n".join(lines[1:])))
+    if b"\n" in data and b"\r" not in data:
+        found.append(("the test with CR LF line ends", data.replace(b"\n", b"\r\n")))
+    number = next((m for m in re.finditer(rb"[^\s]+", data) if NUMBER.fullmatch(m.group())), None)
+    if number:
+        text = number.group()
+        zero = text[:1] + b"0" + text[1:] if text.startswith(b"-") else b"0" + text
+        found.append((f"the test with a leading zero on its first number ({zero.decode()})",
+                      data[:number.start()] + zero + data[number.end():]))
+    if data:
+        found.append(("an empty file", b""))
+    return found
+
+
+def probe_bounds(judge, test, folder, remaining):
+    """For each value the validator reported at a bound on this test (among
+    the bounds still in remaining, which loses those found), finds the number
+    that carries it (moving it one step inwards keeps the test valid and loses
+    the hit) and checks that one step outwards is refused."""
+    with open(test.path, "rb") as f:
+        data = f.read()
+    tokens = [m for m in re.finditer(rb"[^\s]+", data) if NUMBER.fullmatch(m.group())]
+    wanted = {(name, side) for name, sides in test.bounds.items() for side in sides} & remaining
+    if not wanted or len(tokens) > PROBED_TOKENS:
+        return []
+    faults = []
+
+    def with_value(token, value, tag):
+        path = os.path.join(folder, f"test-{test.number}-bound-{tag}")
+        with open(path, "wb") as f:
+            f.write(data[:token.start()] + str(value).encode() + data[token.end():])
+        return path
+
+    for i, token in enumerate(tokens):
+        value = int(token.group())
+        for side, step in (("max", 1), ("min", -1)):
+            if not any(s == side for _, s in wanted):
+                continue
+            accepted, _, bounds, _ = judge.run_validator(with_value(token, value - step, f"{i}-in"))
+            if not accepted:
+                continue
+            lost = {(n, s) for n, s in wanted if s == side and s not in bounds.get(n, set())}
+            if not lost:
+                continue
+            wanted -= lost
+            remaining -= lost
+            names = ", ".join(sorted(n for n, _ in lost))
+            path = with_value(token, value + step, f"{i}-out")
+            if judge.run_validator(path)[0]:
+                faults.append(f"the validator accepts {names} = {value + step}, one past the {side}imum {value} it "
+                              f"reported (number {i + 1} of {_where(test)}; {path})")
+        if not wanted:
+            break
+    return faults
+
+
+def coverage(tests, findings):
+    bounds, features = {}, {}
+    for t in tests:
+        for name, hits in t.bounds.items():
+            entry = bounds.setdefault(name, {"min": False, "max": False})
+            for side in hits:
+                entry[side] = True
+        for name, hit in t.features.items():
+            features[name] = features.get(name, False) or hit
+    findings.coverage = {"bounds": dict(sorted(bounds.items())), "features": dict(sorted(features.items()))}
+
+
+# Time limits: runs near the limit are repeated one at a time and judged on
+# the median; then the margins of the accepted and time-limit solutions.
+def repeat_near_limit(judge, tests, solutions, findings):
+    limit = judge.pkg.time_limit
+    by_number = {t.number: t for t in tests}
+    for report in solutions:
+        for number, outcome in sorted(report.outcomes.items()):
+            if not (1 - NEAR) * limit <= outcome.time <= (1 + NEAR) * limit or outcome.verdict in ("RE", "ML"):
+                continue
+            runs = sorted((judge.judge_one(report.solution.name, by_number[number]) for _ in range(REPEATS)),
+                          key=lambda o: o.time)
+            median = runs[REPEATS // 2]
+            median.repeats = [round(o.time, 3) for o in runs]
+            report.outcomes[number] = median
+            findings.repeated.append({"solution": report.solution.name, "test": number,
+                                      "first": round(outcome.time, 3), "times": median.repeats,
+                                      "verdict": median.verdict})
+
+
+def margins(judge, solutions, findings):
+    limit = judge.pkg.time_limit
+    slowest = None    # (time, solution, test)
+    fastest_tl = None
+    for report in solutions:
+        role = report.solution.role
+        if role in ("main", "accepted"):
+            runs = [(o.time, n) for n, o in report.outcomes.items() if o.verdict == "OK"]
+            if runs:
+                time, number = max(runs)
+                if slowest is None or time > slowest[0]:
+                    slowest = (time, report.solution.name, number)
+                if time > limit / 2:
+                    findings.warnings.append(f"{report.solution.name} ({role}) uses {time:.2f} s on test {number}, "
+                                             f"more than half the time limit {limit:g} s")
+        if role == "time-limit":
+            runs = [(o.time, n, o) for n, o in report.outcomes.items() if o.verdict == "TL"]
+            if runs:
+                time, number, _ = min(runs, key=lambda r: r[:2])
+                if fastest_tl is None or time < fastest_tl[0]:
+                    fastest_tl = (time, report.solution.name, number)
+                if all(not o.stopped for _, _, o in runs):
+                    longest = max(t for t, _, _ in runs)
+                    findings.warnings.append(
+                        f"{report.solution.name} (time-limit) would pass every TL test at {TL_STRETCH:g}x the time "
+                        f"limit (its slowest is {longest:.2f} s against {limit:g} s)")
+    findings.margins = {
+        "time_limit": limit,
+        "slowest_accepted": _margin(slowest),
+        "fastest_time_limit": _margin(fastest_tl),
+    }
+
+
+def _margin(entry):
+    if entry is None:
+        return None
+    time, name, number = entry
+    return {"time": round(time, 3), "solution": name, "test": number}
