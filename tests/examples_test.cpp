@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "cases.h"
 #include "child.h"
+#include "random_model.h"
 
 namespace {
 
@@ -144,6 +146,100 @@ TEST(ExampleInteractor, SendsTheNumbersAndJudgesTheAnswer) {
     ChildResult s = runExample("example_interactor", silent);
     EXPECT_EQ(s.err, "wrong output format Unexpected end of file - int64 expected\n");
     EXPECT_EQ(s.exitCode, 2);
+}
+
+// The example generator: its tests worked out with the model of the random
+// source from the generator's documented steps, and accepted by the example
+// validator.
+struct GeneratorCase {
+    std::string title;
+    std::vector<std::string> args;
+    std::function<std::vector<std::string>(RandomModel&)> values;  // the second line, value by value
+    int n;
+};
+
+void PrintTo(const GeneratorCase& c, std::ostream* os) { *os << c.title; }
+
+std::string modelNumberText(RandomModel& m, int digits) {
+    // [1-9][0-9]{0,digits-1}: count and digit of the first atom, the choice of
+    // its continuation, then count and digits of the second.
+    m.nextInt(1);
+    std::string text(1, static_cast<char>('1' + m.nextInt(9)));
+    m.nextInt(1);
+    const int more = m.nextInt(digits);
+    for (int i = 0; i < more; i++) text += static_cast<char>('0' + m.nextInt(10));
+    return text;
+}
+
+class ExampleGenerator : public ::testing::TestWithParam<GeneratorCase> {};
+
+TEST_P(ExampleGenerator, WritesTheModelledTestThatTheValidatorAccepts) {
+    const GeneratorCase& c = GetParam();
+    RandomModel model = RandomModel::fromArguments(c.args);
+    std::string expected = std::to_string(c.n) + "\n";
+    const std::vector<std::string> values = c.values(model);
+    for (std::size_t i = 0; i < values.size(); i++) expected += (i > 0 ? " " : "") + values[i];
+    expected += "\n";
+
+    ChildRun run;
+    run.args = c.args;
+    ChildResult g = runChild(binPath("example_generator"), run);
+    EXPECT_EQ(g.out, expected);
+    EXPECT_EQ(g.err, "");
+    EXPECT_EQ(g.exitCode, 0);
+
+    ChildRun validate;
+    validate.input = g.out;
+    ChildResult v = runChild(binPath("example_validator"), validate);
+    EXPECT_EQ(v.err, "");
+    EXPECT_EQ(v.exitCode, 0);
+}
+
+std::vector<std::string> uniformValues(RandomModel& m, int n, int maxValue) {
+    std::vector<std::string> values;
+    for (int i = 0; i < n; i++) values.push_back(std::to_string(-maxValue + m.nextLong(2LL * maxValue + 1)));
+    return values;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, ExampleGenerator,
+    ::testing::Values(
+        GeneratorCase{"defaults", {}, [](RandomModel& m) { return uniformValues(m, 5, 1000); }, 5},
+        GeneratorCase{"size, bound and a test number", {"-n", "8", "-max", "1e9", "3"},
+                      [](RandomModel& m) { return uniformValues(m, 8, 1000000000); }, 8},
+        GeneratorCase{"permutation", {"-perm", "-n", "7"},
+                      [](RandomModel& m) {
+                          std::vector<int> p{1, 2, 3, 4, 5, 6, 7};
+                          m.shuffle(p);
+                          std::vector<std::string> values;
+                          for (int v : p) values.push_back(std::to_string(v));
+                          return values;
+                      },
+                      7},
+        GeneratorCase{"pattern numbers", {"-digits", "9", "-n", "6"},
+                      [](RandomModel& m) {
+                          std::vector<std::string> values;
+                          for (int i = 0; i < 6; i++) values.push_back(modelNumberText(m, 9));
+                          return values;
+                      },
+                      6},
+        GeneratorCase{"values from a list", {"-any-of", "-7 0 1000000000", "-n", "4"},
+                      [](RandomModel& m) {
+                          const std::vector<std::string> choices{"-7", "0", "1000000000"};
+                          std::vector<std::string> values;
+                          for (int i = 0; i < 4; i++) values.push_back(choices[static_cast<std::size_t>(m.nextInt(3))]);
+                          return values;
+                      },
+                      4}),
+    CaseTitle());
+
+TEST(ExampleGenerator, RefusesABadOption) {
+    ChildRun run;
+    run.args = {"-n", "many"};
+    ChildResult r = runChild(binPath("example_generator"), run);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "FAIL Opts: expected integer but 'many' found\n");
+    EXPECT_EQ(r.exitCode, 3);
 }
 
 // Every example and every test client is one translation unit holding the

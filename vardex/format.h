@@ -6,9 +6,11 @@
 #include <cstdarg>
 #include <cstddef>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "verdicts.h"
@@ -195,9 +197,60 @@ template <typename T>
 }
 
 // Printers to standard output; a line ends with a line feed and a flush.
+
+// Whether `stream << value` is well-formed for a T.
+template <typename T, typename = void>
+struct __vardex_isStreamable : std::false_type {};
+template <typename T>
+struct __vardex_isStreamable<T, std::void_t<decltype(std::declval<std::ostream&>() << std::declval<const T&>())>>
+    : std::true_type {};
+
+// Whether a T has begin() and end(), as containers do.
+template <typename T, typename = void>
+struct __vardex_isContainer : std::false_type {};
+template <typename T>
+struct __vardex_isContainer<
+    T, std::void_t<decltype(std::declval<const T&>().begin()), decltype(std::declval<const T&>().end())>>
+    : std::true_type {};
+
+// Whether two printer arguments of these types are an iterator range: the same
+// iterator type, not a pointer to characters (two C strings are two values)
+// and not a pointer to anything but an object.
+template <typename T, typename = void>
+struct __vardex_isIterator : std::false_type {};
+template <typename T>
+struct __vardex_isIterator<T, std::void_t<typename std::iterator_traits<T>::iterator_category>> : std::true_type {};
+
+template <typename T>
+struct __vardex_isTextPointer {
+    typedef typename std::remove_cv<typename std::remove_pointer<T>::type>::type Pointee;
+    static constexpr bool value =
+        std::is_pointer<T>::value && (std::is_same<Pointee, char>::value || std::is_same<Pointee, signed char>::value ||
+                                      std::is_same<Pointee, unsigned char>::value);
+};
+
+template <typename First, typename... Rest>
+struct __vardex_isIteratorPair : std::false_type {};
+template <typename T>
+struct __vardex_isIteratorPair<T, T>
+    : std::integral_constant<bool, __vardex_isIterator<T>::value && !__vardex_isTextPointer<T>::value &&
+                                       (!std::is_pointer<T>::value ||
+                                        std::is_object<typename std::remove_pointer<T>::type>::value)> {};
+
+// One value as the stream writes it; a container that the stream cannot
+// write (a vector, a set) as its elements separated by single blanks.
 template <typename T>
 void __vardex_print_one(const T& value) {
-    std::cout << value;
+    if constexpr (!__vardex_isStreamable<T>::value && __vardex_isContainer<T>::value) {
+        bool first = true;
+        for (const auto& element : value) {
+            if (!first) std::cout << ' ';
+            first = false;
+            __vardex_print_one(element);
+        }
+    } else {
+        std::cout << value;
+    }
 }
 
 template <>
@@ -205,13 +258,24 @@ inline void __vardex_print_one<std::string>(const std::string& s) {
     std::cout << s;
 }
 
+template <typename Iterator>
+void __println_range(Iterator first, Iterator last);
+
 inline void println() { std::cout << std::endl; }
 
+// Any number of values separated by single blanks, then the line end. Two
+// iterators of the same type print the range between them instead.
 template <typename First, typename... Rest>
 void println(const First& first, const Rest&... rest) {
-    __vardex_print_one(first);
-    ((std::cout << ' ', __vardex_print_one(rest)), ...);
-    std::cout << std::endl;
+    // An array decays, so println(a, a + n) prints the range of a C array.
+    if constexpr (__vardex_isIteratorPair<typename std::decay<First>::type,
+                                          typename std::decay<Rest>::type...>::value) {
+        __println_range<typename std::decay<const First&>::type>(first, rest...);
+    } else {
+        __vardex_print_one(first);
+        ((std::cout << ' ', __vardex_print_one(rest)), ...);
+        std::cout << std::endl;
+    }
 }
 
 // The elements of a range separated by single blanks, then the line end.

@@ -297,6 +297,19 @@ T opt(const std::string& key) {
 
 inline std::string opt(const std::string& key) { return opt<std::string>(key); }
 
+// The value of a key converted exactly as opt<T>(key), or defaultValue when the
+// key was not given: opt<int>("n", 10), opt("mode", "random").
+template <typename T>
+T opt(const std::string& key, const T& defaultValue) {
+    if (!has_opt(key)) return defaultValue;
+    return opt<T>(key);
+}
+
+inline std::string opt(const std::string& key, const char* defaultValue) {
+    if (!has_opt(key)) return defaultValue != nullptr ? defaultValue : "";
+    return opt<std::string>(key);
+}
+
 template <typename T>
 T opt(int index) {
     const std::string text = __vardex_indexToArgv(index);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -506,3 +507,15 @@ inline std::string pattern::next(random_t& random) const {
         node = &node->children[random.next(static_cast<int>(node->children.size()))];
     }
 }
+
+// The pattern-string draws of random_t, defined here because they need the
+// pattern (which itself draws from random_t).
+inline std::string random_t::next(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    const std::string text = FMT_TO_RESULT(format, args);
+    va_end(args);
+    return pattern(text).next(*this);
+}
+
+inline std::string random_t::next(const std::string& text) { return pattern(text).next(*this); }
