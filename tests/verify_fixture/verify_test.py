@@ -411,6 +411,49 @@ class Export(unittest.TestCase):
                       "in ", done.stderr)
         self.assertFalse(os.path.exists(out))
 
+    def test_what_the_format_cannot_carry_is_refused_before_writing(self):
+        from pkgverify import export
+        from pkgverify.judge import ProblemReport
+        from pkgverify.package import Group, Package, PackageError, Solution
+        with tempfile.TemporaryDirectory(prefix="verify-export-") as root:
+            folder = os.path.join(root, "toy")
+            os.makedirs(folder)
+            with open(os.path.join(folder, "CMakeLists.txt"), "w") as f:
+                f.write("add_executable(toy_sol sol.cpp)  # a comment\nadd_executable(toy_val val.cpp)\n"
+                        "add_executable(toy_chk chk.cpp)\nadd_executable(toy_int int.cpp)\n")
+
+            def package(**changes):
+                pkg = Package(path=os.path.join(folder, "package.txt"), ident="toy", name="T", validator="toy_val",
+                              checker="toy_chk", solutions=[Solution("toy_sol", "main", 1)])
+                for key, value in changes.items():
+                    setattr(pkg, key, value)
+                return pkg
+
+            cases = [
+                ("interactor and checker", package(interactor="toy_int"),
+                 "the checker toy_chk judges what the interactor toy_int writes"),
+                ("groups", package(groups=[Group("g1", 50, "all", 3)]), "cannot export a scored problem"),
+                ("score role", package(solutions=[Solution("toy_sol", "score", 1, (40, 40))]),
+                 "cannot export a scored problem"),
+                ("checker arguments", package(checker="builtin_reals", checker_args=["--error", "1e-6"]),
+                 "the checker is given arguments (--error 1e-6)"),
+                ("no source", package(solutions=[Solution("toy_other", "main", 1)]),
+                 "cannot export solution toy_other: no add_executable(toy_other <source>)"),
+            ]
+            out = os.path.join(root, "out")
+            for title, pkg, message in cases:
+                with self.subTest(title):
+                    with self.assertRaises(PackageError) as caught:
+                        export.export_icpc([ProblemReport(pkg, [], [])], out, os.path.join(ROOT, "vardex"),
+                                           os.path.join(ROOT, "tools", "checkers"))
+                    self.assertIn(message, str(caught.exception))
+                    self.assertFalse(os.path.exists(out))
+            # An interactive problem without a checker: its interactor judges, as the output validator.
+            pkg = package(interactor="toy_int", checker="")
+            self.assertIn("validation: custom interactive\n", export.problem_yaml(pkg))
+            self.assertEqual(export._plan(ProblemReport(pkg, [], []), os.path.join(root, "none"))[2],
+                             ("toy_int", os.path.join(folder, "int.cpp")))
+
     def test_unknown_format(self):
         fixture = Fixture(HEADER + "solution fixture_main main\n" + PLAN)
         done, _ = fixture.run("--export", "zip", "out")
