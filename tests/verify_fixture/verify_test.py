@@ -573,6 +573,32 @@ class Interruption(unittest.TestCase):
         self.assertEqual(data["end"], "interrupted")
 
 
+    def test_while_building_an_imported_problem(self):
+        # A problem in the ICPC problem package format is built from its sources:
+        # the signal comes while its compilers run (a framework program takes seconds).
+        with tempfile.TemporaryDirectory(prefix="verify-import-") as folder:
+            problem = os.path.join(folder, "sum")
+            files = {"problem.yaml": "name: sum\nlimits:\n  time_limit: 1\n",
+                     "data/secret/01.in": "1 2\n", "data/secret/01.ans": "3\n"}
+            for kind in ("submissions/accepted/a", "submissions/accepted/b", "input_validators/val",
+                         "output_validators/chk"):
+                files[kind + "/main.cpp"] = '#include "vardex.h"\nint main(int c, char** v) { registerGen(c, v, 1); }\n'
+            for name, content in files.items():
+                os.makedirs(os.path.dirname(os.path.join(problem, name)), exist_ok=True)
+                with open(os.path.join(problem, name), "w") as f:
+                    f.write(content)
+            os.environ["CPLUS_INCLUDE_PATH"] = os.path.join(ROOT, "vardex")   # for the compilers
+            try:
+                command = [sys.executable, os.path.join(ROOT, "verify"), "--no-build", "--package", problem,
+                           "--work", os.path.join(folder, "work"), "--runner", RUNNER, "-j", "2"]
+                code, elapsed, output = self.interrupt(command, "cc1plus", signal.SIGINT, timeout=60)
+            finally:
+                del os.environ["CPLUS_INCLUDE_PATH"]
+        self.assertEqual(code, 2, output)
+        self.assertLess(elapsed, 1.5)
+        self.assertIn("verify: interrupted (SIGINT)", output)
+
+
 class Results(unittest.TestCase):
     def test_a_run_of_some_problems_keeps_the_others(self):
         fixture = Fixture(HEADER + "solution fixture_main main\ntest fixture_gen 1 2\n")

@@ -139,6 +139,7 @@ def _interrupt(signum, frame):
         return
     runner.stop_all()
     build.stop()
+    icpc.stop()
     raise Interrupted(signal.Signals(signum).name)
 
 

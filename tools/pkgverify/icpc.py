@@ -9,8 +9,10 @@ arguments, exits with 42 or 43 and writes its message to judgemessage.txt."""
 import glob
 import os
 import shutil
+import signal
 import subprocess
 import sys
+import threading
 import zipfile
 from concurrent.futures import ThreadPoolExecutor
 
@@ -99,14 +101,41 @@ def _programs(folder, kind):
     return programs
 
 
+_compilers = set()          # compilers running, killed by stop()
+_compilers_lock = threading.Lock()
+_stopping = False           # set by stop(): no compiler starts any more
+
+
+def stop():
+    """Kills every compiler started by load, with the processes it started."""
+    global _stopping
+    with _compilers_lock:
+        _stopping = True
+        for proc in _compilers:
+            try:
+                os.killpg(proc.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+
+
 def _compile(name, files, bin_dir):
     """Built as a judge builds it: its sources alone, C++17, -O2."""
     output = os.path.join(bin_dir, name)
     log = output + ".build.log"
     command = [os.environ.get("CXX", "g++"), "-std=c++17", "-O2", "-o", output] + files
     with open(log, "wb") as f:
-        done = subprocess.run(command, stdout=f, stderr=subprocess.STDOUT)
-    if done.returncode != 0:
+        with _compilers_lock:
+            if _stopping:
+                return
+            proc = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=f, stderr=subprocess.STDOUT,
+                                    start_new_session=True)
+            _compilers.add(proc)
+        try:
+            code = proc.wait()
+        finally:
+            with _compilers_lock:
+                _compilers.discard(proc)
+    if code != 0:
         with open(log, "rb") as f:
             first = f.read(3000).decode("utf-8", "replace")
         raise PackageError(f"cannot build {name} ({' '.join(command)}):\n{first}")
