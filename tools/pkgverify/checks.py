@@ -202,7 +202,11 @@ def repeat_near_limit(judge, tests, solutions, findings):
     by_number = {t.number: t for t in tests}
     for report in solutions:
         for number, outcome in sorted(report.outcomes.items()):
-            if not (1 - NEAR) * limit <= outcome.time <= (1 + NEAR) * limit or outcome.verdict in ("RE", "ML"):
+            near = (1 - NEAR) * limit <= outcome.time <= (1 + NEAR) * limit
+            # Stopped by the wall-clock cap while busy but under the CPU limit:
+            # the machine's load may have decided it.
+            crowded = outcome.stopped == "wall" and limit / 2 <= outcome.time < limit
+            if not (near or crowded) or outcome.verdict in ("RE", "ML"):
                 continue
             runs = sorted((judge.judge_one(report.solution.name, by_number[number]) for _ in range(REPEATS)),
                           key=lambda o: o.time)
@@ -225,16 +229,16 @@ def margins(judge, solutions, findings):
             if runs:
                 time, number = max(runs)
                 if slowest is None or time > slowest[0]:
-                    slowest = (time, report.solution.name, number)
+                    slowest = (time, report.solution.name, number, "")
                 if time > limit / 2:
                     findings.warnings.append(f"{report.solution.name} ({role}) uses {time:.2f} s on test {number}, "
                                              f"more than half the time limit {limit:g} s")
         if role == "time-limit":
             runs = [(o.time, n, o) for n, o in report.outcomes.items() if o.verdict == "TL"]
             if runs:
-                time, number, _ = min(runs, key=lambda r: r[:2])
+                time, number, outcome = min(runs, key=lambda r: r[:2])
                 if fastest_tl is None or time < fastest_tl[0]:
-                    fastest_tl = (time, report.solution.name, number)
+                    fastest_tl = (time, report.solution.name, number, outcome.stopped)
                 if all(not o.stopped for _, _, o in runs):
                     longest = max(t for t, _, _ in runs)
                     findings.warnings.append(
@@ -250,5 +254,6 @@ def margins(judge, solutions, findings):
 def _margin(entry):
     if entry is None:
         return None
-    time, name, number = entry
-    return {"time": round(time, 3), "solution": name, "test": number}
+    time, name, number, stopped = entry
+    # A run stopped by the wall-clock cap used at least this much CPU time.
+    return {"time": round(time, 3), "solution": name, "test": number, "wall_capped": stopped == "wall"}

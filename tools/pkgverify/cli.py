@@ -30,7 +30,7 @@ Verdicts: OK accepted, WA wrong answer, PE wrong output format (checker exit
 codes 0, 1, 2), TL over the CPU time limit or the wall-clock cap (twice the
 limit plus one second), RE killed by a signal, a non-zero exit code or more
 than 64 MiB of output, ML over the memory limit (peak resident memory of the
-program alone). Every program runs through the runner vrun, in a process group
+program alone). Every program runs through the runner vrun, in a session
 of its own that is killed whole at the end of the run.
 A checker failure, an invalid test, a failing generator, a missing program or
 a main solution that gives no answer stops the run as a fault of the package.
@@ -55,7 +55,8 @@ def parse(argv):
                    help="problems to check (A, B, C or a package folder name); default all")
     p.add_argument("-j", "--jobs", type=int, default=2, metavar="N",
                    help="programs run at once (default 2; -j 1 for precise timing)")
-    p.add_argument("--details", action="store_true", help="also print the solution-by-test matrix")
+    p.add_argument("--details", action="store_true", help="also print the solution-by-test matrix: per test and solution the "
+                        "verdict, CPU time (s) and peak memory (MiB)")
     p.add_argument("--package", action="append", metavar="FILE",
                    help="package file to check instead of the three problems (repeatable); also a problem "
                         "in the ICPC problem package format (its folder or zip), as --export writes it")

@@ -7,7 +7,6 @@ wall-clock cap; the interactor writes the test output."""
 import os
 import signal
 import threading
-import time
 from dataclasses import dataclass
 
 from . import runner
@@ -18,15 +17,17 @@ class PairResult:
     solution: runner.RunResult
     interactor: runner.RunResult
     interactor_first: bool    # the interactor ended while the solution still ran
-    idle: bool                # the wall cap stopped both (each waiting for the other, or too slow)
+    idle: bool                # the wall cap stopped the pair (each waiting for the other, or too slow)
 
 
 def run_pair(solution_argv, interactor_argv, solution_err, interactor_err, limits, tool_limits):
     to_interactor = os.pipe()   # solution stdout -> interactor stdin
     to_solution = os.pipe()     # interactor stdout -> solution stdin
-    tool = runner.Limits(cpu=tool_limits.cpu, wall=limits.wall, memory=tool_limits.memory,
+    # The interactor's cap is a little longer, so that a pair waiting for
+    # each other ends at the solution's cap.
+    tool = runner.Limits(cpu=tool_limits.cpu, wall=limits.wall + 1.0, memory=tool_limits.memory,
                          output=tool_limits.output)
-    procs, ended, results = [], [0.0, 0.0], [None, None]
+    procs, results = [], [None, None]
     try:
         procs.append(runner.start(solution_argv, f"/dev/fd/{to_solution[0]}", f"/dev/fd/{to_interactor[1]}",
                                   solution_err, limits, pass_fds=(to_solution[0], to_interactor[1])))
@@ -50,7 +51,6 @@ def run_pair(solution_argv, interactor_argv, solution_err, interactor_err, limit
             results[index] = runner.finish(procs[index])
         except Exception as e:   # reported by the caller's thread
             errors.append(e)
-        ended[index] = time.monotonic()
 
     waiter = threading.Thread(target=wait, args=(1,))
     waiter.start()
@@ -59,5 +59,8 @@ def run_pair(solution_argv, interactor_argv, solution_err, interactor_err, limit
     if errors:
         raise errors[0]
     solution, interactor = results
-    return PairResult(solution, interactor, interactor_first=ended[1] < ended[0] and not interactor.stopped,
-                      idle=solution.stopped == "wall" and interactor.stopped == "wall")
+    # vrun's reaping times order the two ends: a program sees the other's end
+    # of the pipes close only after the other was reaped.
+    first = interactor.ended < solution.ended and not interactor.stopped
+    idle = solution.stopped == "wall" or interactor.stopped == "wall"
+    return PairResult(solution, interactor, interactor_first=first, idle=idle)

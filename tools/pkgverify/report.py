@@ -102,7 +102,8 @@ def findings_lines(report):
             parts.append(f"slowest accepted {a['time']:.2f} s ({a['solution']}, test {a['test']})")
         if m["fastest_time_limit"]:
             t = m["fastest_time_limit"]
-            parts.append(f"fastest TL {t['time']:.2f} s ({t['solution']}, test {t['test']})")
+            capped = ", stopped by the wall-clock cap" if t.get("wall_capped") else ""
+            parts.append(f"fastest TL {t['time']:.2f} s ({t['solution']}, test {t['test']}{capped})")
         lines.append("  time-limit margins: " + "; ".join(parts))
     for r in found.repeated:
         times = " ".join(f"{t:.2f}" for t in r["times"])
@@ -125,4 +126,5 @@ def details(report):
             mark = "*" if o.repeats else ""   # judged on the median of serial repeats
             row.append(f"{o.verdict} {_time(o.time, pkg.time_limit, o.verdict == 'TL')}{mark} {_mib(o.memory)}")
         rows.append(row + [f"line {t.plan.line}: {t.plan.text}"])
-    return "\n".join("  " + line for line in _table(headers, rows))
+    legend = "  each cell: verdict, CPU time (s; * judged on the median of repeats), peak memory (MiB)"
+    return "\n".join([legend] + ["  " + line for line in _table(headers, rows)])

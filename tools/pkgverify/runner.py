@@ -44,6 +44,7 @@ class RunResult:
     memory: int               # bytes, peak resident set of the program alone
     stopped: str = ""         # "cpu", "wall", "memory", "output" when a limit ended it
     message: str = ""         # why the program could not be started
+    ended: float = 0.0        # when vrun reaped the program (monotonic clock)
 
     @property
     def normal(self):
@@ -140,4 +141,5 @@ def finish(proc):
     return RunResult(exit_code=int(values["exit_code"]), cpu=float(values["cpu"]), wall=float(values["wall"]),
                      memory=int(values["memory_kib"]) << 10,
                      stopped=status if status in ("cpu", "wall", "memory", "output") else "",
-                     message=values.get("message", "") if status == "error" else "")
+                     message=values.get("message", "") if status == "error" else "",
+                     ended=float(values.get("ended", 0)))

@@ -39,6 +39,8 @@ class Stress:
     def __init__(self, judge, first, second, work):
         self.judge = judge
         self.pkg = judge.pkg
+        if self.pkg.interactor:
+            raise PackageError(f"{self.pkg.path}: --stress compares batch solutions; this problem is interactive")
         if not self.pkg.stress:
             raise PackageError(f"{self.pkg.path}: no 'stress' line (a generator template) for --stress")
         self.solutions = (self.pkg.solution(first), self.pkg.solution(second))

@@ -1,6 +1,6 @@
 // vrun: runs one program the way a judge does and reports what it used.
 //
-// The program starts in a process group of its own, with standard input,
+// The program starts in a session and process group of its own, with standard input,
 // output and error on files. The kernel enforces a CPU backstop (RLIMIT_CPU a
 // little above the limit) and the output cap (RLIMIT_FSIZE) even if vrun dies;
 // vrun itself watches CPU time, wall-clock time, peak memory and output size,
@@ -42,7 +42,8 @@ namespace {
 const char* const USAGE =
     "usage: vrun [options] -- PROGRAM [ARGUMENTS...]\n"
     "\n"
-    "Runs PROGRAM in a process group of its own under limits and prints the result.\n"
+    "Runs PROGRAM in a session and process group of its own under limits and prints\n"
+    "the result.\n"
     "\n"
     "options:\n"
     "  --stdin FILE     standard input (default /dev/null)\n"
@@ -64,6 +65,8 @@ const char* const USAGE =
     "      program could not be started (message says why)\n"
     "  exit_code=N      exit status, or minus the signal number\n"
     "  cpu=S  wall=S    seconds, three decimals\n"
+    "  ended=S          when the program was reaped, on the monotonic clock\n"
+    "                   (orders the two runs of an interactive pair)\n"
     "  memory_kib=N     peak resident memory of the largest process of the run\n"
     "  output_bytes=N   size of the standard output file\n"
     "  message=TEXT     for status=error\n"
@@ -171,7 +174,9 @@ sigset_t handled_signals() {
 // In the forked child: files, group, limits, then exec.
 [[noreturn]] void start_program(const Options& o, int report_fd, pid_t runner) {
     auto fail = [report_fd](const char* step) { start_failed(report_fd, step); };
-    if (setpgid(0, 0) != 0) fail("setpgid");
+    // A session of its own: its own process group, no terminal, and a fair
+    // share of the processors of its own, as the scheduler groups by session.
+    if (setsid() < 0) fail("setsid");
     // The program dies with vrun, even when vrun is killed outright.
     if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) fail("prctl");
     if (getppid() != runner) _exit(127);
@@ -303,6 +308,8 @@ struct Usage {
 };
 
 // Kills the program's group, then every remaining descendant, and reaps them all.
+// Descendants found by their parent (vrun) include a program killed before it
+// made its group.
 void kill_everything(pid_t group, Usage& usage) {
     kill(-group, SIGKILL);
     for (;;) {
@@ -346,8 +353,6 @@ int main(int argc, char** argv) {
         start_program(o, report[1], runner);
     }
     close(report[1]);
-    // The group exists before vrun may need to kill it.
-    setpgid(child, child);
 
     Usage usage;
     std::string stopped;      // the limit that ended the run, or "interrupted"
@@ -396,7 +401,9 @@ int main(int argc, char** argv) {
         delay_us = std::min(delay_us * 2, 10000L);
     }
     if (!reaped) {
+        // By pid too: the program may not have made its group yet.
         kill(-child, SIGKILL);
+        kill(child, SIGKILL);
         rusage r{};
         while (wait4(child, &status, 0, &r) < 0 && errno == EINTR) {
         }
@@ -436,8 +443,8 @@ int main(int argc, char** argv) {
                           : exit_code == 0  ? "ok"
                           : exit_code > 0   ? "exit"
                                             : "signal";
-    std::printf("status=%s\nexit_code=%d\ncpu=%.3f\nwall=%.3f\nmemory_kib=%llu\noutput_bytes=%llu\n", verdict,
-                exit_code, usage.cpu, wall, static_cast<unsigned long long>(usage.peak >> 10),
+    std::printf("status=%s\nexit_code=%d\ncpu=%.3f\nwall=%.3f\nended=%.6f\nmemory_kib=%llu\noutput_bytes=%llu\n",
+                verdict, exit_code, usage.cpu, wall, start + wall, static_cast<unsigned long long>(usage.peak >> 10),
                 static_cast<unsigned long long>(file_size(o.out)));
     return 0;
 }
