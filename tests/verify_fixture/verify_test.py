@@ -396,8 +396,9 @@ class Export(unittest.TestCase):
         done, _ = fixture.run("--export", "icpc", out)
         fixture.close()
         self.assertEqual(done.returncode, 1, done.stderr)
-        self.assertIn("verify: nothing exported: a judge would see the contradicted roles as failed expectations\n",
-                      done.stdout)
+        self.assertEqual(done.stdout.splitlines()[-2:],
+                         ["verify: nothing exported: a judge would see the contradicted roles as failed expectations",
+                          f"verify: report in {os.path.join(fixture.work, 'verify-report.html')}"])
         self.assertFalse(os.path.exists(out))
 
     def test_program_without_a_source_is_a_fault_before_writing(self):

@@ -244,8 +244,6 @@ def check(packages, bin_dir, session, args, start):
         print(f"verify: roles contradicted: {'; '.join(contradicted)} ({elapsed:.1f} s; {json_path})")
     elif not faults:
         print(f"verify: every role holds ({elapsed:.1f} s; results in {json_path})")
-    if session.report:
-        print(f"verify: report in {session.report}")
     if args.export and faults:
         print("verify: nothing exported: the package has faults")
     elif args.export and contradicted:
@@ -254,4 +252,6 @@ def check(packages, bin_dir, session, args, start):
         for folder, zip_path in export_icpc(done, os.path.abspath(args.export[1]), os.path.join(ROOT, "vardex"),
                                            os.path.join(ROOT, "tools", "checkers")):
             print(f"verify: exported {folder} ({zip_path})")
+    if session.report:
+        print(f"verify: report in {session.report}")
     return exit_code
