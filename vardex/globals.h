@@ -18,6 +18,7 @@
 #include "result.h"
 #include "random.h"
 #include "validator.h"
+#include "icpc.h"
 #include "guard.h"
 #include "modes.h"
 #include "options.h"
@@ -39,6 +40,11 @@ inline std::string checkerName = "untitled checker";
 inline random_t rnd;
 
 inline Validator validator;
+
+#ifdef VARDEX_ICPC
+// Read by verdicts the exit-time guard reports: built before it.
+inline std::string __vardex_icpcFeedbackDir;
+#endif
 
 inline VardexFinalizeGuard vardexFinalizeGuard;
 

@@ -5,6 +5,7 @@
 
 #include "verdicts.h"
 #include "validator.h"
+#include "icpc.h"
 
 struct VardexFinalizeGuard {
     static inline bool alive = true;   // armed; disarmed for good by the destructor
@@ -24,6 +25,13 @@ struct VardexFinalizeGuard {
                 __vardex_fail("Validator must end with readEof call.");
         }
         validator.writeTestOverviewLog();
+#ifdef VARDEX_ICPC
+        // A validator that read its test to the end and returned accepts it.
+        if (vardexMode == _validator && !__vardex_icpcVerdictGiven) {
+            std::fflush(nullptr);
+            std::_Exit(__vardex_icpcAccept);
+        }
+#endif
     }
 };
 

@@ -15,6 +15,7 @@
 #include "instream.h"
 #include "result.h"
 #include "guard.h"
+#include "icpc.h"
 
 // The interactor's test output: a file stream that keeps its file name, so
 // that a failure to write the file is reported by name. Constructed after the
@@ -88,10 +89,17 @@ inline void __vardex_closeTestOutput() {
 }
 
 // The checker's arguments, shown by the usage messages and the help.
+#ifdef VARDEX_ICPC
+inline const char* const __vardex_checkerArguments =
+    "<input-file> <answer-file> <feedback-dir> [<arguments>...] < <output-file>";
+inline const char* const __vardex_interactorArguments =
+    "<input-file> <answer-file> <feedback-dir> [<arguments>...]";
+#else
 inline const char* const __vardex_checkerArguments =
     "<input-file> <output-file> <answer-file> [<report-file> [<-appes>]]";
 inline const char* const __vardex_interactorArguments =
     "<input-file> <output-file> [<answer-file> [<report-file> [<-appes>]]]";
+#endif
 
 [[noreturn]] inline void __vardex_usage(const char* arguments, bool withHelpHint) {
     std::string message = std::string("Program must be run with the following arguments: ") + arguments;
@@ -121,6 +129,28 @@ inline bool __vardex_isAppesSwitch(const char* argument) {
     return !std::strcmp(argument, "-APPES") || !std::strcmp(argument, "-appes");
 }
 
+#ifdef VARDEX_ICPC
+// The judge's command line: input, answer, feedback folder, then the judge's
+// flags (ignored). The output under test (or the participant) is standard
+// input; verdicts are written to the feedback folder from here on.
+inline void __vardex_icpcRegister(int argc, char* argv[], const char* arguments) {
+    if (argc < 4) __vardex_usage(arguments, true);
+    resultName = "";
+    appesMode = false;
+    __vardex_icpcFeedbackDir = argv[3];
+    if (!__vardex_standardInputOpen()) quit(_fail, "Standard input is closed");
+    inf.init(argv[1], _input);
+    if (vardexMode == _interactor) {
+        tout.fileName = __vardex_icpcFeedbackDir + "/testoutput.txt";
+        tout.open(tout.fileName, std::ios_base::out);
+        if (tout.fail() || !tout.is_open())
+            quit(_fail, "Can not write to the test-output-file '" + tout.fileName + "'");
+    }
+    ouf.init(stdin, _output);
+    ans.init(argv[2], _answer);
+}
+#endif
+
 // Registers a checker: input, output and answer files, then optionally the
 // result file and the XML switch.
 inline void registerVardexCmd(int argc, char* argv[]) {
@@ -128,6 +158,10 @@ inline void registerVardexCmd(int argc, char* argv[]) {
     vardexMode = _checker;
     __vardex_set_binary(stdin);
     if (argc > 1 && !std::strcmp("--help", argv[1])) __vardex_help(__vardex_checkerArguments);
+#ifdef VARDEX_ICPC
+    __vardex_icpcRegister(argc, argv, __vardex_checkerArguments);
+    return;
+#endif
     if (argc < 4 || argc > 6) __vardex_usage(__vardex_checkerArguments, true);
 
     resultName = "";
@@ -161,6 +195,10 @@ inline void registerInteraction(int argc, char* argv[]) {
     vardexMode = _interactor;
     __vardex_set_binary(stdin);
     if (argc > 1 && !std::strcmp("--help", argv[1])) __vardex_help(__vardex_interactorArguments);
+#ifdef VARDEX_ICPC
+    __vardex_icpcRegister(argc, argv, __vardex_interactorArguments);
+    return;
+#endif
     if (argc < 3 || argc > 6) __vardex_usage(__vardex_interactorArguments, true);
 
     resultName = "";

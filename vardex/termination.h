@@ -20,6 +20,7 @@
 #include "validator.h"
 #include "guard.h"
 #include "modes.h"
+#include "icpc.h"
 
 [[noreturn]] inline void halt(int exitCode) {
     if (__vardex_terminating) {
@@ -110,6 +111,9 @@ struct __vardex_verdictLabel {
 
 inline void InStream::quit(TResult result, const char* msg) {
     if (VardexFinalizeGuard::alive) vardexFinalizeGuard.quitCalls++;
+#ifdef VARDEX_ICPC
+    __vardex_icpcVerdictGiven = true;
+#endif
 
     std::string message = trim(msg);
     if (__vardex_hasTestCase) {
@@ -197,6 +201,25 @@ inline void InStream::quit(TResult result, const char* msg) {
     quitscr(7, printable.c_str());
     std::fprintf(stderr, "\n");
 
+#ifdef VARDEX_ICPC
+    // The judge shows the label and the message; a score goes beside them.
+    if (!__vardex_icpcFeedbackDir.empty()) {
+        std::string score;
+        if (label.reported == _points) {
+            if (__vardex_points > std::numeric_limits<double>::max()) quit(_fail, "Expected points, but infinity found");
+            score = removeDoubleTrailingZeroes(format("%.10f", __vardex_points));
+        } else if (partial) {
+            score = vtos(label.reported - _partially_correct);
+        }
+        if (!__vardex_icpcWriteFeedback("judgemessage.txt", label.text + printable) ||
+            (!score.empty() && !__vardex_icpcWriteFeedback("score.txt", score))) {
+            const std::string folder = __vardex_icpcFeedbackDir;
+            __vardex_icpcFeedbackDir = "";
+            quits(_fail, "Can not write to the feedback folder '" + folder + "'");
+        }
+    }
+#endif
+
     inf.close();
     ouf.close();
     ans.close();
@@ -204,7 +227,11 @@ inline void InStream::quit(TResult result, const char* msg) {
 
     textColor(7);
     if (!resultName.empty()) std::fprintf(stderr, "See file to check exit message\n");
+#ifdef VARDEX_ICPC
+    halt(__vardex_icpcExitCode(label.reported));
+#else
     halt(resultExitCode(label.reported));
+#endif
 }
 
 inline void InStream::quits(TResult result, std::string msg) { quit(result, msg.c_str()); }

@@ -4,6 +4,7 @@
 // The areas, bottom layer first; each header includes only what it uses:
 //   platform.h    console attributes, binary mode, standard-input probe, the strict line end; standard library only
 //   verdicts.h    TResult, modes, exit codes, formatting buffer, verdict routine declarations; standard library only
+//   icpc.h        the judge convention of the ICPC problem package format, only with VARDEX_ICPC; uses verdicts
 //   format.h      format, vtos, split/trim, expectedButFound, println, message helpers
 //                 (englishEnding, compress, upperCase, lowerCase, toString); uses verdicts
 //   compare.h     doubleCompare, doubleDelta; uses verdicts, format
@@ -12,15 +13,15 @@
 //   random.h      random_t, shuffle; uses verdicts
 //   pattern.h     pattern matching and generation; uses verdicts, random
 //   validator.h   Validator, features, registerValidation; uses platform, verdicts, instream
-//   guard.h       the exit-time guard; uses verdicts, validator
+//   guard.h       the exit-time guard; uses verdicts, validator, icpc
 //   modes.h       checker and interactor registration, help, tout; uses platform, verdicts, format, instream, result,
-//                 guard
+//                 guard, icpc
 //   options.h     registerGen and the option parser; uses platform, verdicts, format, random
 //   sources.h     character sources and character reading; uses platform, verdicts, format, instream, guard
 //   tokens.h      token and line reading; uses verdicts, format, instream, pattern, sources
 //   numbers.h     number reading and range checks; uses verdicts, format, instream, validator, tokens
 //   termination.h InStream::quit, every verdict routine (ensure and ensuref too), halt; uses platform,
-//                 verdicts, format, instream, result, validator, guard, modes
+//                 verdicts, format, instream, result, validator, guard, modes, icpc
 //   globals.h     every global object, in construction order (why: see there); uses the areas it defines
 // Verdict routines are declared in verdicts.h and defined in termination.h, the
 // reading members are declared in instream.h and defined in sources.h, tokens.h
@@ -62,6 +63,7 @@
 
 #include "platform.h"
 #include "verdicts.h"
+#include "icpc.h"
 #include "format.h"
 #include "compare.h"
 #include "instream.h"

@@ -2,13 +2,15 @@
 
 import argparse
 import glob
+import json
 import os
 import signal
 import sys
 import time
 import traceback
 
-from . import build, results, runner
+from . import build, html_report, icpc, results, runner
+from .export import export_icpc
 from . import report as reports
 from .judge import Judge
 from .package import PackageError, ROLE_RULES, load
@@ -38,7 +40,12 @@ a main solution that gives no answer stops the run as a fault of the package.
 Exit code: 0 every role holds, 1 some role is contradicted (or --stress found
 a disagreement), 2 a fault of the package or of the command line, an
 interruption (SIGINT, SIGTERM) or an unexpected error. The results file
-(verify-results.json in the work folder) is written at every end."""
+(verify-results.json in the work folder) is written at every end, and drawn
+in verify-report.html beside it (one offline page: open it in a browser).
+
+--export icpc OUT_DIR writes each problem in the ICPC problem package format
+after a check in which every role holds; --package OUT_DIR/<problem> (or its
+zip) checks such a problem, built from its sources, with the same roles."""
 
 
 def parse(argv):
@@ -51,7 +58,11 @@ def parse(argv):
     p.add_argument("--details", action="store_true", help="also print the solution-by-test matrix: per test and solution the "
                         "verdict, CPU time (s) and peak memory (MiB)")
     p.add_argument("--package", action="append", metavar="FILE",
-                   help="package file to check instead of the three problems (repeatable)")
+                   help="package file to check instead of the three problems (repeatable); also a problem "
+                        "in the ICPC problem package format (its folder or zip), as --export writes it")
+    p.add_argument("--export", nargs=2, metavar=("FORMAT", "OUT_DIR"),
+                   help="after a check in which every role holds, write each problem in FORMAT (icpc: "
+                        "the ICPC problem package format) to OUT_DIR/<problem>/ and OUT_DIR/<problem>.zip")
     p.add_argument("--bin", metavar="DIR", help="folder of the programs (default <build folder>/bin)")
     p.add_argument("--work", metavar="DIR",
                    help="folder for tests, outputs and verify-results.json (default build)")
@@ -70,15 +81,19 @@ def parse(argv):
         p.error("-j needs a positive number")
     if args.seeds < 0:
         p.error("--seeds needs a number >= 0 (0: until interrupted)")
+    if args.export and args.export[0] != "icpc":
+        p.error(f"--export: unknown format '{args.export[0]}' (known: icpc)")
+    if args.export and args.stress:
+        p.error("--export and --stress do not go together")
     return args
 
 
-def select_packages(args):
+def select_packages(args, work):
     # By default every problem folder of the repository: problem_*/package.txt.
     paths = args.package or sorted(glob.glob(os.path.join(ROOT, "problem_*", "package.txt")))
     if not paths:
         raise PackageError(f"no problem_*/package.txt in {ROOT}")
-    packages = [load(p) for p in paths]
+    packages = [icpc.load(p, work, args.jobs) if icpc.is_problem(p) else load(p) for p in paths]
     if not args.problems:
         return packages
     chosen = []
@@ -99,6 +114,7 @@ class Session:
         self.work, self.mode = work, mode
         self.entries = []
         self.current = None       # (Judge, start time) of the problem being checked
+        self.report = None        # the HTML report, once written
 
     def finish_problem(self, state, fault=""):
         judge, ran_at = self.current
@@ -112,7 +128,11 @@ class Session:
             self.finish_problem(state, reason if end in ("fault", "error") else "")
         if self.work is None:
             return None
-        return results.write(self.work, exit_code, end, reason, self.entries, self.mode)
+        path = results.write(self.work, exit_code, end, reason, self.entries, self.mode)
+        if path:
+            with open(path, encoding="utf-8") as f:
+                self.report = html_report.write(json.load(f), os.path.join(self.work, html_report.FILE_NAME))
+        return path
 
 
 def _interrupt(signum, frame):
@@ -120,6 +140,7 @@ def _interrupt(signum, frame):
         return
     runner.stop_all()
     build.stop()
+    icpc.stop()
     raise Interrupted(signal.Signals(signum).name)
 
 
@@ -138,9 +159,10 @@ def main(argv=None):
         bin_dir = os.path.abspath(args.bin or os.path.join(build_dir, "bin"))
         if args.stress:
             args.problems = [args.stress[0]]
-        packages = select_packages(args)
+        packages = select_packages(args, work)
         if not args.no_build:
-            programs = [name for p in packages for name in p.programs()]
+            # An imported problem's programs are built from its own sources, not by CMake.
+            programs = [name for p in packages if not p.convention for name in p.programs()]
             os.makedirs(build_dir, exist_ok=True)
             build.build(ROOT, build_dir, programs, os.path.join(build_dir, "verify-build.log"))
         runner.use(os.path.abspath(args.runner or os.path.join(build_dir, "bin", "vrun")))
@@ -194,11 +216,13 @@ def _write_or_say(session, exit_code, end, reason):
 
 def check(packages, bin_dir, session, args, start):
     contradicted = []
+    done = []
     faults = []
     for pkg in packages:
         judge = Judge(pkg, bin_dir, session.work, args.jobs)
         session.current = (judge, results.now())
         result = judge.run()
+        done.append(result)
         session.finish_problem("complete")
         print(reports.problem_table(result), flush=True)
         if args.details:
@@ -220,4 +244,14 @@ def check(packages, bin_dir, session, args, start):
         print(f"verify: roles contradicted: {'; '.join(contradicted)} ({elapsed:.1f} s; {json_path})")
     elif not faults:
         print(f"verify: every role holds ({elapsed:.1f} s; results in {json_path})")
+    if args.export and faults:
+        print("verify: nothing exported: the package has faults")
+    elif args.export and contradicted:
+        print("verify: nothing exported: a judge would see the contradicted roles as failed expectations")
+    elif args.export:
+        for folder, zip_path in export_icpc(done, os.path.abspath(args.export[1]), os.path.join(ROOT, "vardex"),
+                                           os.path.join(ROOT, "tools", "checkers")):
+            print(f"verify: exported {folder} ({zip_path})")
+    if session.report:
+        print(f"verify: report in {session.report}")
     return exit_code

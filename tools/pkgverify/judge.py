@@ -8,7 +8,7 @@ import sys
 from concurrent.futures import ThreadPoolExecutor, as_completed
 from dataclasses import dataclass, field
 
-from . import checks, interact, runner, scores
+from . import checks, icpc, interact, runner, scores
 from .package import PackageError, FAILING, role_holds
 from .runner import OUTPUT_LIMIT
 
@@ -106,7 +106,8 @@ class Progress:
 class Judge:
     def __init__(self, package, bin_dir, work_dir, jobs):
         self.pkg = package
-        self.bin_dir = bin_dir
+        self.bin_dir = package.bin_dir or bin_dir
+        self.icpc = package.convention == "icpc"
         self.dir = os.path.join(work_dir, "tests", package.ident)
         self.jobs = jobs
         limit = package.time_limit
@@ -224,11 +225,18 @@ class Judge:
         result = runner.run([self.program(self.pkg.validator), "--testOverviewLogFileName", log], path,
                              os.devnull, err, TOOL_LIMITS)
         bounds, features = _read_overview(log)
-        return result.normal, f"({result.describe()}): " + _tail(err), bounds, features
+        # An imported problem's validator follows that format's convention: 42 accepts.
+        accepted = result.normal or (self.icpc and not result.stopped and result.exit_code == icpc.ACCEPT)
+        return accepted, f"({result.describe()}): " + _tail(err), bounds, features
 
     # Step 3: the main solution's outputs are the answers (in an interactive
     # problem, the test outputs the interactor wrote for it).
     def make_answers(self, tests):
+        if all(t.plan.answer for t in tests):
+            for t in tests:     # answers given with the tests (an imported problem)
+                t.answer = t.path + ".a"
+                shutil.copyfile(t.plan.answer, t.answer)
+            return
         main = self.program(self.pkg.main.name)
 
         def one(test):
@@ -303,6 +311,8 @@ class Judge:
 
     def check(self, checker, test, output, report_base, answer=None):
         """(verdict, fraction, message) of the checker on one output."""
+        if self.icpc:
+            return self._check_icpc(checker, test, output, report_base, answer)
         err, report = report_base + ".err", report_base + ".xml"
         answer = answer or test.answer
         result = runner.run([checker] + self.pkg.checker_args + [test.path, output, answer, report, "-appes"],
@@ -338,6 +348,19 @@ class Judge:
         if verdict != "OK":
             return Outcome(verdict, sol.cpu, sol.memory, said.message, fraction)
         return self._checked(test, output, sol, base)
+
+    def _check_icpc(self, checker, test, output, report_base, answer=None):
+        """validator input answer feedback_dir < output: 42 accepts, 43 rejects."""
+        feedback = report_base + ".feedback"
+        os.makedirs(feedback, exist_ok=True)
+        result = runner.run([checker, test.path, answer or test.answer, feedback], output, os.devnull,
+                             report_base + ".err", TOOL_LIMITS)
+        message = _tail(os.path.join(feedback, "judgemessage.txt"))
+        verdict = None if result.stopped else icpc.checker_verdict(result.exit_code, message)
+        if verdict is None:
+            raise PackageError(self._where(test) + f": the output validator {self.pkg.checker} failed on "
+                               f"{output} ({result.describe()}): {message or _tail(report_base + '.err')}")
+        return verdict, 1.0 if verdict == "OK" else 0.0, message
 
 
 def _executable(path):

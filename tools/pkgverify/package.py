@@ -12,7 +12,7 @@ FAILING = ("WA", "PE", "PT", "TL", "RE", "ML")
 # PT: a points or partially-correct verdict worth less than the whole test
 # (its column shows only in problems that have one, or groups).
 
-ROLES = ("main", "accepted", "wrong-answer", "time-limit", "rejected", "score")
+ROLES = ("main", "accepted", "wrong-answer", "time-limit", "run-time-error", "rejected", "score")
 
 # The standard checkers of builtin:NAME and the programs behind them.
 BUILTIN_CHECKERS = {"tokens": "builtin_tokens", "integers": "builtin_integers", "reals": "builtin_reals",
@@ -30,6 +30,8 @@ Roles (a solution's results over all tests of its problem):
   accepted      every test OK
   wrong-answer  at least one WA, PE or PT (partial score), and no TL, RE or ML
   time-limit    at least one TL, and every other test OK
+  run-time-error
+                at least one RE, and every other test OK
   rejected      at least one test not OK (any failing verdict)
   score A..B    the score over the groups lies in A..B ("score 40" for exactly 40)"""
 
@@ -62,6 +64,8 @@ class PlanLine:
     generator: str = ""     # program name; empty for a file entry
     args: list = field(default_factory=list)
     file: str = ""          # absolute path of a hand-written test
+    sample: bool = False    # a hand-written test shown to contestants (marked 'sample')
+    answer: str = ""        # a given reference answer (imported packages); empty: the main solution's
     group: str = ""         # the group the test belongs to ("" before the first group line)
 
 
@@ -83,10 +87,12 @@ class Package:
     plan: list = field(default_factory=list)
     stress: str = ""        # generator template with {seed} and {lo..hi} ranges
     stress_line: int = 0
+    convention: str = ""    # "icpc": validator and checker follow that format's convention
+    bin_dir: str = ""       # folder of the programs when not the tool's --bin
 
     @property
     def main(self):
-        return next(s for s in self.solutions if s.role == "main")
+        return next((s for s in self.solutions if s.role == "main"), None)
 
     def programs(self):
         """Every program the package runs, each once, in the order first named."""
@@ -260,9 +266,10 @@ def _plan_line(number, text, folder, where, group=""):
     except ValueError as e:
         raise PackageError(f"{where}: {e}") from None
     if words[0] == "file":
-        if len(words) != 2:
-            raise PackageError(f"{where}: expected 'test file <path>'")
-        return PlanLine(number, text, file=os.path.normpath(os.path.join(folder, words[1])), group=group)
+        if len(words) not in (2, 3) or (len(words) == 3 and words[2] != "sample"):
+            raise PackageError(f"{where}: expected 'test file <path> [sample]'")
+        return PlanLine(number, text, file=os.path.normpath(os.path.join(folder, words[1])),
+                        sample=len(words) == 3, group=group)
     return PlanLine(number, text, generator=_program_name(words[0], where), args=words[1:], group=group)
 
 
@@ -308,6 +315,8 @@ def role_holds(role, counts, score=None, expected=None):
         return wrong > 0 and crashed == 0
     if role == "time-limit":
         return counts.get("TL", 0) > 0 and failed == counts.get("TL", 0)
+    if role == "run-time-error":
+        return counts.get("RE", 0) > 0 and failed == counts.get("RE", 0)
     if role == "rejected":
         return failed > 0
     raise ValueError(role)

@@ -34,6 +34,13 @@ def sources_hash(folder):
     return digest.hexdigest()
 
 
+def _size(path):
+    try:
+        return os.path.getsize(path)
+    except OSError:
+        return None
+
+
 def problem_entry(report, state, ran_at, fault=""):
     """One problem's entry. state: "complete", "interrupted", "fault" or "error"."""
     pkg = report.package
@@ -50,7 +57,7 @@ def problem_entry(report, state, ran_at, fault=""):
         "groups": [{"name": g.name, "points": g.points, "rule": g.rule,
                     "tests": [t.number for t in report.tests if t.plan.group == g.name]} for g in pkg.groups],
         "tests": [{"number": t.number, "file": t.path, "package_line": t.plan.line, "plan": t.plan.text,
-                   "group": t.plan.group or None,
+                   "bytes": _size(t.path), "sample": t.plan.sample, "group": t.plan.group or None,
                    "bounds": {k: sorted(v) for k, v in t.bounds.items()}, "features": t.features}
                   for t in report.tests],
         "solutions": [{
