@@ -354,11 +354,17 @@ inline const char* __vardex_scanDigits(const char* p, const char* end, unsigned 
 
 // text = the count characters at begin (not inside text), reusing text's
 // storage; cheaper than the general assignment for the short texts of numbers.
+// Growing by push_back stays inline while the capacity suffices (a resize
+// is a library call); the tokens of integers are at most 20 characters.
 inline void __vardex_assign(std::string& text, const char* begin, std::size_t count) {
-    if (count <= text.size())
+    if (count <= text.size()) {
         text.erase(count);
-    else
-        text.resize(count);
+    } else {
+        const std::size_t had = text.size();
+        if (count > text.capacity()) text.reserve(count);
+        for (std::size_t i = had; i < count; i++) text.push_back(begin[i]);
+        count = had;
+    }
     if (count > 0) std::memcpy(&text[0], begin, count);
 }
 
@@ -404,14 +410,23 @@ inline bool __vardex_readIntegerFast(InStream& stream, bool minus, long long low
 
 // Single values.
 
+// The general path of readInteger, kept out of line so that the fast path
+// inlines into the caller's loop.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+inline int __vardex_readIntegerSlow(InStream& stream) {
+    if (!stream.strict && stream.seekEof()) stream.quit(_unexpected_eof, "Unexpected end of file - int32 expected");
+    stream.readWordTo(stream.tokenBuffer);
+    const long long value = stringToLongLong(stream, stream.tokenBuffer);
+    if (value < INT_MIN || value > INT_MAX) __vardex_quitExpected(stream, "int32", stream.tokenBuffer);
+    return static_cast<int>(value);
+}
+
 inline int InStream::readInteger() {
     long long value;
     if (__vardex_readIntegerFast(*this, true, INT_MIN, INT_MAX, value)) return static_cast<int>(value);
-    if (!strict && seekEof()) quit(_unexpected_eof, "Unexpected end of file - int32 expected");
-    readWordTo(tokenBuffer);
-    value = stringToLongLong(*this, tokenBuffer);
-    if (value < INT_MIN || value > INT_MAX) __vardex_quitExpected(*this, "int32", tokenBuffer);
-    return static_cast<int>(value);
+    return __vardex_readIntegerSlow(*this);
 }
 
 inline int InStream::readInt() { return readInteger(); }

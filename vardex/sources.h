@@ -604,6 +604,21 @@ inline void InStream::readEof() {
     if (VardexFinalizeGuard::alive && this == &inf) vardexFinalizeGuard.readEofCalls++;
 }
 
+// The general path of readChar(c), out of line so that the block path inlines.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+inline char __vardex_readCharSlow(InStream& stream, char c) {
+    __vardex_recordLine(stream);
+    int found = stream.nextChar();
+    if (static_cast<char>(found) == c) return c;
+    if (found == '\r' || found == '\n')
+        stream.quit(_pe,
+                    ("Unexpected character #" + vtos(found) + ", but '" + std::string(1, c) + "' expected").c_str());
+    stream.quit(_pe, ("Unexpected character '" + std::string(1, static_cast<char>(found)) + "', but '" +
+                      std::string(1, c) + "' expected").c_str());
+}
+
 inline char InStream::readChar(char c) {
     // The expected character next in the block of a file source is taken at once.
     const bool taken = __vardex_withBlock(*this, [&](auto& source) {
@@ -614,13 +629,7 @@ inline char InStream::readChar(char c) {
         return true;
     });
     if (taken) return c;
-    __vardex_recordLine(*this);
-    int found = nextChar();
-    if (static_cast<char>(found) == c) return c;
-    if (found == '\r' || found == '\n')
-        quit(_pe, ("Unexpected character #" + vtos(found) + ", but '" + std::string(1, c) + "' expected").c_str());
-    quit(_pe, ("Unexpected character '" + std::string(1, static_cast<char>(found)) + "', but '" + std::string(1, c) +
-               "' expected").c_str());
+    return __vardex_readCharSlow(*this, c);
 }
 
 inline char InStream::readSpace() { return readChar(' '); }
