@@ -355,7 +355,7 @@ inline const char* __vardex_scanDigits(const char* p, const char* end, unsigned 
 // The digits from p on, as __vardex_scanDigits reads them, for a text with at
 // least 16 bytes left before its end: two words, no loop. A run of 16 digits
 // or more goes through __vardex_scanDigits.
-inline const char* __vardex_scanDigitsOf16(const char* p, const char* end, unsigned long long& value) {
+__VARDEX_HOT const char* __vardex_scanDigitsOf16(const char* p, const char* end, unsigned long long& value) {
 #ifdef VARDEX_EIGHT_DIGITS
     static const std::uint64_t powers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
     std::uint64_t first;
@@ -415,7 +415,7 @@ inline void __vardex_assign(std::string& text, const char* begin, std::size_t co
 // are skipped, which the general path would skip too) and the result is false:
 // the general path then reads and judges them.
 template <typename Source>
-bool __vardex_scanInteger(Source& source, InStream& stream, bool minus, long long lowest, long long highest,
+__VARDEX_HOT bool __vardex_scanInteger(Source& source, InStream& stream, bool minus, long long lowest, long long highest,
                           long long& value) {
     if (!stream.strict) __vardex_scanBlanks(source);
     if (!source.fill()) return false;
@@ -443,20 +443,18 @@ bool __vardex_scanInteger(Source& source, InStream& stream, bool minus, long lon
     return true;
 }
 
-inline bool __vardex_readIntegerFast(InStream& stream, bool minus, long long lowest, long long highest,
+__VARDEX_HOT bool __vardex_readIntegerFast(InStream& stream, bool minus, long long lowest, long long highest,
                                      long long& value) {
-    return __vardex_withBlock(
-        stream, [&](auto& source) { return __vardex_scanInteger(source, stream, minus, lowest, highest, value); });
+    return __vardex_withBlock(stream, [&](auto& source) __VARDEX_HOT_LAMBDA {
+        return __vardex_scanInteger(source, stream, minus, lowest, highest, value);
+    });
 }
 
 // Single values.
 
 // The general path of readInteger, kept out of line so that the fast path
 // inlines into the caller's loop.
-#if defined(__GNUC__)
-__attribute__((noinline))
-#endif
-inline int __vardex_readIntegerSlow(InStream& stream) {
+__VARDEX_COLD int __vardex_readIntegerSlow(InStream& stream) {
     if (!stream.strict && stream.seekEof()) stream.quit(_unexpected_eof, "Unexpected end of file - int32 expected");
     stream.readWordTo(stream.tokenBuffer);
     const long long value = stringToLongLong(stream, stream.tokenBuffer);

@@ -525,7 +525,7 @@ inline void InStream::reset(std::FILE* file) {
 // source, fastPathsApply() holding) and returns what it returns; returns false
 // without calling it otherwise.
 template <typename Scan>
-bool __vardex_withBlock(InStream& stream, Scan&& scan) {
+__VARDEX_HOT bool __vardex_withBlock(InStream& stream, Scan&& scan) {
     BufferedFileInputStreamReader* buffered = stream.bufferedReader;
     if (buffered != nullptr && buffered == stream.reader && buffered->fastPathsApply()) return scan(*buffered);
     FileInputStreamReader* standard = stream.standardReader;
@@ -593,9 +593,21 @@ inline bool InStream::seekEoln() {
     return eoln();
 }
 
+__VARDEX_COLD void __vardex_readEolnSlow(InStream& stream) {
+    __vardex_recordLine(stream);
+    if (!stream.eoln()) stream.quit(_pe, "Expected EOLN");
+}
+
+// A line end that lies whole in the block of a file source is taken there,
+// with the line it ends recorded as the general path records it.
 inline void InStream::readEoln() {
-    __vardex_recordLine(*this);
-    if (!eoln()) quit(_pe, "Expected EOLN");
+    const bool taken = __vardex_withBlock(*this, [&](auto& source) {
+        const int line = source.currentLine();
+        if (!__vardex_scanLineEnd(source, strict)) return false;
+        lastLine = line;
+        return true;
+    });
+    if (!taken) __vardex_readEolnSlow(*this);
 }
 
 inline void InStream::readEof() {
@@ -605,10 +617,7 @@ inline void InStream::readEof() {
 }
 
 // The general path of readChar(c), out of line so that the block path inlines.
-#if defined(__GNUC__)
-__attribute__((noinline))
-#endif
-inline char __vardex_readCharSlow(InStream& stream, char c) {
+__VARDEX_COLD char __vardex_readCharSlow(InStream& stream, char c) {
     __vardex_recordLine(stream);
     int found = stream.nextChar();
     if (static_cast<char>(found) == c) return c;

@@ -77,10 +77,7 @@ private:
     __vardex_LastBoundsHit lastBoundsHit;
 
     // The name test and the look-up, out of line so that the shortcut inlines.
-#if defined(__GNUC__)
-    __attribute__((noinline))
-#endif
-    void recordBoundsHit(const std::string& name, ValidatorBoundsHit hit) {
+    __VARDEX_COLD void recordBoundsHit(const std::string& name, ValidatorBoundsHit hit) {
         if (__vardex_hasRestrictedChar(name, true)) return;
         ValidatorBoundsHit& recorded = boundsHitByName[name];
         recorded = recorded.merge(hit);
