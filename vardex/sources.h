@@ -416,8 +416,8 @@ bool __vardex_scanLineRun(Source& source, std::string& text) {
 }
 
 // A line end, consumed as eoln consumes it, when it lies whole in the block
-// and eoln finds it: LF or CR LF when lenient, CR LF when strict (LF with
-// VARDEX_STRICT_LF). In every other case nothing is consumed and the result
+// and eoln finds it: LF or CR LF when lenient, the strict line end when strict
+// (platform.h). In every other case nothing is consumed and the result
 // is false: eoln then decides character by character.
 template <typename Source>
 bool __vardex_scanLineEnd(Source& source, bool strict) {
@@ -426,12 +426,12 @@ bool __vardex_scanLineEnd(Source& source, bool strict) {
     if (p == end) return false;
     std::size_t length;
     if (*p == '\n') {
-#ifndef VARDEX_STRICT_LF
+#if !__VARDEX_STRICT_EOLN_LF
         if (strict) return false;
 #endif
         length = 1;
     } else if (*p == '\r' && p + 1 != end && p[1] == '\n') {
-#ifdef VARDEX_STRICT_LF
+#if __VARDEX_STRICT_EOLN_LF
         if (strict) return false;
 #endif
         length = 2;

@@ -11,7 +11,7 @@ import tempfile
 import time
 import unittest
 
-from verify_test import BIN, ROOT, Fixture
+from verify_test import BIN, ROOT, RUNNER, Fixture
 
 BUILTIN = os.environ.get("VERIFY_BUILTIN_BIN", os.path.join(ROOT, "build", "bin"))
 
@@ -366,7 +366,8 @@ class Coverage(unittest.TestCase):
     def test_example_problem(self):
         with tempfile.TemporaryDirectory() as work:
             done = subprocess.run([sys.executable, os.path.join(ROOT, "verify"), "--no-build", "--package",
-                                   os.path.join(ROOT, "examples", "package.txt"), "--bin", BUILTIN, "--work", work],
+                                   os.path.join(ROOT, "examples", "package.txt"), "--bin", BUILTIN, "--runner", RUNNER,
+                                   "--work", work],
                                   capture_output=True, text=True, timeout=120)
             self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
             with open(os.path.join(work, "verify-results.json")) as f:
