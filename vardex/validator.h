@@ -39,28 +39,28 @@ inline bool __vardex_hasRestrictedChar(const std::string& name, bool digitsRestr
 class __vardex_LastBoundsHit {
 public:
     bool covers(const std::string& name, ValidatorBoundsHit hit, std::size_t mapSize) const {
-        if (!valid || mapSize != size || name.size() != this->name.size()) return false;
+        if (!valid || mapSize != sizeThen || name.size() != lastName.size()) return false;
         if ((hit.minValueHit && !flags.minValueHit) || (hit.maxValueHit && !flags.maxValueHit)) return false;
         // Names are short: a plain loop beats a library call here.
         const char* a = name.data();
-        const char* b = this->name.data();
+        const char* b = lastName.data();
         for (std::size_t i = 0; i < name.size(); i++)
             if (a[i] != b[i]) return false;
         return true;
     }
 
-    void remember(const std::string& recordedName, ValidatorBoundsHit recorded, std::size_t mapSize) {
-        if (name.size() != recordedName.size() || name != recordedName) name = recordedName;
+    void remember(const std::string& name, ValidatorBoundsHit recorded, std::size_t mapSize) {
+        if (lastName != name) lastName = name;
         flags = recorded;
-        size = mapSize;
+        sizeThen = mapSize;
         valid = true;
     }
 
 private:
     bool valid = false;
-    std::string name;
+    std::string lastName;
     ValidatorBoundsHit flags;
-    std::size_t size = 0;
+    std::size_t sizeThen = 0;
 };
 
 class Validator {
