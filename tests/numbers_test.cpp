@@ -266,6 +266,48 @@ INSTANTIATE_TEST_SUITE_P(
     CaseTitle());
 
 // Array sizes are checked first, under the name of the member called.
+// Integers with 16 or more bytes after their start are converted from whole
+// words of the block. Every digit count and both signs, on standard input and
+// in a named file, must read as written; a token the scan must not take (a
+// leading zero, "-0", a value outside int) goes on to the general path's
+// refusal even with plenty of bytes after it.
+TEST(IntegerScan, EveryDigitCountAndSignReadsAsWritten) {
+    const std::string digits = "1234567890123456789";
+    std::string input, strictReads, lenientReads, values;
+    for (std::size_t count = 1; count <= digits.size(); count++)
+        for (const std::string sign : {"", "-"}) {
+            const std::string token = sign + digits.substr(0, count);
+            input += token + " ";
+            strictReads += "inf readLong;inf readSpace;";
+            lenientReads += "ouf readLong;";
+            values += token + " ";
+        }
+    input += "0\n";
+    SCOPED_TRACE(input);
+    ChildResult strict = runValidator(strictReads + "inf readLong;inf readEoln;inf readEof", input);
+    std::string spaced;
+    for (std::size_t at = 0, next; (next = values.find(' ', at)) != std::string::npos; at = next + 1)
+        spaced += values.substr(at, next - at) + " space ";
+    EXPECT_EQ(strict.out, spaced + "0 eoln eof\n");
+    EXPECT_EQ(strict.exitCode, 0) << strict.err;
+    ChildResult lenient = runChecker(lenientReads + "ouf readLong", {{"out.txt", input}});
+    EXPECT_EQ(lenient.err, "ok " + values + "0\n");
+
+    const std::string padding = " " + std::string(20, '7') + "\n";
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"inf readInt", expectedInt32("2147483648")},  {"inf readInt", expectedInt32("-2147483649")},
+        {"inf readLong", expectedInteger("-0")},       {"inf readLong", expectedInteger("0123456789012345")},
+        {"inf readLong", expectedInt64("9223372036854775808")},
+        {"inf readUnsignedLong", expectedUnsigned("-5")}};
+    for (const auto& [reader, message] : refused) {
+        const std::string token = message.substr(message.find('"') + 1, message.rfind('"') - message.find('"') - 1);
+        SCOPED_TRACE(token);
+        ChildResult r = runValidator(reader, token + padding);
+        EXPECT_EQ(r.err, "FAIL " + message + " (stdin, line 1)\n");
+        EXPECT_EQ(r.exitCode, 3);
+    }
+}
+
 TEST(ArraySizes, AreRefusedUnderTheReadersName) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"readInts -1 1", "readInts: size should be non-negative."},

@@ -309,6 +309,14 @@ INSTANTIATE_TEST_SUITE_P(
         TrickleCase{"lenient lines with CR LF, lone CR and no last line end", "reading_client",
                     {"readLine", "readLine", "readLine", "line", "eof"}, readingLenient, "ab\r\na\rb\r\rc\nlast",
                     "readLine=ab\nreadLine=ab\\rc\nreadLine=last\nline=3/3\neof=1\n", "", 0},
+        TrickleCase{"long lines: CRs and line ends found past the first 16 bytes; 0xFF ends a line, consumed",
+                    "reading_client", {"readLine", "readLine", "readLine", "eof", "next"}, readingLenient,
+                    std::string(17, 'a') + "\r" + std::string(14, 'b') + "\r\r" + std::string(20, 'c') + "\r\n" +
+                        std::string(33, 'd') + "\n" + std::string(21, 'e') + "\xff" "f",
+                    "readLine=" + std::string(31, 'a').replace(17, 14, std::string(14, 'b')) + "\\r" +
+                        std::string(20, 'c') + "\nreadLine=" + std::string(33, 'd') + "\nreadLine=" +
+                        std::string(21, 'e') + "\neof=0\nnext=102\n",
+                    "", 0},
         TrickleCase{"bytes come out as 0..255 and 0xFF ends a token", "reading_client",
                     {"readChar", "word", "eof", "next"}, readingLenient, "\xe9" "ab\xff" "c",
                     "readChar=233\nword=ab\neof=1\nnext=99\n", "", 0},

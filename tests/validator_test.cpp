@@ -136,6 +136,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "inf readInt 1 10 n;feature tree",
                 "1 5 10",
                 "\"m\":\n\"n\": min-value-hit max-value-hit\nfeature \"star\":\nfeature \"tree\": hit\n"},
+        LogCase{"a repeated name takes hits that come after values hitting nothing",
+                "inf readInt 1 10 n;inf readSpace;inf readInt 1 10 n;inf readSpace;inf readInt 1 10 n;"
+                "inf readSpace;inf readInt 1 10 n;inf readSpace;inf readInt 1 10 n",
+                "5 5 10 5 1", "\"n\": min-value-hit max-value-hit\n"},
+        LogCase{"names of one length are told apart, an unrecorded one between them",
+                "inf readInt 1 9 ab;inf readSpace;inf readInt 1 9 ac;inf readSpace;inf readInt 1 9 a1;"
+                "inf readSpace;inf readInt 1 9 ab;inf readSpace;inf readLong 1 9 ac",
+                "5 9 1 1 5", "\"ab\": min-value-hit\n\"ac\": max-value-hit\n"},
         LogCase{"nothing recorded gives an empty log", "inf readInt 1 9 ~", "5", ""}),
     CaseTitle());
 

@@ -352,14 +352,57 @@ inline const char* __vardex_scanDigits(const char* p, const char* end, unsigned 
     return p;
 }
 
+// The digits from p on, as __vardex_scanDigits reads them, for a text with at
+// least 16 bytes left before its end: two words, no loop. A run of 16 digits
+// or more goes through __vardex_scanDigits.
+__VARDEX_HOT const char* __vardex_scanDigitsOf16(const char* p, const char* end, unsigned long long& value) {
+#ifdef VARDEX_EIGHT_DIGITS
+    static const std::uint64_t powers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    std::uint64_t first;
+    std::memcpy(&first, p, 8);
+    const unsigned firstCount = __vardex_leadingDigits(first);
+    if (firstCount < 8) {
+        if (firstCount == 0) return p;
+        // The digits moved to the top, '0' bytes below them (a shift below 64).
+        first = (first << (8 * (8 - firstCount))) | (0x3030303030303030ULL >> (8 * firstCount));
+        value = value * powers[firstCount] + __vardex_eightDigits(first);
+        return p + firstCount;
+    }
+    std::uint64_t second;
+    std::memcpy(&second, p + 8, 8);
+    const unsigned secondCount = __vardex_leadingDigits(second);
+    if (secondCount == 8) return __vardex_scanDigits(p, end, value);
+    // Two shifts, so that a second word without digits (a shift by 64) needs no special case.
+    second = ((second << (8 * (7 - secondCount))) << 8) | (0x3030303030303030ULL >> (8 * secondCount));
+    value = (value * 100000000 + __vardex_eightDigits(first)) * powers[secondCount] + __vardex_eightDigits(second);
+    return p + 8 + secondCount;
+#else
+    return __vardex_scanDigits(p, end, value);
+#endif
+}
+
 // text = the count characters at begin (not inside text), reusing text's
 // storage; cheaper than the general assignment for the short texts of numbers.
+// Growing by push_back stays inline while the capacity suffices (a resize
+// is a library call), and so do the copies of fixed size below: the tokens of
+// integers are at most 20 characters.
 inline void __vardex_assign(std::string& text, const char* begin, std::size_t count) {
-    if (count <= text.size())
+    if (count <= text.size()) {
         text.erase(count);
-    else
-        text.resize(count);
-    if (count > 0) std::memcpy(&text[0], begin, count);
+    } else {
+        if (count > text.capacity()) text.reserve(count);
+        while (text.size() < count) text.push_back(begin[text.size()]);
+    }
+    char* out = &text[0];
+    if (count >= 8 && count <= 16) {   // two words that may overlap
+        std::memcpy(out, begin, 8);
+        std::memcpy(out + count - 8, begin + count - 8, 8);
+    } else if (count >= 4 && count < 8) {
+        std::memcpy(out, begin, 4);
+        std::memcpy(out + count - 4, begin + count - 4, 4);
+    } else {
+        for (std::size_t i = 0; i < count; i++) out[i] = begin[i];
+    }
 }
 
 // An integer straight from the block of a file source: a token of an optional
@@ -372,21 +415,25 @@ inline void __vardex_assign(std::string& text, const char* begin, std::size_t co
 // are skipped, which the general path would skip too) and the result is false:
 // the general path then reads and judges them.
 template <typename Source>
-bool __vardex_scanInteger(Source& source, InStream& stream, bool minus, long long lowest, long long highest,
+__VARDEX_HOT bool __vardex_scanInteger(Source& source, InStream& stream, bool minus, long long lowest, long long highest,
                           long long& value) {
     if (!stream.strict) __vardex_scanBlanks(source);
     if (!source.fill()) return false;
     const char* begin = source.at();
     const char* end = source.blockEnd();
-    const bool negative = minus && *begin == '-';
-    const char* digits = begin + (negative ? 1 : 0);
+    // The sign without a branch: it is as often there as not in random tests.
+    const unsigned negative = static_cast<unsigned>(minus) & static_cast<unsigned>(*begin == '-');
+    const char* digits = begin + negative;
     unsigned long long magnitude = 0;
-    const char* p = __vardex_scanDigits(digits, end, magnitude);
+    const char* p = end - digits >= 16 ? __vardex_scanDigitsOf16(digits, end, magnitude)
+                                       : __vardex_scanDigits(digits, end, magnitude);
     // The token must end right here, inside the block.
     if (p == end || !Source::endsToken(*p)) return false;
     const std::size_t count = static_cast<std::size_t>(p - digits);
-    if (count == 0 || count > 18 || (*digits == '0' && (count > 1 || negative))) return false;
-    const long long result = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
+    if (count == 0 || count > 18 || (*digits == '0' && (count > 1 || negative != 0))) return false;
+    // At most 18 digits: the magnitude fits, and so does its negation (-m is ~m + 1).
+    const long long sign = static_cast<long long>(negative);
+    const long long result = (static_cast<long long>(magnitude) ^ -sign) + sign;
     if (result < lowest || result > highest || static_cast<std::size_t>(p - begin) > stream.maxTokenLength)
         return false;
     stream.lastLine = source.currentLine();
@@ -396,22 +443,29 @@ bool __vardex_scanInteger(Source& source, InStream& stream, bool minus, long lon
     return true;
 }
 
-inline bool __vardex_readIntegerFast(InStream& stream, bool minus, long long lowest, long long highest,
+__VARDEX_HOT bool __vardex_readIntegerFast(InStream& stream, bool minus, long long lowest, long long highest,
                                      long long& value) {
-    return __vardex_withBlock(
-        stream, [&](auto& source) { return __vardex_scanInteger(source, stream, minus, lowest, highest, value); });
+    return __vardex_withBlock(stream, [&](auto& source) __VARDEX_HOT_LAMBDA {
+        return __vardex_scanInteger(source, stream, minus, lowest, highest, value);
+    });
 }
 
 // Single values.
 
+// The general path of readInteger, kept out of line so that the fast path
+// inlines into the caller's loop.
+__VARDEX_COLD int __vardex_readIntegerSlow(InStream& stream) {
+    if (!stream.strict && stream.seekEof()) stream.quit(_unexpected_eof, "Unexpected end of file - int32 expected");
+    stream.readWordTo(stream.tokenBuffer);
+    const long long value = stringToLongLong(stream, stream.tokenBuffer);
+    if (value < INT_MIN || value > INT_MAX) __vardex_quitExpected(stream, "int32", stream.tokenBuffer);
+    return static_cast<int>(value);
+}
+
 inline int InStream::readInteger() {
     long long value;
     if (__vardex_readIntegerFast(*this, true, INT_MIN, INT_MAX, value)) return static_cast<int>(value);
-    if (!strict && seekEof()) quit(_unexpected_eof, "Unexpected end of file - int32 expected");
-    readWordTo(tokenBuffer);
-    value = stringToLongLong(*this, tokenBuffer);
-    if (value < INT_MIN || value > INT_MAX) __vardex_quitExpected(*this, "int32", tokenBuffer);
-    return static_cast<int>(value);
+    return __vardex_readIntegerSlow(*this);
 }
 
 inline int InStream::readInt() { return readInteger(); }

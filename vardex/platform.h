@@ -61,3 +61,15 @@ inline long __vardex_readAvailable(int descriptor, char* buffer, std::size_t siz
         if (count >= 0 || errno != EINTR) return static_cast<long>(count);
     }
 }
+
+// Hot readers marked with these are kept whole inside their callers' loops
+// (VARDEX_HOT), and their rare general paths out of them (VARDEX_COLD).
+#if defined(__GNUC__)
+#define __VARDEX_HOT __attribute__((always_inline)) inline
+#define __VARDEX_COLD __attribute__((noinline)) inline
+#define __VARDEX_HOT_LAMBDA __attribute__((always_inline))
+#else
+#define __VARDEX_HOT_LAMBDA
+#define __VARDEX_HOT inline
+#define __VARDEX_COLD inline
+#endif

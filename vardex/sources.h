@@ -18,6 +18,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform.h"
 #include "verdicts.h"
 #include "format.h"
@@ -27,10 +31,26 @@
 // TAB, LF, CR or SPACE, tested on a byte of a block.
 inline bool __vardex_isBlankByte(char c) { return c <= ' ' && (c == ' ' || c == '\n' || c == '\r' || c == '\t'); }
 
-// The first c in [begin, end), or end.
-inline const char* __vardex_find(const char* begin, const char* end, char c) {
-    const void* found = std::memchr(begin, c, static_cast<std::size_t>(end - begin));
-    return found != nullptr ? static_cast<const char*>(found) : end;
+// The first byte of [begin, end) that is a, b or c, or end: one pass over the
+// bytes, 16 at a time where the processor compares them so (two library
+// searches cost more on the short runs of a line).
+inline const char* __vardex_findAny(const char* begin, const char* end, char a, char b, char c) {
+    const char* p = begin;
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi8(a);
+    const __m128i vb = _mm_set1_epi8(b);
+    const __m128i vc = _mm_set1_epi8(c);
+    for (; end - p >= 16; p += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)), _mm_cmpeq_epi8(x, vc));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+        if (mask != 0) return p + __builtin_ctz(mask);
+    }
+#endif
+    for (; p != end; p++)
+        if (*p == a || *p == b || *p == c) return p;
+    return end;
 }
 
 // A source over a string held by value; keeps no line count.
@@ -150,7 +170,7 @@ public:
     static bool endsToken(char c) { return __vardex_isBlankByte(c) || c == '\xff'; }
     // The first LF, CR or 0xFF in [begin, end), or end.
     static const char* lineRunEnd(const char* begin, const char* end) {
-        return __vardex_find(begin, __vardex_find(begin, __vardex_find(begin, end, '\n'), '\r'), '\xff');
+        return __vardex_findAny(begin, end, '\n', '\r', '\xff');
     }
     void unreadEnd() { unreadChar(EOF_CODE); }
 
@@ -331,7 +351,7 @@ public:
     static bool endsToken(char c) { return __vardex_isBlankByte(c); }
     // The first LF or CR in [begin, end), or end.
     static const char* lineRunEnd(const char* begin, const char* end) {
-        return __vardex_find(begin, __vardex_find(begin, end, '\n'), '\r');
+        return __vardex_findAny(begin, end, '\n', '\r', '\n');
     }
     void unreadEnd() { unreadChar(EOF_CODE); }
 
@@ -525,7 +545,7 @@ inline void InStream::reset(std::FILE* file) {
 // source, fastPathsApply() holding) and returns what it returns; returns false
 // without calling it otherwise.
 template <typename Scan>
-bool __vardex_withBlock(InStream& stream, Scan&& scan) {
+__VARDEX_HOT bool __vardex_withBlock(InStream& stream, Scan&& scan) {
     BufferedFileInputStreamReader* buffered = stream.bufferedReader;
     if (buffered != nullptr && buffered == stream.reader && buffered->fastPathsApply()) return scan(*buffered);
     FileInputStreamReader* standard = stream.standardReader;
@@ -593,15 +613,39 @@ inline bool InStream::seekEoln() {
     return eoln();
 }
 
+__VARDEX_COLD void __vardex_readEolnSlow(InStream& stream) {
+    __vardex_recordLine(stream);
+    if (!stream.eoln()) stream.quit(_pe, "Expected EOLN");
+}
+
+// A line end that lies whole in the block of a file source is taken there,
+// with the line it ends recorded as the general path records it.
 inline void InStream::readEoln() {
-    __vardex_recordLine(*this);
-    if (!eoln()) quit(_pe, "Expected EOLN");
+    const bool taken = __vardex_withBlock(*this, [&](auto& source) {
+        const int line = source.currentLine();
+        if (!__vardex_scanLineEnd(source, strict)) return false;
+        lastLine = line;
+        return true;
+    });
+    if (!taken) __vardex_readEolnSlow(*this);
 }
 
 inline void InStream::readEof() {
     __vardex_recordLine(*this);
     if (!eof()) quit(_pe, "Expected EOF");
     if (VardexFinalizeGuard::alive && this == &inf) vardexFinalizeGuard.readEofCalls++;
+}
+
+// The general path of readChar(c), out of line so that the block path inlines.
+__VARDEX_COLD char __vardex_readCharSlow(InStream& stream, char c) {
+    __vardex_recordLine(stream);
+    int found = stream.nextChar();
+    if (static_cast<char>(found) == c) return c;
+    if (found == '\r' || found == '\n')
+        stream.quit(_pe,
+                    ("Unexpected character #" + vtos(found) + ", but '" + std::string(1, c) + "' expected").c_str());
+    stream.quit(_pe, ("Unexpected character '" + std::string(1, static_cast<char>(found)) + "', but '" +
+                      std::string(1, c) + "' expected").c_str());
 }
 
 inline char InStream::readChar(char c) {
@@ -614,13 +658,7 @@ inline char InStream::readChar(char c) {
         return true;
     });
     if (taken) return c;
-    __vardex_recordLine(*this);
-    int found = nextChar();
-    if (static_cast<char>(found) == c) return c;
-    if (found == '\r' || found == '\n')
-        quit(_pe, ("Unexpected character #" + vtos(found) + ", but '" + std::string(1, c) + "' expected").c_str());
-    quit(_pe, ("Unexpected character '" + std::string(1, static_cast<char>(found)) + "', but '" + std::string(1, c) +
-               "' expected").c_str());
+    return __vardex_readCharSlow(*this, c);
 }
 
 inline char InStream::readSpace() { return readChar(' '); }

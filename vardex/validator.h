@@ -34,6 +34,35 @@ inline bool __vardex_hasRestrictedChar(const std::string& name, bool digitsRestr
     return false;
 }
 
+// The last entry that Validator::addBoundsHit recorded: its name, its flags
+// after that call, and the size of the map then.
+class __vardex_LastBoundsHit {
+public:
+    bool covers(const std::string& name, ValidatorBoundsHit hit, std::size_t mapSize) const {
+        if (!valid || mapSize != sizeThen || name.size() != lastName.size()) return false;
+        if ((hit.minValueHit && !flags.minValueHit) || (hit.maxValueHit && !flags.maxValueHit)) return false;
+        // Names are short: a plain loop beats a library call here.
+        const char* a = name.data();
+        const char* b = lastName.data();
+        for (std::size_t i = 0; i < name.size(); i++)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
+
+    void remember(const std::string& name, ValidatorBoundsHit recorded, std::size_t mapSize) {
+        if (lastName != name) lastName = name;
+        flags = recorded;
+        sizeThen = mapSize;
+        valid = true;
+    }
+
+private:
+    bool valid = false;
+    std::string lastName;
+    ValidatorBoundsHit flags;
+    std::size_t sizeThen = 0;
+};
+
 class Validator {
 public:
     bool initialized = false;                 // registered with its command line
@@ -43,6 +72,19 @@ public:
     std::map<std::string, ValidatorBoundsHit> boundsHitByName;
     std::set<std::string> features;
     std::set<std::string> hitFeatures;
+
+private:
+    __vardex_LastBoundsHit lastBoundsHit;
+
+    // The name test and the look-up, out of line so that the shortcut inlines.
+    __VARDEX_COLD void recordBoundsHit(const std::string& name, ValidatorBoundsHit hit) {
+        if (__vardex_hasRestrictedChar(name, true)) return;
+        ValidatorBoundsHit& recorded = boundsHitByName[name];
+        recorded = recorded.merge(hit);
+        lastBoundsHit.remember(name, recorded, boundsHitByName.size());
+    }
+
+public:
 
     std::string testset() const {
         if (!initialized)
@@ -59,10 +101,13 @@ public:
     }
 
     // Names holding a digit or a control or non-ASCII byte are not recorded.
+    // A validator reads the same name over and over, and most values touch no
+    // bound: a hit that the last recorded entry already holds changes nothing,
+    // so it is dropped without the name test and the look-up. The shortcut
+    // holds only while the map still has the size it had then (an entry
+    // removed from outside drops it); it keeps no pointer into the map.
     void addBoundsHit(const std::string& name, ValidatorBoundsHit hit) {
-        if (__vardex_hasRestrictedChar(name, true)) return;
-        ValidatorBoundsHit& recorded = boundsHitByName[name];   // one look-up per value read
-        recorded = recorded.merge(hit);
+        if (!lastBoundsHit.covers(name, hit, boundsHitByName.size())) recordBoundsHit(name, hit);
     }
 
     void addFeature(const std::string& feature) {
