@@ -145,22 +145,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- setter_gen_cases: partition(tests, total, min) lengths; per test the
 // values next(1LL, max), printed as an iterator range.
-std::vector<long long> modelPartition(RandomModel& m, int size, long long sum, long long minPart) {
-    const long long rest = sum - size * minPart;
-    if (size == 1) return {sum};
-    if (rest == 0) return std::vector<long long>(static_cast<std::size_t>(size), minPart);
-    std::vector<long long> cuts = m.distinct(size - 1, 0, rest + size - 2);
-    std::sort(cuts.begin(), cuts.end());
-    std::vector<long long> parts;
-    long long previous = -1;
-    for (long long cut : cuts) {
-        parts.push_back(minPart + cut - previous - 1);
-        previous = cut;
-    }
-    parts.push_back(minPart + rest + size - 2 - previous);
-    return parts;
-}
-
 std::string modelCases(RandomModel m, int tests, int total, int minLen, long long maxValue) {
     std::string out = std::to_string(tests) + "\n";
     for (long long len : modelPartition(m, tests, total, minLen)) {

@@ -11,19 +11,9 @@
 // partition K S | partition-min K S M | partition-ll K S M |
 // pattern-fmt P X | pattern TEXT
 #include "vardex.h"
+#include "random_steps.h"
 
 namespace {
-
-int stepsSince(unsigned long long before) {
-    random_t probe;
-    probe.seed = before;
-    int steps = 0;
-    while (probe.seed != rnd.seed && steps < 1000000) {
-        probe.nextBits(48);
-        steps++;
-    }
-    return steps;
-}
 
 template <typename T>
 void printAll(const std::vector<T>& values) {

@@ -8,6 +8,7 @@
 // range FROM TO | wnext N TYPE | distinct[-ll|-ull|-short|-char|-uchar|-bool]
 // SIZE FROM TO | shuffle COUNT
 #include "vardex.h"
+#include "random_steps.h"
 
 namespace {
 
@@ -21,18 +22,6 @@ unsigned long long inverseMultiplier() {
 // The state whose next step gives `target`.
 unsigned long long predecessor(unsigned long long target) {
     return ((target - random_t::addend) * inverseMultiplier()) & random_t::mask;
-}
-
-// Steps from `before` to the current state of rnd.
-int stepsSince(unsigned long long before) {
-    random_t probe;
-    probe.seed = before;
-    int steps = 0;
-    while (probe.seed != rnd.seed && steps < 1000000) {
-        probe.nextBits(48);
-        steps++;
-    }
-    return steps;
 }
 
 template <typename T>

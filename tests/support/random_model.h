@@ -121,3 +121,22 @@ public:
         return std::min(static_cast<int>(r), n - 1);
     }
 };
+
+// partition: the parts above minPart add up to R = sum - size * minPart; cut
+// points are size - 1 distinct positions of 0..R + size - 2 (distinct over
+// long long), sorted, and the parts are the gaps between them.
+inline std::vector<long long> modelPartition(RandomModel& m, int size, long long sum, long long minPart) {
+    const long long rest = sum - size * minPart;
+    if (size == 1) return {sum};
+    if (rest == 0) return std::vector<long long>(static_cast<std::size_t>(size), minPart);
+    std::vector<long long> cuts = m.distinct(size - 1, 0, rest + size - 2);
+    std::sort(cuts.begin(), cuts.end());
+    std::vector<long long> parts;
+    long long previous = -1;
+    for (long long cut : cuts) {
+        parts.push_back(minPart + cut - previous - 1);
+        previous = cut;
+    }
+    parts.push_back(minPart + rest + size - 2 - previous);
+    return parts;
+}

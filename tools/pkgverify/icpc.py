@@ -16,7 +16,7 @@ import threading
 import zipfile
 from concurrent.futures import ThreadPoolExecutor
 
-from .package import Package, PackageError, PlanLine, Solution
+from .package import Package, PackageError, PlanLine, Solution, positive_number
 
 ROLE_OF_FOLDER = {
     "accepted": "accepted",
@@ -71,16 +71,6 @@ def _unpack(zip_path, work):
     if not os.path.isfile(os.path.join(dest, "problem.yaml")):
         raise PackageError(f"{zip_path}: no problem.yaml at the root of the zip")
     return dest
-
-
-def _number(text, what, where, kind):
-    try:
-        value = kind(text)
-    except ValueError:
-        raise PackageError(f"{where}: {what} must be a number, found '{text}'") from None
-    if value <= 0:
-        raise PackageError(f"{where}: {what} must be positive, found '{text}'")
-    return value
 
 
 def _programs(folder, kind):
@@ -151,14 +141,15 @@ def load(path, work, jobs=2):
     ident = os.path.basename(folder)
     pkg = Package(path=yaml_path, ident=ident, name=meta.get("name", ident), convention="icpc")
     if "limits.time_limit" in meta:
-        pkg.time_limit = _number(meta["limits.time_limit"], "limits.time_limit", yaml_path, float)
+        pkg.time_limit = positive_number(meta["limits.time_limit"], "limits.time_limit", yaml_path, float)
     else:
         timelimit = os.path.join(folder, ".timelimit")
         if not os.path.isfile(timelimit):
             raise PackageError(f"{yaml_path}: no time limit (limits.time_limit, or the file .timelimit)")
         with open(timelimit, encoding="utf-8") as f:
-            pkg.time_limit = _number(f.read().strip(), "the time limit", timelimit, float)
-    pkg.memory_limit = _number(meta.get("limits.memory", str(DEFAULT_MEMORY)), "limits.memory", yaml_path, int)
+            pkg.time_limit = positive_number(f.read().strip(), "the time limit", timelimit, float)
+    pkg.memory_limit = positive_number(meta.get("limits.memory", str(DEFAULT_MEMORY)), "limits.memory", yaml_path,
+                                       int)
     if "interactive" in meta.get("validation", ""):
         raise PackageError(f"{yaml_path}: interactive problems are not checked from this format")
 

@@ -130,7 +130,8 @@ def expand_ranges(text):
     return [RANGE.sub(str(v), text, count=1) for v in range(lo, hi + 1)]
 
 
-def _number(value, what, where, kind=float):
+def positive_number(value, what, where, kind=float):
+    """A positive number of the given kind, or a PackageError naming the place."""
     try:
         number = kind(value)
     except ValueError:
@@ -164,13 +165,13 @@ def load(path):
         elif key == "checker" and rest:
             pkg.checker, pkg.checker_args = _checker(rest, where)
         elif key == "points-scale":
-            pkg.points_scale = _number(rest, "points-scale", where)
+            pkg.points_scale = positive_number(rest, "points-scale", where)
         elif key == "group":
             pkg.groups.append(_group(rest, where, number, pkg.groups))
         elif key == "time-limit":
-            pkg.time_limit = _number(rest, "time-limit", where)
+            pkg.time_limit = positive_number(rest, "time-limit", where)
         elif key == "memory-limit":
-            pkg.memory_limit = _number(rest, "memory-limit", where, int)
+            pkg.memory_limit = positive_number(rest, "memory-limit", where, int)
         elif key == "solution":
             parts = rest.split()
             score = _score(parts[2:], where) if len(parts) == 3 and parts[1] == "score" else None
