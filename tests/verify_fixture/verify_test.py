@@ -336,7 +336,8 @@ class Faults(unittest.TestCase):
         cases = [
             (["--work", work_file], f"verify: --work {work_file} is not a folder\n"),
             # Not a fault the tool foresees: still one line, never a traceback.
-            (["--package", broken], "verify: unexpected error: UnicodeDecodeError: "),
+            (["--package", broken, "--work", os.path.join(fixture.dir.name, "work")],
+             "verify: unexpected error: UnicodeDecodeError: "),
         ]
         for extra, message in cases:
             with self.subTest(extra=extra):
