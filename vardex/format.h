@@ -283,17 +283,16 @@ struct __vardex_isIteratorPair<T, T>
                                        (!std::is_pointer<T>::value ||
                                         std::is_object<typename std::remove_pointer<T>::type>::value)> {};
 
+// The elements of a range separated by single blanks (no line end).
+template <typename Iterator>
+void __vardex_print_range(Iterator first, Iterator last);
+
 // One value as the stream writes it; a container that the stream cannot
 // write (a vector, a set) as its elements separated by single blanks.
 template <typename T>
 void __vardex_print_one(const T& value) {
     if constexpr (!__vardex_isStreamable<T>::value && __vardex_isContainer<T>::value) {
-        bool first = true;
-        for (const auto& element : value) {
-            if (!first) std::cout << ' ';
-            first = false;
-            __vardex_print_one(element);
-        }
+        __vardex_print_range(std::begin(value), std::end(value));
     } else {
         std::cout << value;
     }
@@ -327,9 +326,14 @@ void println(const First& first, const Rest&... rest) {
 // The elements of a range separated by single blanks, then the line end.
 template <typename Iterator>
 void __println_range(Iterator first, Iterator last) {
+    __vardex_print_range(first, last);
+    std::cout << std::endl;
+}
+
+template <typename Iterator>
+void __vardex_print_range(Iterator first, Iterator last) {
     for (Iterator it = first; it != last; ++it) {
         if (it != first) std::cout << ' ';
         __vardex_print_one(*it);
     }
-    std::cout << std::endl;
 }

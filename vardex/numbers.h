@@ -318,6 +318,17 @@ inline unsigned __vardex_leadingDigits(std::uint64_t word) {
 #endif
 }
 
+// 10^k for the k digits of a word.
+inline constexpr std::uint64_t __vardex_powersOf10[] = {1,      10,      100,      1000,     10000,
+                                                       100000, 1000000, 10000000, 100000000};
+
+// The word's leading count digits (count < 8) moved to its top, with '0'
+// bytes below them, so that __vardex_eightDigits gives their value. Two
+// shifts, so that count 0 (a shift by 64) needs no special case.
+inline std::uint64_t __vardex_topDigits(std::uint64_t word, unsigned count) {
+    return ((word << (8 * (7 - count))) << 8) | (0x3030303030303030ULL >> (8 * count));
+}
+
 // The value of a word of eight digits, the first in its lowest byte.
 inline std::uint64_t __vardex_eightDigits(std::uint64_t word) {
     word -= 0x3030303030303030ULL;
@@ -334,15 +345,13 @@ inline std::uint64_t __vardex_eightDigits(std::uint64_t word) {
 inline const char* __vardex_scanDigits(const char* p, const char* end, unsigned long long& value) {
     const char* const first = p;
 #ifdef VARDEX_EIGHT_DIGITS
-    static const std::uint64_t powers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
     while (end - p >= 8 && p - first < 19) {
         std::uint64_t word;
         std::memcpy(&word, p, 8);
         const unsigned count = __vardex_leadingDigits(word);
         if (count == 0) return p;
-        if (count < 8)   // the digits moved to the top, '0' bytes below them
-            word = (word << (8 * (8 - count))) | (0x3030303030303030ULL >> (8 * count));
-        value = value * powers[count] + __vardex_eightDigits(word);
+        if (count < 8) word = __vardex_topDigits(word, count);
+        value = value * __vardex_powersOf10[count] + __vardex_eightDigits(word);
         p += count;
         if (count < 8) return p;
     }
@@ -357,24 +366,20 @@ inline const char* __vardex_scanDigits(const char* p, const char* end, unsigned 
 // or more goes through __vardex_scanDigits.
 __VARDEX_HOT const char* __vardex_scanDigitsOf16(const char* p, const char* end, unsigned long long& value) {
 #ifdef VARDEX_EIGHT_DIGITS
-    static const std::uint64_t powers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
     std::uint64_t first;
     std::memcpy(&first, p, 8);
     const unsigned firstCount = __vardex_leadingDigits(first);
     if (firstCount < 8) {
         if (firstCount == 0) return p;
-        // The digits moved to the top, '0' bytes below them (a shift below 64).
-        first = (first << (8 * (8 - firstCount))) | (0x3030303030303030ULL >> (8 * firstCount));
-        value = value * powers[firstCount] + __vardex_eightDigits(first);
+        value = value * __vardex_powersOf10[firstCount] + __vardex_eightDigits(__vardex_topDigits(first, firstCount));
         return p + firstCount;
     }
     std::uint64_t second;
     std::memcpy(&second, p + 8, 8);
     const unsigned secondCount = __vardex_leadingDigits(second);
     if (secondCount == 8) return __vardex_scanDigits(p, end, value);
-    // Two shifts, so that a second word without digits (a shift by 64) needs no special case.
-    second = ((second << (8 * (7 - secondCount))) << 8) | (0x3030303030303030ULL >> (8 * secondCount));
-    value = (value * 100000000 + __vardex_eightDigits(first)) * powers[secondCount] + __vardex_eightDigits(second);
+    value = (value * 100000000 + __vardex_eightDigits(first)) * __vardex_powersOf10[secondCount] +
+            __vardex_eightDigits(__vardex_topDigits(second, secondCount));
     return p + 8 + secondCount;
 #else
     return __vardex_scanDigits(p, end, value);

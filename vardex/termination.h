@@ -336,15 +336,10 @@ void quitp(T points, const char* fmt, Args... args) {
         message = fmt == nullptr ? "" : fmt;
     else
         message = __vardex_vformat(fmt, args...);
-    if constexpr (std::is_floating_point<T>::value)
-        __vardex_quitp(static_cast<double>(points), message.c_str());
-    else if constexpr (std::is_same<T, int>::value)
-        __vardex_quitp(points, message.c_str());
-    else
-        __vardex_quitpIntegral(points, message.c_str());
+    quitp(points, message);   // the form with a message for this type of points
 }
 
-inline void __vardex_ensure(bool condition, const std::string& message) {
+inline void __vardex_ensure(bool condition, const char* message) {
     if (!condition) quit(_fail, message);
 }
 

@@ -121,7 +121,7 @@ template <typename T, typename... Args,
 // _fail and the message. A validator then rejects its test; a checker or an
 // interactor reports a fault of the jury's files. ensure(cond), the macro in
 // termination.h, quotes the condition as written.
-inline void __vardex_ensure(bool condition, const std::string& message);
+inline void __vardex_ensure(bool condition, const char* message);
 inline void ensuref(bool condition, const char* fmt, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 2, 3)))

@@ -1,27 +1,20 @@
 // builtin:yes-no: the output must hold the answer's YES/NO words, in order,
 // in any letter case.
-#include <cctype>
-
 #include "vardex.h"
-
-static std::string upper(std::string word) {
-    for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return word;
-}
 
 int main(int argc, char* argv[]) {
     setName("YES or NO, in any case");
     registerVardexCmd(argc, argv);
     int count = 0;
     while (!ans.seekEof()) {
-        const std::string expected = upper(ans.readToken());
+        const std::string expected = upperCase(ans.readToken());
         count++;
         if (expected != "YES" && expected != "NO")
             quitf(_fail, "answer %d of the reference is '%s', not YES or NO", count, __vardex_part(expected).c_str());
         if (ouf.seekEof())
             quitf(_wa, "the output ends after %d answers; answer %d should be %s", count - 1, count, expected.c_str());
         const std::string token = ouf.readToken();
-        const std::string found = upper(token);
+        const std::string found = upperCase(token);
         if (found != "YES" && found != "NO")
             quitf(_pe, "answer %d (line %d): expected YES or NO, but found '%s'", count, ouf.lastLine,
                   __vardex_part(token).c_str());

@@ -88,12 +88,14 @@ def validator_refusals(judge, tests, findings):
         else:
             judge.generate_to(plan, path, f"{judge.pkg.ident}: {where}")
         cases.append((path, where))
+    by_size = sorted(tests, key=lambda t: (os.path.getsize(t.path), t.number))
     smallest, seen = [], set()   # the two smallest tests of different contents
-    for t in sorted(tests, key=lambda t: (os.path.getsize(t.path), t.number)):
+    for t in by_size:
         if len(smallest) == 2:
             break
-        if _digest(t.path) not in seen:
-            seen.add(_digest(t.path))
+        digest = _digest(t.path)
+        if digest not in seen:
+            seen.add(digest)
             smallest.append(t)
     for t in smallest:
         with open(t.path, "rb") as f:
@@ -111,7 +113,7 @@ def validator_refusals(judge, tests, findings):
     findings.faults += [f for f in judge._parallel(cases, one, f"{judge.pkg.ident}: invalid inputs") if f]
     # Each bound reached is probed on the smallest test that reaches it.
     wanted = {(name, side) for t in tests for name, sides in t.bounds.items() for side in sides}
-    for t in sorted(tests, key=lambda t: (os.path.getsize(t.path), t.number)):
+    for t in by_size:
         if not wanted or os.path.getsize(t.path) > PROBED_BYTES:
             break
         findings.faults += probe_bounds(judge, t, folder, wanted)

@@ -163,7 +163,6 @@ def main(argv=None):
         if not args.no_build:
             # An imported problem's programs are built from its own sources, not by CMake.
             programs = [name for p in packages if not p.convention for name in p.programs()]
-            os.makedirs(build_dir, exist_ok=True)
             build.build(ROOT, build_dir, programs, os.path.join(build_dir, "verify-build.log"))
         runner.use(os.path.abspath(args.runner or os.path.join(build_dir, "bin", "vrun")))
         os.makedirs(work, exist_ok=True)

@@ -9,18 +9,12 @@ import re
 import shutil
 import zipfile
 
+from .icpc import CXX_SOURCES, ROLE_OF_FOLDER
 from .package import PackageError
 
-# Folder of submissions/ for each role. `main` is an accepted solution there;
-# `rejected` (any failing verdict) has the format's folder for "not accepted".
-SUBMISSION_FOLDERS = {
-    "main": "accepted",
-    "accepted": "accepted",
-    "wrong-answer": "wrong_answer",
-    "time-limit": "time_limit_exceeded",
-    "run-time-error": "run_time_error",
-    "rejected": "rejected",
-}
+# Folder of submissions/ for each role: the reverse of what the import reads,
+# and `main` is an accepted solution there.
+SUBMISSION_FOLDERS = {"main": "accepted", **{role: folder for folder, role in ROLE_OF_FOLDER.items()}}
 
 # Included by the exported validator and checker in place of the framework's
 # own header: it selects the judge's calling convention, then includes the
@@ -51,7 +45,7 @@ def program_sources(folder):
         return {}
     sources = {}
     for name, files in ADD_EXECUTABLE.findall(text):
-        words = [w for w in files.split() if w.endswith((".cpp", ".cc", ".cxx"))]
+        words = [w for w in files.split() if w.endswith(CXX_SOURCES)]
         sources[name] = [os.path.join(folder, w) for w in words]
     return sources
 
@@ -72,7 +66,7 @@ def _seconds(value):
 
 
 def problem_yaml(pkg):
-    interactive = " interactive" if getattr(pkg, "interactor", "") else ""
+    interactive = " interactive" if pkg.interactor else ""
     return (f"# Exported by ./verify from {os.path.basename(os.path.dirname(pkg.path))}/package.txt\n"
             f"name: {pkg.name}\n"
             f"validation: custom{interactive}\n"
@@ -98,16 +92,16 @@ def _plan(report, checkers_dir):
     # The standard checkers (builtin:NAME) are built from the tool's own sources.
     for path in glob.glob(os.path.join(checkers_dir, "*.cpp")):
         sources.setdefault("builtin_" + os.path.splitext(os.path.basename(path))[0], [path])
-    if getattr(pkg, "groups", None) or any(s.role not in SUBMISSION_FOLDERS for s in pkg.solutions):
+    if pkg.groups or any(s.role not in SUBMISSION_FOLDERS for s in pkg.solutions):
         raise PackageError(f"{pkg.ident}: cannot export a scored problem (groups, expected scores): the export "
                            "writes pass-fail problems")
-    if getattr(pkg, "checker_args", None):
+    if pkg.checker_args:
         raise PackageError(f"{pkg.ident}: cannot export: the checker is given arguments "
                            f"({' '.join(pkg.checker_args)}) that the format's call does not pass")
     solutions = [(s, _source(pkg, sources, s.name, "solution")) for s in pkg.solutions]
     # An interactive problem's interactor is its output validator: it judges the run alone, so a
     # checker of the interactor's test output has no place in the format.
-    interactor = getattr(pkg, "interactor", "")
+    interactor = pkg.interactor
     if interactor and pkg.checker:
         raise PackageError(f"{pkg.ident}: cannot export: the checker {pkg.checker} judges what the interactor "
                            f"{interactor} writes, and in this format the interactor alone judges a run")

@@ -7,7 +7,7 @@ wall-clock cap; the interactor writes the test output."""
 import os
 import signal
 import threading
-from dataclasses import dataclass
+from dataclasses import dataclass, replace
 
 from . import runner
 
@@ -25,8 +25,7 @@ def run_pair(solution_argv, interactor_argv, solution_err, interactor_err, limit
     to_solution = os.pipe()     # interactor stdout -> solution stdin
     # The interactor's cap is a little longer, so that a pair waiting for
     # each other ends at the solution's cap.
-    tool = runner.Limits(cpu=tool_limits.cpu, wall=limits.wall + 1.0, memory=tool_limits.memory,
-                         output=tool_limits.output)
+    tool = replace(tool_limits, wall=limits.wall + 1.0)
     procs, results = [], [None, None]
     try:
         procs.append(runner.start(solution_argv, f"/dev/fd/{to_solution[0]}", f"/dev/fd/{to_interactor[1]}",

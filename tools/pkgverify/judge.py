@@ -275,7 +275,6 @@ class Judge:
             report.outcomes[test.number] = self.judge_one(report.solution.name, test)
 
         self._parallel(pairs, one, f"{self.pkg.ident}: running")
-        return reports
 
     def judge_one(self, name, test, limits=None):
         """Runs one solution on one test and judges it."""
@@ -294,7 +293,7 @@ class Judge:
         """TL, ML or RE for a run that did not end normally within the limit; None otherwise."""
         if result.stopped == "output":
             return Outcome("RE", result.cpu, result.memory, f"output over {OUTPUT_LIMIT >> 20} MiB")
-        if result.stopped in ("cpu", "wall", "after") or result.cpu > self.pkg.time_limit:
+        if result.stopped in ("cpu", "wall") or result.cpu > self.pkg.time_limit:
             message = result.describe() if result.stopped else f"CPU time {result.cpu:.2f} s"
             return Outcome("TL", result.cpu, result.memory, message, stopped=result.stopped)
         if result.stopped == "memory":
@@ -368,11 +367,7 @@ def _executable(path):
 
 
 def _tail(path, limit=2000):
-    try:
-        with open(path, "rb") as f:
-            text = f.read().decode("utf-8", "replace").strip()
-    except OSError:
-        return ""
+    text = _read_text(path).strip()
     return text if len(text) <= limit else text[:limit] + " ..."
 
 

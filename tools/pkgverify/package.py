@@ -141,6 +141,17 @@ def positive_number(value, what, where, kind=float):
     return number
 
 
+def _non_negative(text, what, where):
+    """A number >= 0, or a PackageError naming the place."""
+    try:
+        number = float(text)
+    except ValueError:
+        number = -1.0
+    if not number >= 0:
+        raise PackageError(f"{where}: {what} must be a number >= 0, found '{text}'")
+    return number
+
+
 def load(path):
     path = os.path.abspath(path)
     folder = os.path.dirname(path)
@@ -221,13 +232,7 @@ def _checker(text, where):
     if kind == "reals" and len(words) <= 2:
         if len(words) == 1:
             return BUILTIN_CHECKERS[kind], []
-        try:
-            bound = float(words[1])
-        except ValueError:
-            bound = -1.0
-        if not bound >= 0:
-            raise PackageError(f"{where}: the error bound of builtin:reals must be a number >= 0, "
-                               f"found '{words[1]}'")
+        _non_negative(words[1], "the error bound of builtin:reals", where)
         return BUILTIN_CHECKERS[kind], ["--error", words[1]]
     if len(words) != 1:
         raise PackageError(f"{where}: builtin:{kind} takes no arguments")
@@ -240,12 +245,7 @@ def _group(text, where, number, groups):
         raise PackageError(f"{where}: expected 'group <name> <points> [all|min]'")
     if any(g.name == words[0] for g in groups):
         raise PackageError(f"{where}: group {words[0]} listed twice")
-    try:
-        points = float(words[1])
-    except ValueError:
-        points = -1.0
-    if not points >= 0:
-        raise PackageError(f"{where}: the points of a group must be a number >= 0, found '{words[1]}'")
+    points = _non_negative(words[1], "the points of a group", where)
     return Group(words[0], points, words[2] if len(words) == 3 else "all", number)
 
 

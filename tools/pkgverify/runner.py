@@ -103,11 +103,11 @@ def parse_result(text):
     return values
 
 
-def run(argv, stdin_path, stdout_path, stderr_path, limits, cwd=None):
-    return finish(start(argv, stdin_path, stdout_path, stderr_path, limits, cwd=cwd))
+def run(argv, stdin_path, stdout_path, stderr_path, limits):
+    return finish(start(argv, stdin_path, stdout_path, stderr_path, limits))
 
 
-def start(argv, stdin_path, stdout_path, stderr_path, limits, cwd=None, pass_fds=()):
+def start(argv, stdin_path, stdout_path, stderr_path, limits, pass_fds=()):
     """Starts one run through vrun; finish() waits for it. pass_fds: descriptors
     vrun inherits (an interactive run names its pipes as /dev/fd/N)."""
     if _runner is None:
@@ -119,7 +119,7 @@ def start(argv, stdin_path, stdout_path, stderr_path, limits, cwd=None, pass_fds
         if _stopping.is_set():
             raise Interrupted()
         proc = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, cwd=cwd, pass_fds=pass_fds)
+                                stderr=subprocess.PIPE, pass_fds=pass_fds)
         proc.program = argv[0]
         _running.add(proc)
     return proc

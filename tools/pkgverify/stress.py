@@ -122,7 +122,7 @@ class Stress:
                         if report:
                             shutil.rmtree(report[0], ignore_errors=True)
                         best, report, changed = candidate, found, True
-                        out(f"  smaller: {' '.join(best)}", progress=True)
+                        out(f"  smaller: {' '.join(best)}")
         return best, report, tries
 
     def _check(self, test, output, answer):
@@ -195,7 +195,7 @@ def stress(judge, first, second, first_seed, seeds, jobs, out):
 
 
 def _shrink(run, command, out):
-    def note(text, progress=False):
+    def note(text):
         print(text, file=sys.stderr, flush=True)
 
     best, report, tries = run.shrink(command, note)

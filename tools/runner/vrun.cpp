@@ -70,13 +70,7 @@ const char* const USAGE =
     "  memory_kib=N     peak resident memory of the largest process of the run\n"
     "  output_bytes=N   size of the standard output file\n"
     "  message=TEXT     for status=error\n"
-    "vrun exits with 0 when it printed a result, with 2 on a bad command line.\n"
-    "\n"
-    "Interactive runs (two programs connected by pipes both ways) are meant to\n"
-    "be added as a peer: --peer-arg WORD (repeated) names the second program,\n"
-    "--peer-stderr, --peer-cpu and --peer-memory set its files and limits, each\n"
-    "program's standard output feeds the other's standard input, --wall caps the\n"
-    "pair, and the result repeats the per-program keys prefixed with peer_.\n";
+    "vrun exits with 0 when it printed a result, with 2 on a bad command line.\n";
 
 const std::uint64_t DEFAULT_OUTPUT_LIMIT = 64ull << 20;
 
