@@ -8,11 +8,13 @@
 #include "icpc.h"
 
 struct VardexFinalizeGuard {
-    static inline bool alive = true;   // armed; disarmed for good by the destructor
+    static inline bool alive = true;   // armed; disarmed for good once finished
     int quitCalls = 0;                 // verdicts reported while armed
     int readEofCalls = 0;              // successful inf.readEof() while armed
 
-    ~VardexFinalizeGuard() {
+    // The checks, then the overview log: run once, by normal termination (the
+    // destructor), or at the end of each in-process run (inprocess.h).
+    void finish() {
         const bool wasAlive = alive;
         alive = false;
         // From here on tout and the option tables are destroyed: a failure
@@ -29,10 +31,17 @@ struct VardexFinalizeGuard {
         // A validator that read its test to the end and returned accepts it.
         if (vardexMode == _validator && !__vardex_icpcVerdictGiven) {
             std::fflush(nullptr);
-            std::_Exit(__vardex_icpcAccept);
+            __vardex_exitNow(__vardex_icpcAccept);
         }
 #endif
     }
+
+#ifdef VARDEX_INPROCESS
+    // Every in-process run has finished already; the harness's own exit checks nothing.
+    ~VardexFinalizeGuard() = default;
+#else
+    ~VardexFinalizeGuard() { finish(); }
+#endif
 };
 
 extern VardexFinalizeGuard vardexFinalizeGuard;   // defined in globals.h

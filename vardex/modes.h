@@ -33,11 +33,18 @@ public:
 
     // A program that ends without a verdict closes the file here; a failed
     // write is still reported (the process is already terminating normally).
-    ~VardexTestOutput() override {
+    void closeAtExit() {
         if (!is_open()) return;
         __vardex_terminating = true;
         closeReporting();
     }
+
+#ifdef VARDEX_INPROCESS
+    // Each in-process run closes it at its end (termination.h).
+    ~VardexTestOutput() override = default;
+#else
+    ~VardexTestOutput() override { closeAtExit(); }
+#endif
 };
 
 extern VardexTestOutput tout;   // defined in globals.h
@@ -240,5 +247,8 @@ inline void setName(const char* format, ...) {
 // Redirects standard output to the file named after the test number.
 inline void startTest(int test) {
     const std::string name = vtos(test);
+#ifdef VARDEX_INPROCESS
+    __vardex_keepStandardOutput();
+#endif
     if (std::freopen(name.c_str(), "wt", stdout) == nullptr) __vardex_fail("Unable to write file '" + name + "'");
 }

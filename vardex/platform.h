@@ -49,6 +49,36 @@ inline bool __vardex_standardInputOpen() {
     return !closed;
 }
 
+// Closes a file a character source owns. An in-process run leaves the standard
+// streams open: the next run reads them again.
+inline void __vardex_closeFile(std::FILE* file) {
+#ifdef VARDEX_INPROCESS
+    if (file == stdin || file == stdout || file == stderr) return;
+#endif
+    std::fclose(file);
+}
+
+#ifdef VARDEX_INPROCESS
+// startTest points standard output at a file for the rest of the run; the
+// descriptor it had before, kept for vardexReset (-1 while unchanged).
+inline int __vardex_standardOutputBeforeTests = -1;
+
+inline void __vardex_keepStandardOutput() {
+    if (__vardex_standardOutputBeforeTests < 0) {
+        std::fflush(stdout);
+        __vardex_standardOutputBeforeTests = ::dup(1);
+    }
+}
+
+inline void __vardex_restoreStandardOutput() {
+    if (__vardex_standardOutputBeforeTests < 0) return;
+    std::fflush(stdout);
+    ::dup2(__vardex_standardOutputBeforeTests, 1);
+    ::close(__vardex_standardOutputBeforeTests);
+    __vardex_standardOutputBeforeTests = -1;
+}
+#endif
+
 // The descriptor under a standard file stream; -1 when it has none.
 inline int __vardex_descriptor(std::FILE* file) { return fileno(file); }
 

@@ -147,7 +147,7 @@ public:
 
     void close() override {
         if (file != nullptr) {
-            std::fclose(file);
+            __vardex_closeFile(file);
             file = nullptr;
         }
     }

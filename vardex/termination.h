@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <limits>
 #include <string>
 
@@ -22,6 +23,22 @@
 #include "modes.h"
 #include "icpc.h"
 
+// Normal termination with this exit code. In-process, the run ends as its
+// process would: the globals that report when destroyed (tout, then the
+// exit-time guard, in that order: globals.h) take their last steps, every
+// stream is flushed, and only then is the run left.
+[[noreturn]] inline void __vardex_exitNormally(int exitCode) {
+#ifdef VARDEX_INPROCESS
+    tout.closeAtExit();
+    vardexFinalizeGuard.finish();
+    std::cout.flush();
+    std::fflush(nullptr);
+    throw VardexExit{exitCode};
+#else
+    std::exit(exitCode);
+#endif
+}
+
 [[noreturn]] inline void halt(int exitCode) {
     if (__vardex_terminating) {
         // Normal termination is already destroying the globals and the guard
@@ -29,9 +46,9 @@
         // log) and leave without running exit() a second time.
         validator.writeTestOverviewLog();
         std::fflush(nullptr);
-        std::_Exit(exitCode);
+        __vardex_exitNow(exitCode);
     }
-    std::exit(exitCode);
+    __vardex_exitNormally(exitCode);
 }
 
 // Where the two markers of the details group stand in a message.

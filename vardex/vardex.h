@@ -23,6 +23,8 @@
 //   termination.h InStream::quit, every verdict routine (ensure and ensuref too), halt; uses platform,
 //                 verdicts, format, instream, result, validator, guard, modes, icpc
 //   globals.h     every global object, in construction order (why: see there); uses the areas it defines
+//   inprocess.h   vardexRunInProcess and vardexReset, only with VARDEX_INPROCESS; uses the globals' areas,
+//                 termination
 // Verdict routines are declared in verdicts.h and defined in termination.h, the
 // reading members are declared in instream.h and defined in sources.h, tokens.h
 // and numbers.h, and each area declares its globals extern: the streams report
@@ -79,5 +81,6 @@
 #include "numbers.h"
 #include "termination.h"
 #include "globals.h"
+#include "inprocess.h"
 
 #endif  // C++17 or later

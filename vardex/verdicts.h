@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -68,6 +69,24 @@ inline int resultExitCode(TResult r) {
 // Set while normal termination runs the destructors of the framework's
 // globals; from then on a verdict must not call exit() a second time.
 inline bool __vardex_terminating = false;
+
+#ifdef VARDEX_INPROCESS
+// In-process runs (inprocess.h): thrown where a run would end its process, once
+// everything the process would have written is written. Not derived from
+// std::exception, so that a program's own handlers let it pass.
+struct VardexExit {
+    int exitCode;
+};
+#endif
+
+// Ends the process at once, without exit-time handlers; in-process, the run.
+[[noreturn]] inline void __vardex_exitNow(int exitCode) {
+#ifdef VARDEX_INPROCESS
+    throw VardexExit{exitCode};
+#else
+    std::_Exit(exitCode);
+#endif
+}
 
 [[noreturn]] inline void halt(int exitCode);
 

@@ -227,15 +227,13 @@ std::string unwritablePath(unsigned kind) {
 
 }  // namespace
 
-int main(int argc, char* argv[]) {
-    const std::string data = fuzzReadInput(argc, argv);
+// The program: what main does with the input.
+int fuzzChecker(const std::string& data) {
     const unsigned setUp = data.size() > 0 ? static_cast<unsigned char>(data[0]) : 0;
     const unsigned more = data.size() > 1 ? static_cast<unsigned char>(data[1]) : 0;
     const std::size_t scriptLength = data.size() > 2 ? static_cast<unsigned char>(data[2]) : 0;
     const std::string script = data.substr(std::min<std::size_t>(3, data.size()), scriptLength);
     std::string content = data.size() > 3 + scriptLength ? data.substr(3 + scriptLength) : std::string();
-
-    fuzzIsolate(fuzzRulesFor("checker"));
 
     const unsigned streamBits = setUp & 3;
     const bool interactor = setUp & 4;
@@ -288,3 +286,5 @@ int main(int argc, char* argv[]) {
     while (!run.script.done()) run.runOperation(run.script.byte());
     quitf(_ok, "%d values: %s", run.values, run.seen.c_str());
 }
+
+FUZZ_ENTRY("checker", fuzzChecker)

@@ -1,17 +1,19 @@
-// The common frame of the fuzz clients (fuzz_*.cpp): each is an ordinary vardex
-// program that takes one input file (argv[1]), lays out the files and the
-// command line that input describes, registers through the real entry point and
-// runs until the framework ends it.
+// The common frame of the fuzz clients (fuzz_*.cpp): each is the body of an
+// ordinary vardex program, `int fuzz<Target>(const std::string& input)`, that
+// lays out the files and the command line its input describes in the current
+// folder, registers through the real entry point and runs until the framework
+// ends it. FUZZ_ENTRY at the end of a client gives it one of three entries:
 //
-// Built normally, a client simply runs (the test suite replays the kept inputs
-// this way). Built for fuzzing (VARDEX_FUZZ_FORK, see tests/fuzz/fuzz.sh), the
-// client first forks: the child goes on as the real program in a fresh folder,
-// with its standard error captured; the parent waits for it and judges the run
-// the way a judging system would see it. A child killed by a signal (a crash, a
-// sanitizer abort) is passed on as that signal; a run that ended with an exit
-// code or a report the framework never gives (fuzz_verdict.h) makes the parent
-// abort with the reason. Either is a crash for the fuzzer; every sound run exits
-// with the child's own exit code.
+// - built normally, main reads the input from the file argv[1] and runs the
+//   body once as a process (the test suite replays the kept inputs this way);
+// - with VARDEX_INPROCESS and VARDEX_FUZZ_LIBFUZZER (tests/fuzz/fuzz.sh), the
+//   fuzzer's entry runs the body in-process for each input (fuzzRunInProcess:
+//   a fresh folder, standard input on /dev/null, standard output and error
+//   captured) and judges the run the way a judging system would see it
+//   (fuzz_verdict.h): an exit code or a report the framework never gives makes
+//   it abort with the reason, a crash for the fuzzer;
+// - with VARDEX_INPROCESS and VARDEX_FUZZ_NO_ENTRY, no entry: a test calls the
+//   bodies of several clients through fuzzRunInProcess.
 #pragma once
 
 #include <cerrno>
@@ -21,13 +23,15 @@
 #include <vector>
 
 #include "fuzz_verdict.h"
+#include "vardex.h"
 
-#ifdef VARDEX_FUZZ_FORK
-#include <csignal>
-#include <filesystem>
-#include <sys/prctl.h>
-#include <sys/wait.h>
+#ifdef VARDEX_INPROCESS
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <climits>
+#include <cstdint>
+#include <filesystem>
 #endif
 
 // The whole input file named by argv[1].
@@ -88,86 +92,147 @@ private:
     std::size_t at = 0;
 };
 
-#ifdef VARDEX_FUZZ_FORK
-
 // The name the run's result file has, when a client writes one.
 inline const char* const fuzzResultFileName = "result.txt";
 
-inline std::string fuzzReadAll(int fd) {
-    std::string text;
-    char chunk[65536];
-    for (;;) {
-        const ssize_t n = read(fd, chunk, sizeof chunk);
-        if (n > 0)
-            text.append(chunk, static_cast<std::size_t>(n));
-        else if (n == 0 || errno != EINTR)
-            return text;
+#ifdef VARDEX_INPROCESS
+
+// What one in-process run left behind.
+struct FuzzRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+    bool hasResultFile = false;
+    std::string resultFile;
+};
+
+// A standard stream written to memory for the length of one run. The global
+// FILE* is swapped, not the descriptor, so that what the sanitizers and the
+// fuzzer write straight to descriptor 2 stays on the terminal.
+class FuzzCapture {
+public:
+    explicit FuzzCapture(std::FILE*& stream) : target(stream), saved(stream) {
+        std::fflush(saved);
+        memory = open_memstream(&data, &size);
+        if (memory == nullptr) std::abort();
+        target = memory;
     }
+    FuzzCapture(const FuzzCapture&) = delete;
+    FuzzCapture& operator=(const FuzzCapture&) = delete;
+    ~FuzzCapture() { release(); }
+
+    // What was written; the stream is the harness's own again.
+    std::string take() {
+        release();
+        return text;
+    }
+
+private:
+    std::FILE*& target;
+    std::FILE* saved;
+    std::FILE* memory = nullptr;
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::string text;
+
+    void release() {
+        if (memory == nullptr) return;
+        target = saved;
+        std::fclose(memory);
+        memory = nullptr;
+        text.assign(data, size);
+        std::free(data);
+        data = nullptr;
+    }
+};
+
+// The folder the runs' folders are made in: VARDEX_FUZZ_TMP, else a memory
+// file system when there is one, else /tmp.
+inline std::string fuzzTmpFolder() {
+    if (const char* tmp = std::getenv("VARDEX_FUZZ_TMP")) return tmp;
+    return access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
 }
 
-// See the top of this file. Returns only in the child.
-inline void fuzzIsolate(const FuzzReportRules& rules) {
-    const char* tmp = std::getenv("VARDEX_FUZZ_TMP");
-    std::string folder = std::string(tmp != nullptr ? tmp : "/tmp") + "/vardex-fuzz-XXXXXX";
-    if (mkdtemp(folder.data()) == nullptr) std::abort();
-    int errPipe[2];
-    if (pipe(errPipe) != 0) std::abort();
-    std::fflush(nullptr);
+inline std::string fuzzReadFile(const std::string& path, bool& exists) {
+    std::string text;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    exists = file != nullptr;
+    if (file == nullptr) return text;
+    char chunk[65536];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
+    std::fclose(file);
+    return text;
+}
 
-    const pid_t child = fork();
-    if (child < 0) std::abort();
-    if (child == 0) {
-        // The fuzzer kills the parent on a time-out; the child must not outlive it.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        dup2(errPipe[1], 2);
-        close(errPipe[0]);
-        close(errPipe[1]);
-        if (chdir(folder.c_str()) != 0) std::abort();
-        return;
+// Runs a client's body once in this process, as its program would run as a
+// child: in a fresh folder (removed afterwards), with standard input on
+// /dev/null unless the body points it elsewhere (or closes it), standard
+// output and standard error captured. The framework is reset before and after.
+inline FuzzRun fuzzRunInProcess(int (*body)(const std::string&), const std::string& input) {
+    static const std::string home = std::filesystem::current_path().string();
+    static const std::string tmp = fuzzTmpFolder();
+    static const int devNull = open("/dev/null", O_RDONLY);
+    if (devNull < 0) std::abort();
+
+    std::string folder = tmp + "/vardex-fuzz-XXXXXX";
+    if (mkdtemp(folder.data()) == nullptr || chdir(folder.c_str()) != 0) std::abort();
+    if (dup2(devNull, 0) < 0) std::abort();
+
+    FuzzRun run;
+    {
+        FuzzCapture out(stdout);
+        FuzzCapture err(stderr);
+        run.exitCode = vardexRunInProcess([&] { return body(input); });
+        run.out = out.take();
+        run.err = err.take();
     }
+    // The body may have closed standard input or pointed it at a file.
+    if (dup2(devNull, 0) < 0) std::abort();
+    vardexReset();
+    run.resultFile = fuzzReadFile(fuzzResultFileName, run.hasResultFile);
 
-    close(errPipe[1]);
-    const std::string err = fuzzReadAll(errPipe[0]);
-    close(errPipe[0]);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0)
-        if (errno != EINTR) std::abort();
-
-    std::string resultFile;
-    const std::string resultPath = folder + "/" + fuzzResultFileName;
-    const bool hasResultFile = access(resultPath.c_str(), F_OK) == 0;
-    if (hasResultFile) {
-        if (std::FILE* file = std::fopen(resultPath.c_str(), "rb")) {
-            char chunk[65536];
-            std::size_t n;
-            while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) resultFile.append(chunk, n);
-            std::fclose(file);
-        }
-    }
+    if (chdir(home.c_str()) != 0) std::abort();
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
-
-    if (WIFSIGNALED(status)) {
-        std::fwrite(err.data(), 1, err.size(), stderr);
-        std::fflush(stderr);
-        const int signal = WTERMSIG(status);
-        std::signal(signal, SIG_DFL);
-        std::raise(signal);
-        std::abort();
-    }
-    const int exitCode = WEXITSTATUS(status);
-    const std::string finding = fuzzFinding(rules, exitCode, err, hasResultFile ? &resultFile : nullptr);
-    if (!finding.empty()) {
-        std::fprintf(stderr, "fuzz finding: %s\n--- standard error of the run:\n", finding.c_str());
-        std::fwrite(err.data(), 1, err.size(), stderr);
-        std::fflush(stderr);
-        std::abort();
-    }
-    _exit(exitCode);
+    return run;
 }
+
+#endif  // VARDEX_INPROCESS
+
+#if defined(VARDEX_FUZZ_LIBFUZZER)
+
+#ifndef VARDEX_INPROCESS
+#error "the fuzz targets run in-process: define VARDEX_INPROCESS too"
+#endif
+
+// Runs one input and aborts with the reason when the run is unsound.
+inline void fuzzJudgeInProcess(const char* target, int (*body)(const std::string&), const std::uint8_t* data,
+                               std::size_t size) {
+    const FuzzRun run = fuzzRunInProcess(body, std::string(reinterpret_cast<const char*>(data), size));
+    const std::string finding =
+        fuzzFinding(fuzzRulesFor(target), run.exitCode, run.err, run.hasResultFile ? &run.resultFile : nullptr);
+    if (finding.empty()) return;
+    std::fprintf(stderr, "fuzz finding: %s (exit code %d)\n--- standard error of the run:\n", finding.c_str(),
+                 run.exitCode);
+    std::fwrite(run.err.data(), 1, run.err.size(), stderr);
+    std::fflush(stderr);
+    std::abort();
+}
+
+#define FUZZ_ENTRY(target, body)                                                         \
+    extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) { \
+        fuzzJudgeInProcess(target, body, data, size);                                   \
+        return 0;                                                                        \
+    }
+
+#elif defined(VARDEX_FUZZ_NO_ENTRY)
+
+#define FUZZ_ENTRY(target, body)
 
 #else
 
-inline void fuzzIsolate(const FuzzReportRules&) {}
+#define FUZZ_ENTRY(target, body) \
+    int main(int argc, char* argv[]) { return body(fuzzReadInput(argc, argv)); }
 
 #endif

@@ -78,16 +78,14 @@ struct Run {
 
 }  // namespace
 
-int main(int argc, char* argv[]) {
-    const std::string data = fuzzReadInput(argc, argv);
+// The program: what main does with the input.
+int fuzzOptions(const std::string& data) {
     const std::size_t scriptLength = data.size() > 0 ? static_cast<unsigned char>(data[0]) : 0;
     const std::string script = data.substr(std::min<std::size_t>(1, data.size()), scriptLength);
 
     std::vector<std::string> args = {"fuzz_options"};
     if (data.size() > 1 + scriptLength)
         for (const std::string& arg : fuzzSplitAtNul(data.substr(1 + scriptLength))) args.push_back(arg);
-
-    fuzzIsolate(fuzzRulesFor("options"));
 
     std::vector<char*> argvOut;
     for (std::string& arg : args) argvOut.push_back(arg.data());
@@ -98,3 +96,5 @@ int main(int argc, char* argv[]) {
     while (!run.script.done()) run.runOperation(run.script.byte());
     return 0;
 }
+
+FUZZ_ENTRY("options", fuzzOptions)

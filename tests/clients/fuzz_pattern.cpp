@@ -43,8 +43,8 @@ long long longestGenerated(const pattern& root) {
 
 }  // namespace
 
-int main(int argc, char* argv[]) {
-    const std::string data = fuzzReadInput(argc, argv);
+// The program: what main does with the input.
+int fuzzPattern(const std::string& data) {
     const unsigned setUp = data.size() > 0 ? static_cast<unsigned char>(data[0]) : 0;
     const std::size_t position = data.size() > 1 ? static_cast<unsigned char>(data[1]) : 0;
     const std::string rest = data.size() > 2 ? data.substr(2) : std::string();
@@ -52,8 +52,6 @@ int main(int argc, char* argv[]) {
     const std::string text = rest.substr(0, textEnd);
     std::vector<std::string> strings;
     if (textEnd != std::string::npos) strings = fuzzSplitAtNul(rest.substr(textEnd + 1));
-
-    fuzzIsolate(fuzzRulesFor("pattern"));
 
     // Seeded from the pattern text, as a generator given it on its command line.
     std::vector<char*> args = {const_cast<char*>("fuzz_pattern"), const_cast<char*>(text.c_str()), nullptr};
@@ -78,3 +76,5 @@ int main(int argc, char* argv[]) {
         }
     return 0;
 }
+
+FUZZ_ENTRY("pattern", fuzzPattern)

@@ -141,14 +141,12 @@ struct Run {
 
 }  // namespace
 
-int main(int argc, char* argv[]) {
-    const std::string data = fuzzReadInput(argc, argv);
+// The program: what main does with the input.
+int fuzzValidator(const std::string& data) {
     const unsigned setUp = data.size() > 0 ? static_cast<unsigned char>(data[0]) : 0;
     const std::size_t scriptLength = data.size() > 1 ? static_cast<unsigned char>(data[1]) : 0;
     const std::string script = data.substr(std::min<std::size_t>(2, data.size()), scriptLength);
     const std::string input = data.size() > 2 + scriptLength ? data.substr(2 + scriptLength) : std::string();
-
-    fuzzIsolate(fuzzRulesFor("validator"));
 
     // Standard input is a file, as a judging system gives it.
     fuzzWriteFile("stdin.txt", input);
@@ -177,3 +175,5 @@ int main(int argc, char* argv[]) {
     if (!(setUp & 128)) inf.readEof();
     return 0;
 }
+
+FUZZ_ENTRY("validator", fuzzValidator)

@@ -1,73 +1,94 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (tests/clients/fuzz_<target>.cpp) with AFL++
-# instrumentation, AddressSanitizer and UndefinedBehaviorSanitizer, and runs
-# campaigns on them.
+# Builds the fuzz targets (tests/clients/fuzz_<target>.cpp) as in-process
+# libFuzzer programs with AddressSanitizer and UndefinedBehaviorSanitizer, and
+# runs campaigns on them.
 #
-#   tests/fuzz/fuzz.sh build                    build every target into build-fuzz/
-#   tests/fuzz/fuzz.sh run TARGET SECONDS [DIR] fuzz one target from its seeds
-#                                               (findings in DIR, default build-fuzz/out/TARGET)
-#   tests/fuzz/fuzz.sh check DIR TARGET         list the crashes and hangs of a campaign, replayed
-#   tests/fuzz/fuzz.sh ci SECONDS               build, fuzz each target SECONDS (two at a time),
-#                                               fail on any crash or hang
+#   tests/fuzz/fuzz.sh build                       build every target into build-fuzz/
+#   tests/fuzz/fuzz.sh run TARGET SECONDS [DIR]    fuzz one target for SECONDS from its seeds
+#   tests/fuzz/fuzz.sh runs TARGET INPUTS [DIR]    fuzz one target for exactly INPUTS inputs
+#                                                  (DIR, default build-fuzz/out/TARGET, holds the
+#                                                  corpus, the findings and log.txt)
+#   tests/fuzz/fuzz.sh check DIR TARGET            replay the findings of a campaign
+#   tests/fuzz/fuzz.sh ci SECONDS                  build, fuzz each target SECONDS (two at a time),
+#                                                  fail on any finding
 #
-# Targets: checker, validator, options, pattern. Each client forks once per
-# input and judges its child's exit (see tests/clients/fuzz_harness.h), so a
-# crash, a sanitizer report, an exit code the framework never gives or a
-# missing report all reach the fuzzer as a crash.
+# Targets: checker, validator, options, pattern. Each input runs the client's
+# program in-process (tests/clients/fuzz_harness.h) and is judged as a judging
+# system would judge its process: a crash, a sanitizer report, a leak, an exit
+# code the framework never gives or a missing report is a finding.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 TARGETS=(checker validator options pattern)
 BUILD=build-fuzz
 
-# Sanitizer reports must abort (a signal the fuzzer sees), never exit with a
-# code that could pass for a verdict. One allocation over 1 GiB aborts too
-# (oversized memory). Leaks are left to the sanitizer build of the test suite,
-# which replays every kept input; here they would slow each run.
-export ASAN_OPTIONS="abort_on_error=1:symbolize=0:detect_leaks=0:allocator_may_return_null=0:max_allocation_size_mb=1024:handle_abort=1"
+# Sanitizer reports abort. One allocation over 1 GiB aborts too (oversized
+# memory). The quarantine of freed memory is kept small: every checker input
+# frees its streams' 4 MB of buffers, and a large quarantine makes each run pay
+# for mapping fresh memory and its shadow; a use after free within the run
+# is still caught.
+export ASAN_OPTIONS="abort_on_error=1:symbolize=0:allocator_may_return_null=0:max_allocation_size_mb=1024:handle_abort=1:quarantine_size_mb=16:clear_shadow_mmap_threshold=1073741824"
 export UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1:symbolize=0"
-export AFL_SKIP_CPUFREQ=1 AFL_NO_AFFINITY=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1
 # Each run works in a fresh folder under here (a memory file system when there is one).
 if [ -z "${VARDEX_FUZZ_TMP:-}" ]; then
     if [ -w /dev/shm ]; then VARDEX_FUZZ_TMP=/dev/shm; else VARDEX_FUZZ_TMP=/tmp; fi
 fi
 export VARDEX_FUZZ_TMP
+# A single input running longer than this is a finding (a hang).
+TIMEOUT=${VARDEX_FUZZ_TIMEOUT:-10}
 
 build() {
     mkdir -p "$BUILD"
     local target
     for target in "${TARGETS[@]}"; do
         echo "building fuzz_$target"
-        AFL_QUIET=1 afl-clang-fast++ -std=c++17 -O1 -g -Wall -Wextra \
-            -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer \
-            -DVARDEX_FUZZ_FORK -I vardex -I tests/clients \
+        clang++ -std=c++17 -O1 -g -Wall -Wextra \
+            -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer \
+            -fsanitize-coverage-ignorelist=tests/fuzz/coverage-ignore.txt \
+            -DVARDEX_INPROCESS -DVARDEX_FUZZ_LIBFUZZER -I vardex -I tests/clients \
             "tests/clients/fuzz_$target.cpp" -o "$BUILD/fuzz_$target"
     done
 }
 
-run() {
-    local target=$1 seconds=$2 out=${3:-$BUILD/out/$1}
-    mkdir -p "$out"
-    AFL_NO_UI=1 afl-fuzz -i "tests/fuzz/seeds/$target" -o "$out" -m none -t "${VARDEX_FUZZ_TIMEOUT_MS:-5000}" \
-        -V "$seconds" -x "tests/fuzz/dict/$target.dict" -- "$BUILD/fuzz_$target" @@ > "$out/log.txt" 2>&1 || {
-        echo "afl-fuzz failed for $target:"
-        tail -n 30 "$out/log.txt"
-        return 1
-    }
-    stats "$out"
+# campaign TARGET DIR LIMIT-OPTION: fuzzes from the seeds and the kept inputs,
+# growing the corpus in DIR/corpus; findings land in DIR.
+campaign() {
+    local target=$1 out=$2 limit=$3
+    mkdir -p "$out/corpus"
+    cp -n tests/fuzz/seeds/"$target"/* "$out/corpus/"
+    if [ -d "tests/fuzz/corpus-regressions/$target" ]; then cp -n tests/fuzz/corpus-regressions/"$target"/* "$out/corpus/"; fi
+    local start end
+    start=$(date +%s.%N)
+    "$BUILD/fuzz_$target" "$limit" -timeout="$TIMEOUT" -dict="tests/fuzz/dict/$target.dict" \
+        -artifact_prefix="$out/" -print_final_stats=1 "$out/corpus" > "$out/log.txt" 2>&1 || true
+    end=$(date +%s.%N)
+    stats "$out" "$(awk -v start="$start" -v end="$end" 'BEGIN { print end - start }')"
 }
 
-# The figures of a campaign: executions, coverage, findings.
+# The figures of a campaign that took SECONDS: inputs run, inputs a second,
+# covered edges once the seeds and kept inputs were run and at the end, corpus
+# size, findings.
 stats() {
-    local file=$1/default/fuzzer_stats
-    awk -F' *: *' '$1 ~ /^(execs_done|execs_per_sec|corpus_count|bitmap_cvg|edges_found|total_edges|saved_crashes|saved_hangs|run_time)$/ {printf "  %s=%s", $1, $2} END {print ""}' "$file"
+    local out=$1 seconds=$2 findings
+    findings=$(find "$out" -maxdepth 1 -name 'crash-*' -o -maxdepth 1 -name 'leak-*' -o -maxdepth 1 -name 'timeout-*' \
+        -o -maxdepth 1 -name 'oom-*' | wc -l)
+    awk -v findings="$findings" -v seconds="$seconds" '
+        $2 == "INITED" { for (i = 1; i <= NF; i++) if ($i == "cov:") before = $(i + 1) }
+        $2 == "DONE" { for (i = 1; i <= NF; i++) { if ($i == "cov:") after = $(i + 1); if ($i == "corp:") corpus = $(i + 1) } }
+        /^stat::number_of_executed_units:/ { inputs = $2 }
+        END { printf "  inputs=%s  seconds=%.0f  inputs_per_sec=%.0f  edges_before=%s  edges_after=%s  corpus=%s  findings=%s\n",
+                     inputs, seconds, inputs / seconds, before, after, corpus, findings }' "$out/log.txt"
+    if [ "$findings" != 0 ] || ! grep -q "^stat::number_of_executed_units:" "$out/log.txt"; then
+        echo "campaign ended with a finding:"
+        grep -E "ERROR|fuzz finding|Test unit written" "$out/log.txt" | head -n 10
+        return 1
+    fi
 }
 
-# Prints every crash and hang of a campaign with the report of its replay;
-# fails when there is any.
+# Replays every finding of a campaign, with symbolized reports; fails when there is any.
 check() {
     local out=$1 target=$2 found=0 file
-    for file in "$out"/default/crashes/id:* "$out"/default/hangs/id:*; do
+    for file in "$out"/crash-* "$out"/leak-* "$out"/timeout-* "$out"/oom-*; do
         [ -e "$file" ] || continue
         found=1
         echo "== $target finding: $file"
@@ -79,7 +100,8 @@ check() {
 
 case "${1:-}" in
     build) build ;;
-    run) run "$2" "$3" "${4:-}" ;;
+    run) campaign "$2" "${4:-$BUILD/out/$2}" "-max_total_time=$3" ;;
+    runs) campaign "$2" "${4:-$BUILD/out/$2}" "-runs=$3" ;;
     check) check "$2" "$3" ;;
     ci)
         seconds=$2
@@ -91,13 +113,15 @@ case "${1:-}" in
             pids=()
             for target in $pair; do
                 rm -rf "$BUILD/out/$target"
-                ( echo "fuzzing $target for ${seconds}s"; run "$target" "$seconds" ) > "$BUILD/$target.ci.txt" 2>&1 &
+                ( echo "fuzzing $target for ${seconds}s"; campaign "$target" "$BUILD/out/$target" "-max_total_time=$seconds" ) \
+                    > "$BUILD/$target.ci.txt" 2>&1 &
                 pids+=($!)
             done
-            for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+            for pid in "${pids[@]}"; do wait "$pid" || true; done
             for target in $pair; do
                 cat "$BUILD/$target.ci.txt"
-                if ! grep -q "execs_done" "$BUILD/$target.ci.txt" || ! check "$BUILD/out/$target" "$target"; then
+                if ! grep -q "inputs=[0-9]" "$BUILD/$target.ci.txt" || grep -q "campaign ended with a finding" "$BUILD/$target.ci.txt" ||
+                    ! check "$BUILD/out/$target" "$target"; then
                     failed=$((failed + 1))
                     status=1
                 fi
@@ -107,7 +131,7 @@ case "${1:-}" in
         exit $status
         ;;
     *)
-        sed -n '2,17p' "$0"
+        sed -n '2,18p' "$0"
         exit 64
         ;;
 esac
