@@ -1,7 +1,7 @@
 // Replays every input kept from fuzzing (tests/fuzz/corpus-regressions/<target>/)
 // and every seed (tests/fuzz/seeds/<target>/) through the real fuzz client, as
-// the fuzzer ran it: each run must end with a framework exit code and, when it
-// reports, with exactly one report whose label fits the exit code. Under the
+// a process of the ordinary build: each run must end with a framework exit code
+// and, when it reports, with exactly one report whose label fits the exit code. Under the
 // sanitizer build this also replays them under AddressSanitizer,
 // UndefinedBehaviorSanitizer and the leak checker.
 #include <gtest/gtest.h>
