@@ -56,6 +56,7 @@ inline const char* const __vardex_credit = "written and kept by the vardex devel
 
 // Release notes shown by the help, newest first.
 inline const char* const latestFeatures[] = {
+    "In-process runs for fuzzers and tests: define VARDEX_INPROCESS, run with vardexRunInProcess, reset with vardexReset",
     "Strict line ends follow the platform (LF, CR LF on Windows); VARDEX_STRICT_LF or VARDEX_STRICT_CRLF forces one",
     "ensure(cond) and ensuref(cond, format, ...) anywhere in a program; quitp(points, format, ...)",
     "Checker helpers: doubleCompare, doubleDelta, englishEnding, compress, upperCase, lowerCase, toString",

@@ -42,7 +42,7 @@ build() {
     local target
     for target in "${TARGETS[@]}"; do
         echo "building fuzz_$target"
-        clang++ -std=c++17 -O1 -g -Wall -Wextra \
+        clang++ -std=c++17 -O2 -g -Wall -Wextra \
             -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer \
             -fsanitize-coverage-ignorelist=tests/fuzz/coverage-ignore.txt \
             -DVARDEX_INPROCESS -DVARDEX_FUZZ_LIBFUZZER -I vardex -I tests/clients \
