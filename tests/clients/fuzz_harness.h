@@ -34,19 +34,28 @@
 #include <filesystem>
 #endif
 
+// The whole content of a file; `exists` tells whether it could be opened.
+inline std::string fuzzReadFile(const std::string& path, bool& exists) {
+    std::string text;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    exists = file != nullptr;
+    if (file == nullptr) return text;
+    char chunk[65536];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
+    std::fclose(file);
+    return text;
+}
+
 // The whole input file named by argv[1].
 inline std::string fuzzReadInput(int argc, char* argv[]) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s <input-file>\n", argv[0]);
         std::exit(64);
     }
-    std::string data;
-    if (std::FILE* file = std::fopen(argv[1], "rb")) {
-        char chunk[65536];
-        std::size_t n;
-        while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) data.append(chunk, n);
-        std::fclose(file);
-    } else {
+    bool exists = false;
+    std::string data = fuzzReadFile(argv[1], exists);
+    if (!exists) {
         std::fprintf(stderr, "cannot read %s\n", argv[1]);
         std::exit(64);
     }
@@ -151,18 +160,6 @@ private:
 inline std::string fuzzTmpFolder() {
     if (const char* tmp = std::getenv("VARDEX_FUZZ_TMP")) return tmp;
     return access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-}
-
-inline std::string fuzzReadFile(const std::string& path, bool& exists) {
-    std::string text;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    exists = file != nullptr;
-    if (file == nullptr) return text;
-    char chunk[65536];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
-    std::fclose(file);
-    return text;
 }
 
 // Runs a client's body once in this process, as its program would run as a

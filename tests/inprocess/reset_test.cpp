@@ -14,11 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A run of a body in a fresh folder of its own, standard output and error captured.
-FuzzRun runBody(int (*body)(const std::string&), const std::string& input = "") {
-    return fuzzRunInProcess(body, input);
-}
-
 std::vector<char*> argumentsOf(std::vector<std::string>& words) {
     std::vector<char*> arguments;
     for (std::string& word : words) arguments.push_back(word.data());
@@ -78,7 +73,7 @@ bool sameRun(const FuzzRun& a, const FuzzRun& b) {
 
 TEST(InProcessReset, EveryGlobalIsBackToItsStateBeforeRegistration) {
     const random_t fresh;
-    const FuzzRun run = runBody(busyChecker, "result.txt");
+    const FuzzRun run = fuzzRunInProcess(busyChecker, "result.txt");
     EXPECT_EQ(run.exitCode, 7);
     EXPECT_EQ(run.err, "\nSee file to check exit message\n");
     EXPECT_EQ(run.resultFile,
@@ -111,18 +106,18 @@ TEST(InProcessReset, EveryGlobalIsBackToItsStateBeforeRegistration) {
     EXPECT_EQ(tout.fileName, "");
 
     // The same run again reports the same: nothing of the first one is left.
-    EXPECT_TRUE(sameRun(runBody(busyChecker, "result.txt"), run));
+    EXPECT_TRUE(sameRun(fuzzRunInProcess(busyChecker, "result.txt"), run));
 }
 
 TEST(InProcessReset, TheExitTimeGuardEndsEachRun) {
-    const FuzzRun first = runBody(validatorWithoutEof);
+    const FuzzRun first = fuzzRunInProcess(validatorWithoutEof, "");
     EXPECT_EQ(first.exitCode, 3);
     EXPECT_EQ(first.err, "FAIL Validator must end with readEof call.\n");
     EXPECT_TRUE(validator.boundsHitByName.empty());
     EXPECT_TRUE(validator.features.empty());
     EXPECT_EQ(validator.testOverviewLogFileName, "");
     // A feature kept from the first run would be registered twice in the second.
-    EXPECT_TRUE(sameRun(runBody(validatorWithoutEof), first));
+    EXPECT_TRUE(sameRun(fuzzRunInProcess(validatorWithoutEof, ""), first));
 }
 
 // Not through fuzzRunInProcess, which captures standard output as a stream of
