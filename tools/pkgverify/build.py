@@ -1,14 +1,15 @@
 """Builds the programs the packages use, and nothing else: configures the build
-folder when needed, asks CMake which targets exist, builds those the packages
-name plus the runner, shows progress as targets done of total and, on a
-failure, the first error with its file and line."""
+folder when needed, reads CMake's description of the project (project.py),
+builds the runner and the targets the packages name, shows progress as
+targets done of total and, on a failure, the first error with its file and
+line."""
 
 import os
 import re
-import signal
 import subprocess
 import sys
 
+from . import processes, project
 from .package import PackageError
 
 RUNNER_TARGET = "vrun"
@@ -18,19 +19,6 @@ _COMPILER_ERROR = re.compile(r"^(?P<file>[^\s:][^:]*):(?P<line>\d+):(?:\d+:)?\s*
 _CMAKE_ERROR = re.compile(r"^CMake Error at (?P<file>[^:]+):(?P<line>\d+)")
 _BUILT = re.compile(r"Built target (\S+)")
 _NINJA_STEP = re.compile(r"^\[(\d+)/(\d+)\]")
-
-_process = None               # the build step running now, killed by stop()
-
-
-def stop():
-    """Kills the build step in progress with every compiler it started."""
-    proc = _process
-    if proc is not None and proc.poll() is None:
-        try:
-            os.killpg(proc.pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-
 
 def first_error(log_text):
     """The first error of a build log with a few lines of context, or ''."""
@@ -52,10 +40,9 @@ def first_error(log_text):
 def _step(command, log, on_line=None):
     """Runs one build command in its own process group, its output appended to
     the log; each line goes to on_line. Returns the exit code."""
-    global _process
-    proc = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                            stdin=subprocess.DEVNULL, start_new_session=True)
-    _process = proc
+    # A group of its own, killed whole (every compiler it started) on an interruption.
+    proc = processes.start(command, group=True, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                           stdin=subprocess.DEVNULL)
     try:
         for raw in proc.stdout:
             log.write(raw)
@@ -63,28 +50,12 @@ def _step(command, log, on_line=None):
                 on_line(raw.decode("utf-8", "replace").rstrip("\n"))
         return proc.wait()
     except BaseException:
-        stop()
+        processes.kill(proc)
         proc.wait()
         raise
     finally:
-        _process = None
+        processes.release(proc)
         proc.stdout.close()
-
-
-def targets_of(build_dir, log):
-    """The names of the targets the build folder knows."""
-    lines = []
-    code = _step(["cmake", "--build", build_dir, "--target", "help"], log, lines.append)
-    if code != 0:
-        return None
-    # Makefiles: "... gen_a"; Ninja: "gen_a: phony".
-    names = set()
-    for line in lines:
-        if line.startswith("... "):
-            names.add(line[4:].split()[0])
-        elif ": " in line:
-            names.add(line.split(":", 1)[0])
-    return names
 
 
 class Progress:
@@ -112,25 +83,35 @@ class Progress:
 
 
 def build(root, build_dir, programs, log_path):
-    """Builds the targets named in programs (those the build knows) and the runner."""
+    """Builds the targets named in programs (those the project has) and the
+    runner. Returns the project's targets as CMake describes them."""
     os.makedirs(build_dir, exist_ok=True)
     with open(log_path, "wb") as log:
-        if not os.path.exists(os.path.join(build_dir, "CMakeCache.txt")):
+        asked = project.request(build_dir)
+        if asked or not os.path.exists(os.path.join(build_dir, "CMakeCache.txt")):
             print(f"configuring {build_dir} (log in {log_path})", file=sys.stderr, flush=True)
             code = _step(["cmake", "-S", root, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release"], log)
             if code != 0:
                 _fail(log, log_path, "cmake -S . -B " + build_dir)
-        known = targets_of(build_dir, log)
+        # Any build step first configures again when a problem folder came or went
+        # (the project's globs), and CMake then describes the project anew: the
+        # targets are read after the runner's step, never before.
+        print(f"building the runner (log in {log_path})", file=sys.stderr, flush=True)
+        if _step(["cmake", "--build", build_dir, "-j2", "--target", RUNNER_TARGET], log) != 0:
+            _fail(log, log_path, "cmake --build --target " + RUNNER_TARGET)
+        known = project.read(build_dir)
         if known is None:
-            _fail(log, log_path, "cmake --build --target help")
-        wanted = [RUNNER_TARGET] + [p for p in programs if p in known and p != RUNNER_TARGET]
-        command = ["cmake", "--build", build_dir, "-j2", "--target", *wanted]
-        print(f"building {len(wanted)} targets (log in {log_path})", file=sys.stderr, flush=True)
-        progress = Progress(len(wanted))
-        code = _step(command, log, progress.line)
-        progress.end()
-        if code != 0:
-            _fail(log, log_path, "cmake --build")
+            _fail(log, log_path, "the build folder holds no description of the project (CMake file API)")
+        wanted = [p for p in programs if p in known and p != RUNNER_TARGET]
+        if wanted:
+            command = ["cmake", "--build", build_dir, "-j2", "--target", *wanted]
+            print(f"building {len(wanted)} targets (log in {log_path})", file=sys.stderr, flush=True)
+            progress = Progress(len(wanted))
+            code = _step(command, log, progress.line)
+            progress.end()
+            if code != 0:
+                _fail(log, log_path, "cmake --build")
+    return known
 
 
 def _fail(log, log_path, step):

@@ -9,12 +9,12 @@ import sys
 import time
 import traceback
 
-from . import build, html_report, icpc, results, runner
+from . import build, html_report, icpc, processes, results, runner
 from .export import export_icpc
 from . import report as reports
 from .judge import Judge
 from .package import PackageError, ROLE_RULES, load
-from .runner import Interrupted
+from .processes import Interrupted
 from .stress import stress
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -136,11 +136,9 @@ class Session:
 
 
 def _interrupt(signum, frame):
-    if runner.stopping():
+    if processes.stopping():
         return
-    runner.stop_all()
-    build.stop()
-    icpc.stop()
+    processes.stop_all()
     raise Interrupted(signal.Signals(signum).name)
 
 

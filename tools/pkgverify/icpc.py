@@ -9,13 +9,12 @@ arguments, exits with 42 or 43 and writes its message to judgemessage.txt."""
 import glob
 import os
 import shutil
-import signal
 import subprocess
 import sys
-import threading
 import zipfile
 from concurrent.futures import ThreadPoolExecutor
 
+from . import processes
 from .package import Package, PackageError, PlanLine, Solution, positive_number
 
 ROLE_OF_FOLDER = {
@@ -91,40 +90,17 @@ def _programs(folder, kind):
     return programs
 
 
-_compilers = set()          # compilers running, killed by stop()
-_compilers_lock = threading.Lock()
-_stopping = False           # set by stop(): no compiler starts any more
-
-
-def stop():
-    """Kills every compiler started by load, with the processes it started."""
-    global _stopping
-    with _compilers_lock:
-        _stopping = True
-        for proc in _compilers:
-            try:
-                os.killpg(proc.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-
-
 def _compile(name, files, bin_dir):
     """Built as a judge builds it: its sources alone, C++17, -O2."""
     output = os.path.join(bin_dir, name)
     log = output + ".build.log"
     command = [os.environ.get("CXX", "g++"), "-std=c++17", "-O2", "-o", output] + files
     with open(log, "wb") as f:
-        with _compilers_lock:
-            if _stopping:
-                return
-            proc = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=f, stderr=subprocess.STDOUT,
-                                    start_new_session=True)
-            _compilers.add(proc)
+        proc = processes.start(command, group=True, stdin=subprocess.DEVNULL, stdout=f, stderr=subprocess.STDOUT)
         try:
             code = proc.wait()
         finally:
-            with _compilers_lock:
-                _compilers.discard(proc)
+            processes.release(proc)
     if code != 0:
         with open(log, "rb") as f:
             first = f.read(3000).decode("utf-8", "replace")

@@ -8,7 +8,7 @@ import sys
 from concurrent.futures import ThreadPoolExecutor, as_completed
 from dataclasses import dataclass, field
 
-from . import checks, icpc, interact, runner, scores
+from . import checks, icpc, interact, processes, runner, scores
 from .package import PackageError, FAILING, role_holds
 from .runner import OUTPUT_LIMIT
 
@@ -174,7 +174,7 @@ class Judge:
                 for f in futures:
                     f.cancel()
                 if not isinstance(e, PackageError):
-                    runner.stop_all()
+                    processes.stop_all()
                 raise
         return results
 

@@ -3,25 +3,20 @@ standard input from a file, standard output and error to files, limits on CPU
 time, wall-clock time, peak memory and output size, every process of the run
 killed at its end. vrun measures the program alone and prints key=value lines.
 
-stop_all() ends every run in progress (vrun kills its program's whole group on
-SIGTERM) and makes every later run() raise Interrupted at once."""
+processes.stop_all() ends every run in progress (vrun kills its program's
+whole group on SIGTERM) and makes every later run() raise Interrupted at once."""
 
 import os
 import signal
 import subprocess
-import threading
 from dataclasses import dataclass
+
+from . import processes
+from .processes import Interrupted
 
 OUTPUT_LIMIT = 64 << 20      # bytes of standard output (and error) of a solution run
 
 _runner = None                # path of vrun, set by use()
-_running = set()              # vrun processes alive
-_lock = threading.RLock()   # re-entered by stop_all() from a signal handler
-_stopping = threading.Event()
-
-
-class Interrupted(Exception):
-    """The run was stopped by SIGINT or SIGTERM."""
 
 
 class RunnerMissing(Exception):
@@ -78,21 +73,6 @@ def use(path):
     _runner = path
 
 
-def stopping():
-    return _stopping.is_set()
-
-
-def stop_all():
-    """Ends every run in progress and refuses new ones."""
-    _stopping.set()
-    with _lock:
-        for proc in list(_running):
-            try:
-                proc.send_signal(signal.SIGTERM)
-            except ProcessLookupError:
-                pass
-
-
 def parse_result(text):
     """vrun's key=value lines as a dict of strings."""
     values = {}
@@ -115,13 +95,10 @@ def start(argv, stdin_path, stdout_path, stderr_path, limits, pass_fds=()):
     command = [_runner, "--stdin", stdin_path or os.devnull, "--stdout", stdout_path,
                "--stderr", stderr_path, "--cpu", repr(float(limits.cpu)), "--wall", repr(float(limits.wall)),
                "--memory", str(int(limits.memory)), "--output", str(int(limits.output)), "--", *argv]
-    with _lock:
-        if _stopping.is_set():
-            raise Interrupted()
-        proc = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, pass_fds=pass_fds)
-        proc.program = argv[0]
-        _running.add(proc)
+    # vrun stops on SIGTERM: it kills its program's group and reports.
+    proc = processes.start(command, group=False, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, pass_fds=pass_fds)
+    proc.program = argv[0]
     return proc
 
 
@@ -129,11 +106,10 @@ def finish(proc):
     try:
         out, err = proc.communicate()
     finally:
-        with _lock:
-            _running.discard(proc)
+        processes.release(proc)
     values = parse_result(out.decode("utf-8", "replace"))
     status = values.get("status", "")
-    if status == "interrupted" or _stopping.is_set():
+    if status == "interrupted" or processes.stopping():
         raise Interrupted()
     if proc.returncode != 0 or not status:
         raise RunnerMissing(f"the runner failed on {proc.program} (exit code {proc.returncode}): "
