@@ -25,7 +25,8 @@ EXPORTED = {"problem_a": "repeatedkey", "problem_b": "shortestmerge", "problem_c
 BATCH = ("problem_a", "problem_b", "problem_c")
 
 sys.path.insert(0, os.path.join(ROOT, "tools"))
-from pkgverify import statement  # noqa: E402
+from pkgverify import export, project, statement  # noqa: E402
+from pkgverify.package import Package, Solution  # noqa: E402
 
 
 def verify(*args, build_dir=None):
@@ -398,6 +399,85 @@ class PerProblem(unittest.TestCase):
         self.assertEqual(errors, [], summary)
         self.assertEqual(len(verdicts), 1, verdicts)
         self.assertRegex(verdicts[0], r"^AC submission sol_b.* OK")
+
+
+class Refusals(unittest.TestCase):
+    """What the format cannot carry is refused from the package and CMake's
+    description of the project alone, with the reason."""
+
+    def setUp(self):
+        tmp = tempfile.TemporaryDirectory(prefix="verify-refusals-")
+        self.addCleanup(tmp.cleanup)
+        self.dir = tmp.name
+        self.write("statement.tex", "\\problemname{Title}\n")
+        self.write("checker.cpp", '#include "vardex.h"\n#include "common.h"\nint main() { quitf(_ok, ""); }\n')
+        self.write("common.h", "#pragma once\n")
+        for name in ("validator.cpp", "solution.cpp"):
+            self.write(name, '#include <cstdio>\nint main() {}\n')
+
+    def write(self, name, text):
+        with open(os.path.join(self.dir, name), "w") as f:
+            f.write(text)
+        return os.path.join(self.dir, name)
+
+    def target(self, name, *sources, defines=()):
+        return project.Target(name, "EXECUTABLE", self.dir, tuple(os.path.join(self.dir, s) for s in sources), "",
+                              defines)
+
+    def package(self, **fields):
+        values = dict(path=os.path.join(self.dir, "package.txt"), ident="p", name="P", validator="val",
+                      checker="chk", statement=os.path.join(self.dir, "statement.tex"),
+                      solutions=[Solution("sol", "main", 5)])
+        values.update(fields)
+        return Package(**values)
+
+    def targets(self, **replaced):
+        found = {"val": self.target("val", "validator.cpp"), "chk": self.target("chk", "checker.cpp"),
+                 "sol": self.target("sol", "solution.cpp")}
+        found.update(replaced)
+        return found
+
+    def test_a_plain_problem_is_planned_with_its_files(self):
+        plan = export.plan(self.package(), self.targets())
+        self.assertEqual((plan.short_name, plan.title), ("p", "Title"))
+        self.assertEqual([os.path.basename(f) for f in plan.judge.files], ["checker.cpp", "common.h"])
+        self.assertTrue(plan.judge.uses_vardex)
+        self.assertFalse(plan.validator.uses_vardex)
+
+    def test_reasons(self):
+        points = self.write("points.cpp", '#include "vardex.h"\nint main() { quitp(1.0); }\n')
+        self.write("up.cpp", '#include "../up.h"\nint main() {}\n')
+        self.write("script.py", "print(1)\n")
+        untitled = self.write("untitled.tex", "No title.\n")
+        cases = [
+            ({"statement": ""}, {}, "it names no statement (a 'statement FILE' line): the format needs one"),
+            ({"statement": untitled}, {}, f"{untitled} has no \\problemname{{...}}, the problem's title"),
+            ({"name": "+"}, {}, "its name '+' gives no short name ([a-z0-9]+): add a 'short-name' line"),
+            ({"checker_args": ["--error", "1e-6"]}, {},
+             "the checker is given arguments (--error 1e-6), which the judge's call of an output validator "
+             "does not pass"),
+            ({"interactor": "inter"}, {},
+             "the checker chk judges what the interactor inter writes, and in this format the interactor "
+             "alone judges a run"),
+            ({}, {"chk": self.target("chk", "points.cpp")},
+             "the checker chk can end with points (points.cpp calls quitp or _pc): the legacy version scores "
+             "a test by points only with a score from every accepted run, which a verdict without points "
+             "does not write"),
+            ({}, {"sol": None}, "the solution sol is not a program the CMake project builds"),
+            ({}, {"sol": self.target("sol", "solution.cpp", defines=("MODE=2",))},
+             "the solution sol is compiled with the definitions MODE=2, which a judge's build from the sources "
+             "alone does not have"),
+            ({}, {"val": self.target("val", "up.cpp")},
+             f"{os.path.join(self.dir, 'up.cpp')} includes \"../up.h\", which is not a file beside it (a flat "
+             "folder keeps no paths)"),
+            ({}, {"sol": self.target("sol", "script.py")},
+             "the solution sol is built from script.py, which is not C++ (.cpp, .cc, .cxx)"),
+        ]
+        for fields, targets, reason in cases:
+            with self.subTest(reason):
+                with self.assertRaises(export.Refusal) as caught:
+                    export.plan(self.package(**fields), {k: v for k, v in self.targets(**targets).items() if v})
+                self.assertEqual(str(caught.exception), reason)
 
 
 class StatementCheck(unittest.TestCase):

@@ -4,6 +4,8 @@ builds the runner and the targets the packages name, shows progress as
 targets done of total and, on a failure, the first error with its file and
 line."""
 
+from __future__ import annotations
+
 import os
 import re
 import subprocess
@@ -114,7 +116,7 @@ def build(root, build_dir, programs, log_path):
     return known
 
 
-def describe(root, build_dir, log_path):
+def describe(root: str, build_dir: str, log_path: str) -> dict[str, project.Target] | None:
     """The project's targets as CMake describes them, without building: the
     build folder is configured first when it holds no description yet."""
     asked = project.request(build_dir)

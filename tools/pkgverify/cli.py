@@ -1,5 +1,7 @@
 """Command line of ./verify."""
 
+from __future__ import annotations
+
 import argparse
 import glob
 import json
@@ -11,7 +13,7 @@ import traceback
 
 from . import build, export, html_report, icpc, processes, results, runner
 from . import report as reports
-from .judge import Judge
+from .judge import Judge, ProblemReport
 from .package import PackageError, ROLE_RULES, check_short_names, load
 from .processes import Interrupted
 from .stress import stress
@@ -234,13 +236,13 @@ def _write_or_say(session, exit_code, end, reason):
 class _Exporting:
     """--export: each problem is written once its own check is clean."""
 
-    def __init__(self, args):
+    def __init__(self, args: argparse.Namespace) -> None:
         self.out = os.path.abspath(args.export[1])
         self.plans = {id(plan.pkg): plan for plan in args.plans}
         self.header = export.single_header(os.path.join(ROOT, "vardex"))
         self.exported, self.missing = 0, args.refused
 
-    def problem(self, result):
+    def problem(self, result: ProblemReport) -> None:
         pkg = result.package
         if result.checks.faults:
             reason = "the package has faults"
@@ -259,7 +261,7 @@ class _Exporting:
         self.missing += 1
         print(f"verify: {pkg.name} not exported: {reason}", flush=True)
 
-    def summary(self):
+    def summary(self) -> None:
         if self.missing:
             print(f"verify: {self.exported} problem{'s' if self.exported != 1 else ''} exported, "
                   f"{self.missing} not exported (named above)", flush=True)

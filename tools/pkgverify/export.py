@@ -147,6 +147,9 @@ def program(name: str, what: str, targets: dict) -> Program:
         raise Refusal(f"the {what} {name} is not a program the CMake project builds")
     if not target.sources:
         raise Refusal(f"the {what} {name} has no sources in the CMake project")
+    if target.defines:
+        raise Refusal(f"the {what} {name} is compiled with the definitions {', '.join(target.defines)}, which "
+                      "a judge's build from the sources alone does not have")
     files, uses_vardex = [], False
     pending = list(target.sources)
     while pending:
