@@ -313,6 +313,7 @@ def small_package(folder, *lines, statement_text=None):
         f.write(statement_text if statement_text is not None else B_STATEMENT)
     with open(os.path.join(folder, "package.txt"), "w") as f:
         f.write("validator val_b\nchecker chk_b\ntime-limit 1\nmemory-limit 256\nsolution sol_b main\n"
+                "license public domain\n"
                 + "".join(line + "\n" for line in lines))
     return os.path.join(folder, "package.txt")
 
@@ -346,9 +347,13 @@ class PerProblem(unittest.TestCase):
         cls.plain = small_package(os.path.join(base, "plain"), "name Plain", *SAMPLE_LINES,
                                   "test file tests/crossed.txt")
         cls.refused = small_package(os.path.join(base, "refused"), "name Refused", "test file tests/crossed.txt")
+        # The validator as a solution writes nothing: its role 'accepted' is contradicted.
+        cls.contradicted = small_package(os.path.join(base, "contradicted"), "name Contradicted", *SAMPLE_LINES,
+                                         "solution val_b accepted")
         cls.out = os.path.join(base, "out")
         cls.done = verify("--work", os.path.join(base, "work"), "--export", "icpc", cls.out,
-                         "--package", cls.refused, "--package", cls.scored, "--package", cls.plain)
+                          "--package", cls.refused, "--package", cls.scored, "--package", cls.plain,
+                          "--package", cls.contradicted)
 
     @classmethod
     def tearDownClass(cls):
@@ -365,7 +370,16 @@ class PerProblem(unittest.TestCase):
         self.assertNotIn("Problem Refused", output)
         for short in ("scored", "plain"):
             self.assertIn(f"verify: exported {os.path.join(self.out, short)} ", output)
-        self.assertIn("verify: 2 problems exported, 1 not exported (named above)", output)
+        self.assertIn("verify: Contradicted not exported: a judge would see the contradicted roles as failed "
+                      "expectations", output)
+        self.assertFalse(os.path.exists(os.path.join(self.out, "contradicted")))
+        self.assertIn("verify: 2 problems exported, 2 not exported (named above)", output)
+
+    def test_unknown_format(self):
+        done = verify("--export", "zip", "out")
+        self.assertEqual(done.returncode, 2)
+        self.assertIn("--export: unknown format 'zip' (known: icpc, the legacy version of the ICPC problem "
+                      "package format; also written icpc:legacy)", done.stdout)
 
     def test_scored_problem_in_groups_with_their_points(self):
         data = os.path.join(self.out, "scored", "data")
@@ -452,6 +466,8 @@ class Refusals(unittest.TestCase):
         cases = [
             ({"statement": ""}, {}, "it names no statement (a 'statement FILE' line): the format needs one"),
             ({"statement": untitled}, {}, f"{untitled} has no \\problemname{{...}}, the problem's title"),
+            ({"statement": self.write("statement.md", "# Title\n")}, {},
+             "its statement statement.md is not LaTeX (.tex), the only form the legacy version takes"),
             ({"name": "+"}, {}, "its name '+' gives no short name ([a-z0-9]+): add a 'short-name' line"),
             ({"checker_args": ["--error", "1e-6"]}, {},
              "the checker is given arguments (--error 1e-6), which the judge's call of an output validator "
@@ -517,8 +533,8 @@ class StatementCheck(unittest.TestCase):
             run = verify("--work", os.path.join(base, "work"), "--package", wrong, "--package", missing)
             self.assertEqual(run.returncode, 2, run.stdout)
             self.assertIn(f"{os.path.join(base, 'wrong', 'statement.tex')}:6: sample 1 differs from test 1 "
-                          "(package line 8): input line 3 is '4 3' here, '3 4' in the test", run.stdout)
-            self.assertIn(f"{missing}:7: statement nowhere.tex not found", run.stdout)
+                          "(package line 9): input line 3 is '4 3' here, '3 4' in the test", run.stdout)
+            self.assertIn(f"{missing}:8: statement nowhere.tex not found", run.stdout)
 
     def test_two_problems_with_one_short_name(self):
         with tempfile.TemporaryDirectory(prefix="verify-short-names-") as base:

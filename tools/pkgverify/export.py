@@ -111,6 +111,9 @@ def plan(pkg: Package, targets: dict | None) -> Plan:
         raise Refusal(f"its name '{pkg.name}' gives no short name ([a-z0-9]+): add a 'short-name' line")
     if not pkg.statement:
         raise Refusal("it names no statement (a 'statement FILE' line): the format needs one")
+    if not pkg.statement.endswith(".tex"):
+        raise Refusal(f"its statement {os.path.basename(pkg.statement)} is not LaTeX (.tex), the only form "
+                      "the legacy version takes")
     try:
         text = statement.read(pkg.statement)
     except statement.StatementError as e:

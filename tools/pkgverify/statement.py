@@ -278,6 +278,9 @@ def check(pkg, tests: list, program: Callable[[str], str], scratch: str) -> tupl
     where = f"{pkg.path}:{pkg.statement_line}"
     if not os.path.isfile(pkg.statement):
         return [f"{where}: statement {os.path.relpath(pkg.statement, os.path.dirname(pkg.path))} not found"], {}
+    if not pkg.statement.endswith(".tex"):
+        return [f"{where}: the statement is LaTeX, in a file ending in .tex (the format's legacy version "
+                "takes no other)"], {}
     try:
         text = read(pkg.statement)
     except StatementError as e:
