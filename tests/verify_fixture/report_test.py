@@ -383,8 +383,8 @@ class FixtureRun(unittest.TestCase):
         self.assertIn("contradicted: sum: fixture_ml (accepted)", self.html)
         self.assertIn("line 16: file hundred.txt", self.html)
         # Cells row by row (tests), solution by solution: verdict, CPU time / limit, memory in MiB.
-        cells = re.findall(r'<td class="cell v-(\w+)[^"]*"[^>]*data-time=">?([0-9.]+)" data-mem=">?([0-9.]+)"',
-                           self.html)
+        cells = re.findall(r'<td class="cell v-(\w+)[^"]*"[^>]*'
+                           r'data-time="(?:&gt;)?([0-9.]+)" data-mem="(?:&gt;)?([0-9.]+)"', self.html)
         problem = self.data["problems"][0]
         expected = [(r["verdict"], f"{r['time'] / 0.5:.2f}", f"{r['memory_kib'] / 1024:.1f}")
                     for n in range(1, 5) for s in problem["solutions"] for r in s["results"] if r["test"] == n]

@@ -45,15 +45,16 @@ def _decades(lo: float, hi: float) -> list[int]:
     return list(range(math.floor(math.log10(lo)), math.ceil(math.log10(hi)) + 1))
 
 
-def svg(series: list[Series], limit: float, label: str, width: int = 640, height: int = 360) -> str:
-    """The plot of the series, the time limit as a dashed line. Stopped runs
-    (lower bounds) are hollow."""
+def svg(series: list[Series], limit: float, label: str, height: int = 360) -> str:
+    """The plot of the series, the time limit as a dashed line, the names of
+    the series to its right. Stopped runs (lower bounds) are hollow."""
     xs = [max(p.size, 1) for s in series for p in s.points]
     ys = [max(p.time, 1e-3) for s in series for p in s.points] + ([limit] if limit > 0 else [])
     xd = _decades(min(xs), max(max(xs), min(xs) * 10))
     yd = _decades(min(ys), max(max(ys), min(ys) * 10))
-    left, right, top, bottom = 60, 150, 15, 40
-    pw, ph = width - left - right, height - top - bottom
+    left, top, bottom, pw = 60, 15, 40, 430
+    right = 44 + 7 * max(len(s.name) for s in series)      # room for the longest name
+    width, ph = left + pw + right, height - top - bottom
 
     def sx(v: float) -> float:
         return left + pw * (math.log10(max(v, 1)) - xd[0]) / (xd[-1] - xd[0])

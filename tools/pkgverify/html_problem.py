@@ -469,9 +469,8 @@ def findings(problem: dict[str, Any]) -> str:
         times = ", ".join(f"{number(t):.2f}" for t in r.get("times") or [])
         out.append(f"<p class=\"repeated\">near the limit, run again: {esc(r.get('solution'))} on test "
                    f"{esc(r.get('test'))}: {esc(times)} s, judged {esc(r.get('verdict'))} on the median</p>")
-    coverage = mapping(problem.get("coverage"))
-    if coverage:
-        parts, never = _coverage(coverage)
+    parts, never = _coverage(mapping(problem.get("coverage")))
+    if parts:
         out.append(f"<p class=\"coverage\"><b>validator coverage</b>: {esc(', '.join(parts))}"
                    + (f"; <span class=\"broken\">never reached: {esc(', '.join(never))}</span>" if never else "")
                    + "</p>")

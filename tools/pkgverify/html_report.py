@@ -38,7 +38,7 @@ td.cell.none { background: repeating-linear-gradient(45deg, #fff 0 3px, #e4e4e4 
 body[data-view=message] td.cell .val { display: inline-block; max-width: 18em; overflow: hidden;
                text-overflow: ellipsis; vertical-align: bottom; }
 td.plan { font-family: monospace; white-space: nowrap; color: #444; }
-td.group { white-space: nowrap; }
+td.group, table.roles td { white-space: nowrap; }
 td.bound { text-decoration: underline dotted; }
 tr.score .expected { display: block; font-weight: normal; font-size: .8em; }
 tr.group-points td, tr.score td { background: #f5f5f5; font-weight: bold; text-align: right; }
@@ -140,20 +140,20 @@ def roles_text(problems: list[dict[str, Any]]) -> str:
 
 
 def entries_table(data: dict[str, Any], problems: list[dict[str, Any]], ids: list[str]) -> str:
-    rows = ["<table class=\"entries\"><tr><th>problem</th><th>kind</th><th>run</th><th>checked</th>"
-            "<th>state</th><th>roles holding</th><th>contradicted</th></tr>"]
+    known = bool(data.get("run_id"))
+    rows = ["<table class=\"entries\"><tr><th>problem</th><th>kind</th>" + ("<th>run</th>" if known else "")
+            + "<th>checked</th><th>state</th><th>roles holding</th><th>contradicted</th></tr>"]
     for p, anchor in zip(problems, ids):
         run = run_of(data, p)
         holding, total, broken = roles_count([p])
         state = text(p.get("state")) or "complete"
         state_class = " class=\"broken\"" if state != "complete" else ""
-        where = {"this": "this run", "earlier": "an earlier run", "unknown": ""}[run]
+        label = "this run" if run == "this" else "an earlier run"
+        where = f"<td title=\"{esc(p.get('run_id', ''))}\">{label}</td>" if known else ""
         rows.append(f"<tr data-run=\"{run}\" data-holding=\"{holding}\" data-solutions=\"{total}\" "
                     f"data-problem=\"{esc(anchor)}\">"
                     f"<td><a href=\"#{esc(anchor)}\">{esc(p.get('problem', '?'))}</a> ({esc(p.get('id', ''))})</td>"
-                    f"<td>{esc(p.get('kind', ''))}</td>"
-                    f"<td>{where}</td>"
-                    f"<td>{esc(p.get('ran_at', ''))}</td>"
+                    f"<td>{esc(p.get('kind', ''))}</td>{where}<td>{esc(p.get('ran_at', ''))}</td>"
                     f"<td{state_class}>{esc(state)}</td>"
                     f"<td class=\"{'broken' if broken else 'holds'}\">{holding} of {total}</td>"
                     f"<td>{esc(', '.join(what for _, what in broken))}</td></tr>")
