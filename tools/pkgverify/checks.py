@@ -57,7 +57,7 @@ def reproducible(judge, tests, findings):
         return None if same else (f"{_where(test)}: the generator is not reproducible: a second run of the "
                                   "same command line wrote different bytes")
 
-    findings.faults += [f for f in judge._parallel(again, one, f"{judge.pkg.ident}: generating again") if f]
+    findings.faults += [f for f in judge.parallel(again, one, f"{judge.pkg.ident}: generating again") if f]
     duplicates(tests, findings)
 
 
@@ -110,7 +110,7 @@ def validator_refusals(judge, tests, findings):
         path, what = case
         return f"the validator accepts {what}" if judge.run_validator(path)[0] else None
 
-    findings.faults += [f for f in judge._parallel(cases, one, f"{judge.pkg.ident}: invalid inputs") if f]
+    findings.faults += [f for f in judge.parallel(cases, one, f"{judge.pkg.ident}: invalid inputs") if f]
     # Each bound reached is probed on the smallest test that reaches it.
     wanted = {(name, side) for t in tests for name, sides in t.bounds.items() for side in sides}
     for t in by_size:
