@@ -85,7 +85,15 @@ def _groups(problem: icpc_format.Problem) -> list[Group]:
             for name in icpc_grading.scored_groups(problem)]
 
 
+# One program to build: (name, source, memory limit in MiB, run in its own
+# folder, extra files: the problem's include files for a submission).
+Job = tuple[str, languages.Source, int, bool, dict[str, bytes]]
+
+
 def load(path: str, work: str, jobs: int = 2, tool_bin: str = "") -> Package:
+    """The problem at path (a folder or a zip) as a package whose programs are
+    built into <work>/icpc-bin/<problem>/; tool_bin holds the tool's default
+    output validator."""
     folder = _unpack(path, work) if path.endswith(".zip") else os.path.abspath(path)
     problem = icpc_format.read(folder)
     ident = os.path.basename(folder.rstrip(os.sep))
@@ -99,38 +107,84 @@ def load(path: str, work: str, jobs: int = 2, tool_bin: str = "") -> Package:
     pkg.groups = _groups(problem)
     pkg.bin_dir = os.path.join(work, "icpc-bin", ident)
     os.makedirs(pkg.bin_dir, exist_ok=True)
+    found: list[tuple[str, str]] = []     # ("fault" or "warning", text)
     names = _Names(problem.input_validators + [problem.output_validator or DEFAULT_VALIDATOR]
                    + [s.path for s in problem.submissions])
-    found: list[tuple[str, str]] = []     # (kind, text) for the findings
-
-    # The problem's own programs: (name, source, memory, run in its own folder, include files)
-    jobs_list: list[tuple[str, languages.Source, int, bool, dict[str, bytes]]] = []
-    validators = []
-    for path_ in problem.input_validators:
-        program = languages.source(path_)
-        if program is None:
-            found.append(("fault", f"{os.path.relpath(path_, folder)}: no language for this input validator"))
-            continue
-        name = names.give(path_, "input_validators")
-        validators.append(name)
-        jobs_list.append((name, program, problem.validation_memory, False, {}))
-    if problem.output_validator:
-        program = languages.source(problem.output_validator)
-        if program is None:
-            raise PackageError(f"{problem.output_validator}: no language for the output validator")
-        checker = names.give(problem.output_validator, "output_validator")
-        jobs_list.append((checker, program, problem.validation_memory, False, {}))
-    else:
-        checker = names.give(DEFAULT_VALIDATOR, "tool")
+    validators, checker, tool_jobs = _judging_programs(problem, names, found)
+    if not problem.output_validator:
         _link_default(os.path.join(pkg.bin_dir, checker), os.path.join(tool_bin, DEFAULT_VALIDATOR))
         pkg.targets.append(DEFAULT_VALIDATOR)
+    submissions, submission_jobs = _submissions(problem, names, found, pkg.skipped)
+    print(f"{ident}: building {len(tool_jobs) + len(submission_jobs)} programs into {pkg.bin_dir}",
+          file=sys.stderr, flush=True)
+    failures = _build_all(tool_jobs + submission_jobs, pkg.bin_dir, jobs)
+    for (_, program, _, _, _), (failure, text) in zip(tool_jobs, failures):
+        if failure:
+            raise PackageError(f"{os.path.relpath(program.path, folder)}: {text}")
+    accepted: list[str] = []
+    for (name, program, _, _, _), (failure, text) in zip(submission_jobs, failures[len(tool_jobs):]):
+        where = os.path.relpath(program.path, folder)
+        submission = submissions[name]
+        if failure == "unavailable":
+            found.append(("warning", f"{where}: not run: {text}; its role is not checked"))
+            pkg.skipped.append(where)
+        elif failure and "CE" in submission.expected:
+            found.append(("warning", f"{where}: does not compile, as its @EXPECTED_RESULTS@ line expects"))
+        elif failure:
+            found.append(("fault", f"{where}: {text}"))
+        else:
+            pkg.solutions.append(_solution(name, submission, problem, cases))
+            if submission.folder == "accepted" and not submission.tagged:
+                accepted.append(name)
+    pkg.validator = validators[0] if validators else ""
+    if problem.interactive:
+        pkg.interactor = checker
+    else:
+        pkg.checker = checker
+    found = ([("fault", f) for f in problem.faults] + [("warning", w) for w in problem.warnings]
+             + [("warning", "not supported: " + n) for n in problem.notes] + found)
+    pkg.format = icpc_judging.Rules(problem, cases, validators, checker, accepted, found)
+    for _, text in found:
+        if text.startswith("not supported") or "not run" in text:
+            print(f"{ident}: {text}", file=sys.stderr, flush=True)
+    return pkg
+
+
+def _judging_programs(problem: icpc_format.Problem, names: _Names,
+                      found: list[tuple[str, str]]) -> tuple[list[str], str, list[Job]]:
+    """The input validators' names, the output validator's name and the jobs
+    that build them (none for the tool's default output validator)."""
+    jobs: list[Job] = []
+    validators = []
+    for path in problem.input_validators:
+        program = languages.source(path)
+        if program is None:
+            found.append(("fault", f"{os.path.relpath(path, problem.folder)}: no language for this input validator"))
+            continue
+        name = names.give(path, "input_validators")
+        validators.append(name)
+        jobs.append((name, program, problem.validation_memory, False, {}))
+    if not problem.output_validator:
+        return validators, names.give(DEFAULT_VALIDATOR, "tool"), jobs
+    program = languages.source(problem.output_validator)
+    if program is None:
+        raise PackageError(f"{problem.output_validator}: no language for the output validator")
+    checker = names.give(problem.output_validator, "output_validator")
+    jobs.append((checker, program, problem.validation_memory, False, {}))
+    return validators, checker, jobs
+
+
+def _submissions(problem: icpc_format.Problem, names: _Names, found: list[tuple[str, str]],
+                 skipped: list[str]) -> tuple[dict[str, icpc_format.Submission], list[Job]]:
+    """Each submission by its program name, and the jobs that build them."""
     submissions: dict[str, icpc_format.Submission] = {}
+    jobs: list[Job] = []
     for submission in problem.submissions:
-        where = os.path.relpath(submission.path, folder)
+        where = os.path.relpath(submission.path, problem.folder)
         program = languages.source(submission.path)
         if program is None:
             found.append(("warning", f"{where}: not run: no known language for it"))
-            pkg.skipped.append(where)
+            skipped.append(where)
             continue
         size = sum(os.path.getsize(os.path.join(submission.path, f)) for f in program.files) \
             if os.path.isdir(submission.path) else os.path.getsize(submission.path)
@@ -141,61 +195,35 @@ def load(path: str, work: str, jobs: int = 2, tool_bin: str = "") -> Package:
         extra = dict(problem.includes.get("default", {}))
         if program.language:
             extra.update(problem.includes.get(program.language.ident, {}))
-        jobs_list.append((name, program, problem.memory, True, extra))
+        jobs.append((name, program, problem.memory, True, extra))
+    return submissions, jobs
 
-    print(f"{ident}: building {len(jobs_list)} programs into {pkg.bin_dir}", file=sys.stderr, flush=True)
 
-    def build(job: tuple[str, languages.Source, int, bool, dict[str, bytes]]) -> tuple[str, str]:
+def _build_all(jobs: list[Job], bin_dir: str, workers: int) -> list[tuple[str, str]]:
+    """("", "") for each program built, else ("unavailable" or "failed", why)."""
+    def build(job: Job) -> tuple[str, str]:
         name, program, memory, own_folder, extra = job
         try:
-            languages.build_program(program, os.path.join(pkg.bin_dir, name), memory, own_folder, extra)
+            languages.build_program(program, os.path.join(bin_dir, name), memory, own_folder, extra)
         except languages.Unavailable as e:
             return "unavailable", str(e)
         except languages.BuildFailed as e:
             return "failed", str(e)
         return "", ""
 
-    with ThreadPoolExecutor(max_workers=jobs) as pool:
-        outcomes = list(pool.map(build, jobs_list))
-    accepted = []
-    for (name, program, _, _, _), (problem_kind, text) in zip(jobs_list, outcomes):
-        where = os.path.relpath(program.path, folder)
-        submission = submissions.get(name)
-        if submission is None:
-            if problem_kind:
-                raise PackageError(f"{where}: {text}")
-            continue
-        if problem_kind == "unavailable":
-            found.append(("warning", f"{where}: not run: {text}; its role is not checked"))
-            pkg.skipped.append(where)
-            continue
-        if problem_kind == "failed":
-            if "CE" in submission.expected:
-                found.append(("warning", f"{where}: does not compile, as its @EXPECTED_RESULTS@ line expects"))
-            else:
-                found.append(("fault", f"{where}: {text}"))
-            continue
-        solution = Solution(name, submission.role, 0)
-        if submission.score is not None and submission.folder not in ("accepted",) and not submission.tagged:
-            solution.role, solution.score = "score", submission.score
-        solution.expectation = icpc_grading.Expectation(problem, submission, cases)
-        pkg.solutions.append(solution)
-        if submission.folder == "accepted" and not submission.tagged:
-            accepted.append(name)
-    pkg.validator = validators[0] if validators else ""
-    if problem.interactive:
-        pkg.interactor = checker
-    else:
-        pkg.checker = checker
-    rules = icpc_judging.Rules(problem, cases, validators, checker, accepted)
-    rules.findings_of_reading = ([("fault", f) for f in problem.faults]
-                                 + [("warning", w) for w in problem.warnings]
-                                 + [("warning", "not supported: " + n) for n in problem.notes] + found)
-    pkg.format = rules
-    for kind, text in rules.findings_of_reading:
-        if kind != "fault" and (text.startswith("not supported") or "not run" in text):
-            print(f"{ident}: {text}", file=sys.stderr, flush=True)
-    return pkg
+    with ThreadPoolExecutor(max_workers=workers) as pool:
+        return list(pool.map(build, jobs))
+
+
+def _solution(name: str, submission: icpc_format.Submission, problem: icpc_format.Problem,
+              cases: dict[int, icpc_format.Case]) -> Solution:
+    """The submission as a solution of the package; its role holds by the
+    format's grading (an expected score shows as the role "score")."""
+    solution = Solution(name, submission.role, 0)
+    if submission.score is not None and not submission.tagged:
+        solution.role, solution.score = "score", submission.score
+    solution.expectation = icpc_grading.Expectation(problem, submission, cases)
+    return solution
 
 
 def _link_default(path: str, target: str) -> None:

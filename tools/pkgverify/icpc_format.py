@@ -617,8 +617,8 @@ class _Reader:
                     submission.role = "results " + ",".join(submission.expected)
                 score = EXPECTED_SCORE.search(line)
                 if score:
-                    number = r"(-?\d+(?:\.\d+)?)"
-                    match = re.match(number + r"(?:\s*(?:\.\.|,)\s*" + number + ")?", score.group(1).strip())
+                    numeral = r"(-?\d+(?:\.\d+)?)"
+                    match = re.match(numeral + r"(?:\s*(?:\.\.|,)\s*" + numeral + ")?", score.group(1).strip())
                     try:
                         low = float(match.group(1)) if match else math.nan
                         high = float(match.group(2)) if match and match.group(2) else low

@@ -23,7 +23,7 @@ import shutil
 import sys
 from dataclasses import dataclass, field
 
-from . import checks, icpc_grading, interact, runner
+from . import checks, icpc_format, icpc_grading, interact, runner
 from .icpc_format import Case, Problem
 from .judge import TOOL_LIMITS, Outcome, Test, read_text, tail
 from .package import PackageError
@@ -81,15 +81,15 @@ class Rules:
     """The hooks of the Judge for one problem of the format."""
 
     def __init__(self, problem: Problem, cases: dict[int, Case], validators: list[str], checker: str,
-                 runnable: list[str]) -> None:
+                 accepted: list[str], found: list[tuple[str, str]]) -> None:
         self.problem = problem
         self.cases = cases                  # test number -> case
         self.validators = validators        # program names of the input validators
         self.checker = checker              # program name of the output validator
-        self.accepted = [name for name in runnable]   # accepted submissions, for the computed time limit
+        self.accepted = accepted            # the accepted folder's submissions: they set a computed time limit
+        self.found = found                  # ("fault" or "warning", text) found while the problem was read
         self.high = 0.0                     # the stretched limit
         self.early: dict[tuple[str, int], Run] = {}   # runs made while the time limit was computed
-        self.findings_of_reading: list[tuple[str, str]] = []   # (kind, text) found while loading
         self.slowest_accepted = 0.0
 
     # Input validators
@@ -113,7 +113,7 @@ class Rules:
 
     # Checks of the problem itself, before the submissions run
     def check_problem(self, judge, tests: list[Test], findings: checks.Findings) -> None:
-        for kind, text in self.findings_of_reading:
+        for kind, text in self.found:
             (findings.faults if kind == "fault" else findings.warnings).append(text)
         folder = os.path.join(judge.dir, "refused")
         os.makedirs(folder, exist_ok=True)
@@ -237,7 +237,7 @@ class Rules:
             slowest = max((max(p.cpu for p in run.passes) for run in self.early.values()), default=0.0)
             limit = icpc_grading.computed_time_limit(problem, slowest)
             print(f"{judge.pkg.ident}: time limit {limit:g} s: the slowest accepted run {slowest:.2f} s "
-                           f"x {problem.ac_factor:g}, rounded up to {problem.resolution:g} s", file=sys.stderr, flush=True)
+                           f"x {problem.ac_factor:g}, rounded up to a multiple of {problem.resolution:g} s", file=sys.stderr, flush=True)
         stretch = max(checks.TL_STRETCH, problem.tle_factor)
         judge.set_time_limit(limit, stretch, problem.output << 20)
         self.high = limit * problem.tle_factor
@@ -345,9 +345,11 @@ class Rules:
                 runs = [o.time for o in report.outcomes.values()]
                 self.slowest_accepted = max([self.slowest_accepted] + runs)
         if problem.time_limit is not None and self.slowest_accepted * problem.ac_factor > problem.time_limit:
-            findings.faults.append(
-                f"{problem.time_limit_from}: the time limit {problem.time_limit:g} s is tighter than the slowest "
-                f"accepted run {self.slowest_accepted:.2f} s x {problem.ac_factor:g}")
+            text = (f"{problem.time_limit_from}: the time limit {problem.time_limit:g} s is tighter than the slowest "
+                    f"accepted run {self.slowest_accepted:.2f} s x {problem.ac_factor:g}")
+            # Version 2023-07 fixes the limit in problem.yaml and holds it to the
+            # factor; a legacy problem's judges compute their own limit.
+            (findings.faults if problem.version == icpc_format.V2023 else findings.warnings).append(text)
 
     def score_warnings(self, judge, report, final: tuple[str, float], findings: checks.Findings) -> None:
         problem = self.problem

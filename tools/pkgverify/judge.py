@@ -9,7 +9,7 @@ from concurrent.futures import ThreadPoolExecutor, as_completed
 from dataclasses import dataclass, field
 
 from . import checks, interact, processes, runner, scores
-from .package import PackageError, FAILING, role_holds
+from .package import PackageError, FAILING, PlanLine, role_holds
 from .runner import OUTPUT_LIMIT
 
 # Limits for the package's own programs (generators, validators, checkers):
@@ -21,7 +21,7 @@ TOOL_LIMITS = runner.Limits(cpu=60.0, wall=120.0, memory=4 << 30, output=1 << 30
 @dataclass
 class Test:
     number: int
-    plan: object              # package.PlanLine
+    plan: PlanLine
     path: str
     answer: str = ""
     bounds: dict = field(default_factory=dict)   # value name -> set of "min"/"max"
@@ -41,7 +41,7 @@ class Outcome:
     # verdicts in that format's terms at the time limit and at the stretched
     # limit, and the test's score given by its output validator.
     format_verdicts: tuple = ("", "")
-    score: float = None
+    score: "float | None" = None
 
 
 @dataclass

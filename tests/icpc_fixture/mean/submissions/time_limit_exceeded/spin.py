@@ -1,6 +1,6 @@
-# Right, but spins for ever on inputs of more than three numbers.
+# Right, but spins for ever on inputs of more than five numbers.
 n = int(input())
 values = list(map(int, input().split()))
-while n > 3:
+while n > 5:
     pass
 print(f"{sum(values) / n:.9f}")
