@@ -16,8 +16,6 @@ import os
 import re
 from dataclasses import dataclass, field
 
-import yaml
-
 from . import languages
 from .package import PackageError
 
@@ -196,6 +194,7 @@ def _read_bytes(path: str, limit: int) -> bytes:
 def load_yaml(path: str) -> tuple[object, dict[tuple[str, ...], int]]:
     """The YAML document at path and the line of each mapping key (by its path
     of keys). An empty document is {}."""
+    import yaml   # here, so that the tool needs PyYAML only for problems in this format
     try:
         text = _read_bytes(path, YAML_BYTES).decode("utf-8")
     except UnicodeDecodeError:
@@ -635,6 +634,9 @@ class _Reader:
                              ("attachments", "attachments")):
             if os.path.isdir(os.path.join(self.folder, folder)):
                 self.notes.append(f"{folder}/: {what} are not checked")
+        for name in ("submissions.yaml", "expectations.yaml"):
+            if os.path.isfile(os.path.join(self.folder, "submissions", name)):
+                self.notes.append(f"submissions/{name}: not read; each submission's folder decides its role")
         if "submit-answer" in problem.types:
             self.notes.append(f"{self.where('type')}: submit-answer problems are not judged; their submissions "
                               "are not run")
