@@ -13,7 +13,7 @@ import unittest
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
 
-from pkgverify import icpc_format, icpc_grading  # noqa: E402
+from pkgverify import icpc_format, icpc_grading, icpc_judging  # noqa: E402
 from pkgverify.icpc_format import Case, Group, Settings  # noqa: E402
 from pkgverify.package import PackageError  # noqa: E402
 
@@ -197,6 +197,38 @@ class Grading(unittest.TestCase):
         problem.ac_factor, problem.resolution = 2.0, 0.5
         self.assertEqual(icpc_grading.computed_time_limit(problem, 0.3), 1.0)
         self.assertTrue(math.isclose(icpc_grading.computed_time_limit(problem, 0.01), 0.5))
+
+
+class Verdicts(unittest.TestCase):
+
+    def test_a_pass_judged_at_a_limit_and_shown(self):
+        Pass = icpc_judging.Pass
+        ran = dict(cpu=0.5, memory=1 << 20, stopped="", exit_code=0, failure="")
+        cases = [
+            # (the pass, its format verdict at the limits 1 and 2, the tool's verdict at 1 and its message)
+            (Pass(**ran, said="AC", message="right"), "AC", "AC", "OK", "right"),
+            (Pass(**ran, said="WA", message="a + b is 4"), "WA", "WA", "WA", "a + b is 4"),
+            (Pass(**ran, said="WA", message="wrong output format Extra information in the output file"),
+             "WA", "WA", "PE", "wrong output format Extra information in the output file"),
+            (Pass(**{**ran, "cpu": 1.5}, said="AC"), "TLE", "AC", "TL", "CPU time 1.50 s"),
+            (Pass(**{**ran, "cpu": 3.0, "stopped": "cpu", "failure": "CPU time over 3.00 s"}),
+             "TLE", "TLE", "TL", "CPU time over 3.00 s"),
+            (Pass(**{**ran, "exit_code": 1, "failure": "exit code 1"}), "RTE", "RTE", "RE", "exit code 1"),
+            (Pass(**{**ran, "stopped": "memory", "failure": "peak memory 300 MiB"}), "RTE", "RTE", "ML",
+             "peak memory 300 MiB"),
+            (Pass(**{**ran, "stopped": "output", "failure": "output over the size limit"}), "OLE", "OLE", "RE",
+             "output over the output limit 8 MiB"),
+            # Interactive: a rejection while the submission still runs stands; a pair waiting is TL.
+            (Pass(**{**ran, "cpu": 2.5, "exit_code": -13, "failure": "killed by signal SIGPIPE"}, said="WA",
+                  validator_first=True), "WA", "WA", "WA", ""),
+            (Pass(**{**ran, "cpu": 0.1, "stopped": "wall", "failure": "wall-clock time over 3.00 s"}, idle=True),
+             "TLE", "TLE", "TL", "wall-clock time over 4.00 s with CPU time 0.10 s (the submission and the "
+                                 "validator waiting for each other?)"),
+        ]
+        for p, at_limit, at_high, shown, message in cases:
+            with self.subTest(shown=shown, message=message):
+                self.assertEqual((p.verdict(1.0), p.verdict(2.0)), (at_limit, at_high))
+                self.assertEqual(icpc_judging.shown_verdict(at_limit, p, 1.0, 4.0, 8), (shown, message))
 
 
 if __name__ == "__main__":

@@ -244,7 +244,7 @@ def margins(judge, solutions, findings):
                 if all(not o.stopped for _, _, o in runs):
                     longest = max(t for t, _, _ in runs)
                     findings.warnings.append(
-                        f"{report.solution.name} (time-limit) would pass every TL test at {TL_STRETCH:g}x the time "
+                        f"{report.solution.name} (time-limit) would pass every TL test at {judge.stretch:g}x the time "
                         f"limit (its slowest is {longest:.2f} s against {limit:g} s)")
     findings.margins = {
         "time_limit": limit,

@@ -250,27 +250,11 @@ class Rules:
         limit = judge.pkg.time_limit
         verdict, decisive = run.verdict(limit)
         high_verdict, _ = run.verdict(self.high)
-        cpu = max(p.cpu for p in run.passes)
-        memory = max(p.memory for p in run.passes)
-        if verdict == "AC":
-            shown, message = "OK", decisive.message
-        elif verdict == "WA":
-            shown, message = "WA", decisive.message
-        elif verdict == "TLE":
-            shown = "TL"
-            message = decisive.failure if decisive.stopped else f"CPU time {cpu:.2f} s"
-            if decisive.idle and decisive.stopped == "wall" and decisive.cpu <= limit:
-                message = (f"wall-clock time over {judge.run_limits.wall:.2f} s with CPU time {decisive.cpu:.2f} s "
-                           "(the submission and the validator waiting for each other?)")
-        elif verdict == "OLE":
-            shown, message = "RE", f"output over the output limit {self.problem.output} MiB"
-        elif decisive.stopped == "memory":
-            shown, message = "ML", decisive.failure
-        else:
-            shown, message = "RE", decisive.failure
+        shown, message = shown_verdict(verdict, decisive, limit, judge.run_limits.wall, self.problem.output)
         score = decisive.score if verdict == "AC" else None
-        return Outcome(shown, cpu, memory, message, 1.0 if verdict == "AC" else 0.0,
-                       stopped=decisive.stopped, format_verdicts=(verdict, high_verdict), score=score)
+        return Outcome(shown, max(p.cpu for p in run.passes), max(p.memory for p in run.passes), message,
+                       1.0 if verdict == "AC" else 0.0, stopped=decisive.stopped,
+                       format_verdicts=(verdict, high_verdict), score=score)
 
     def run(self, judge, name: str, test: Test, limits: runner.Limits) -> Run:
         """Every pass of one submission on one test, each judged by the output validator."""
@@ -371,6 +355,24 @@ class Rules:
                     f"group's range {low:g}..{high:g}")
             if not low <= score <= high and text not in findings.faults:
                 findings.faults.append(text)
+
+
+def shown_verdict(verdict: str, decisive: Pass, limit: float, wall: float, output_mib: int) -> tuple[str, str]:
+    """The tool's verdict and message for a run the format judged so: OK, WA
+    (PE when the validator's message is the framework's "wrong output format"
+    label), TL, RE (an output over the limit too), ML."""
+    if verdict == "AC":
+        return "OK", decisive.message
+    if verdict == "WA":
+        return ("PE" if decisive.message.startswith("wrong output format") else "WA"), decisive.message
+    if verdict == "TLE":
+        if decisive.idle and decisive.stopped == "wall" and decisive.cpu <= limit:
+            return "TL", (f"wall-clock time over {wall:.2f} s with CPU time {decisive.cpu:.2f} s (the submission "
+                          "and the validator waiting for each other?)")
+        return "TL", decisive.failure if decisive.stopped else f"CPU time {decisive.cpu:.2f} s"
+    if verdict == "OLE":
+        return "RE", f"output over the output limit {output_mib} MiB"
+    return ("ML" if decisive.stopped == "memory" else "RE"), decisive.failure
 
 
 def _fresh(folder: str) -> str:

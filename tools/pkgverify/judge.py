@@ -128,6 +128,7 @@ class Judge:
         """Solutions run on up to stretch times the limit, so that the margin of a
         time-limit solution is known; over the limit is TL all the same."""
         self.pkg.time_limit = limit
+        self.stretch = stretch
         memory = self.pkg.memory_limit << 20
         self.limits = runner.Limits(cpu=limit, wall=2 * limit + 1.0, memory=memory, output=output)
         measured = limit * stretch
