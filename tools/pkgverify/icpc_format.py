@@ -231,6 +231,7 @@ class _Reader:
         self.faults: list[str] = []
         self.yaml_path = os.path.join(folder, "problem.yaml")
         self.lines: dict[tuple[str, ...], int] = {}
+        self.invalid_raw: dict = {}     # data/'s settings, for the invalid inputs' folders
 
     def where(self, *keys: str) -> str:
         line = self.lines.get(tuple(keys))

@@ -15,7 +15,7 @@ import shlex
 import shutil
 import stat
 import subprocess
-from dataclasses import dataclass, field
+from dataclasses import dataclass
 
 from . import build, processes
 
@@ -265,7 +265,6 @@ class Built:
     executable: str
     log: str
     reused: bool = False      # the build of an earlier run, same sources and command
-    notes: list[str] = field(default_factory=list)
 
 
 def _program_files(program: Source, extra: dict[str, bytes]) -> tuple[dict[str, bytes], str]:
@@ -356,8 +355,10 @@ def build_program(program: Source, executable: str, memory_mib: int, in_own_fold
     values: dict[str, object] = {"path": folder, "binary": os.path.join(folder, "run-binary"),
                                  "memory": memory_mib}
     if language:
-        main = program.main
-        values.update(files=[os.path.join(folder, f) for f in program.sources()], main=os.path.join(folder, main),
+        # The include files take part: their sources are compiled, their main.* is the main file.
+        whole = Source(program.path, sorted(set(program.files) | set(extra or {})), language)
+        main = whole.main
+        values.update(files=[os.path.join(folder, f) for f in whole.sources()], main=os.path.join(folder, main),
                       mainclass=os.path.splitext(os.path.basename(main))[0])
         values["Mainclass"] = str(values["mainclass"])[:1].upper() + str(values["mainclass"])[1:]
         compile_command = _expand(language.compile, values) if language.compile else []
