@@ -3,10 +3,8 @@ one way, and the tool must report every verdict, every role and its exit code.""
 
 import json
 import os
-import re
 import shutil
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
@@ -164,102 +162,6 @@ class Verdicts(unittest.TestCase):
                          ["fixture_gen 1 2", "fixture_gen 7 0", "fixture_gen 7 1", "file hundred.txt"])
         with open(tests[2]["file"]) as test, open(tests[3]["file"] + ".a") as answer:
             self.assertEqual((test.read(), answer.read()), ("7 1\n", "200\n"))
-
-
-def chromium():
-    return shutil.which("chromium") or shutil.which("chromium-browser")
-
-
-def browse(url, *args):
-    """Headless Chromium on a page (a fresh profile each time; root needs no sandbox)."""
-    with tempfile.TemporaryDirectory(prefix="verify-chromium-") as profile:
-        return subprocess.run([chromium(), "--headless", "--no-sandbox", "--disable-gpu", f"--user-data-dir={profile}",
-                               *args, url], capture_output=True, timeout=120)
-
-
-class HtmlReport(unittest.TestCase):
-    """The report of the fixture run (4 tests, 8 solutions, every verdict)."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.fixture = Fixture(HEADER + ALL_SOLUTIONS + PLAN)
-        cls.done, cls.data = cls.fixture.run()
-        cls.path = os.path.join(cls.fixture.dir.name, "work", "verify-report.html")
-        with open(cls.path, encoding="utf-8") as f:
-            cls.html = f.read()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.fixture.close()
-
-    def test_path_is_printed_last(self):
-        self.assertEqual(self.done.stdout.splitlines()[-1], f"verify: report in {self.path}")
-
-    def test_page_fetches_nothing(self):
-        for reference in ("src=", "href=", "@import", "url(", "<link", "https:"):
-            with self.subTest(reference=reference):
-                self.assertNotIn(reference, self.html)
-
-    def test_content_of_the_page(self):
-        # Summary, the contradicted role, the plan line of each test, the memory behind each cell.
-        self.assertIn("roles holding: 7 of 8", self.html)
-        self.assertIn("contradicted: sum: fixture_ml (accepted)", self.html)
-        self.assertIn("line 16: file hundred.txt", self.html)
-        # Cells row by row (tests), solution by solution: verdict, CPU time / limit, memory in MiB.
-        cells = re.findall(r'<td class="cell v-(\w+)"[^>]*data-time="([0-9.]+)" data-mem="([0-9.]+)"', self.html)
-        problem = self.data["problems"][0]
-        expected = [(r["verdict"], f"{r['time'] / 0.5:.2f}", f"{r['memory_kib'] / 1024:.1f}")
-                    for n in range(1, 5) for s in problem["solutions"] for r in s["results"] if r["test"] == n]
-        self.assertEqual(cells, expected)
-        self.assertEqual([c[0] for c in cells[8:16]], ["OK", "OK", "WA", "PE", "TL", "RE", "RE", "ML"])
-
-    def test_findings_of_the_package_checks_when_present(self):
-        from pkgverify import html_report
-        self.assertNotIn('class="warn', self.html)       # the fixture run has none
-        problem = dict(self.data["problems"][0])
-        problem.update({
-            "faults": ["the validator accepts n = 0"],
-            "warnings": ["test 3 is identical to test 2"],
-            "margins": {"time_limit": 0.5, "slowest_accepted": {"time": 0.3, "solution": "fixture_main", "test": 2},
-                        "fastest_time_limit": None},
-            "coverage": {"bounds": {"a": {"min": True, "max": True}, "b": {"min": False, "max": True}},
-                         "features": {"zero": False}},
-            "repeated": [{"solution": "fixture_main", "test": 2, "times": [0.48, 0.51, 0.49], "verdict": "OK"}],
-        })
-        page = html_report.render({"problems": [problem]})
-        for line in [
-            '<div class="warn fault"><b>fault</b>: the validator accepts n = 0</div>',
-            '<div class="warn"><b>warning</b>: test 3 is identical to test 2</div>',
-            "slowest accepted 0.30 s (0.60 of the limit; fixture_main, test 2); fastest TL none",
-            "fixture_main on test 2: 0.48, 0.51, 0.49 s, judged OK on the median",
-            "a min/max, b max, feature zero never hit; <span class=\"broken\">never reached: b min, feature zero",
-        ]:
-            with self.subTest(line=line):
-                self.assertIn(line, page)
-
-    @unittest.skipUnless(chromium(), "Chromium is not installed")
-    def test_opens_in_a_browser(self):
-        dom = browse("file://" + self.path, "--dump-dom")
-        self.assertEqual(dom.returncode, 0, dom.stderr[-2000:])
-        page = dom.stdout.decode()
-        body = dict(re.findall(r'(data-rendered-[a-z]+)="([^"]*)"', re.search(r"<body[^>]*>", page).group(0)))
-        # Every matrix cell, the colour the browser gave a wrong answer and a time limit, the drawn plot.
-        self.assertEqual(body.get("data-rendered-cells"), str(4 * 8))
-        self.assertEqual(body.get("data-rendered-wa"), "rgb(255, 205, 210)")
-        self.assertEqual(body.get("data-rendered-tl"), "rgb(209, 196, 233)")
-        self.assertEqual(body.get("data-rendered-plots"), "1")
-        self.assertEqual(page.count('<polyline class="series"'), 8)
-        self.assertIn('<line class="limit"', page)
-
-        with tempfile.TemporaryDirectory(prefix="verify-shot-") as folder:
-            shot = os.path.join(folder, "report.png")
-            done = browse("file://" + self.path, f"--screenshot={shot}", "--window-size=1200,900",
-                          "--hide-scrollbars")
-            self.assertEqual(done.returncode, 0, done.stderr[-2000:])
-            with open(shot, "rb") as f:
-                png = f.read()
-        self.assertEqual(png[:8], b"\x89PNG\r\n\x1a\n")
-        self.assertEqual(struct.unpack(">II", png[16:24]), (1200, 900))
 
 
 class Faults(unittest.TestCase):

@@ -15,7 +15,7 @@ from . import build, checks, html_report, icpc, processes, results, runner, safe
 from .export import export_icpc
 from . import report as reports
 from .judge import TOOL_LIMITS, Judge
-from .package import PackageError, ROLE_RULES, load
+from .package import PackageError, ROLE_RULES, check_short_names, load
 from .processes import Interrupted
 from .stress import stress
 
@@ -125,6 +125,7 @@ def select_packages(args, work):
     if not paths:
         raise PackageError(f"no problem_*/package.txt in {ROOT}")
     packages = [icpc.load(p, work, args.jobs) if icpc.is_problem(p) else load(p) for p in paths]
+    check_short_names([p for p in packages if not p.convention])
     if not args.problems:
         return packages
     chosen = []

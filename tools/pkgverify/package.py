@@ -21,7 +21,12 @@ GROUP_RULES = ("all", "min")
 
 # The first word of each package-file line.
 KEYS = ("name", "validator", "checker", "interactor", "time-limit", "memory-limit", "solution", "test", "stress",
-        "group", "points-scale", "invalid")
+        "group", "points-scale", "invalid", "short-name", "statement", "license", "rights-owner")
+
+# A problem's short name in exports: folder and zip names, and what judges call it.
+SHORT_NAME = re.compile(r"[a-z0-9]+")
+# The licenses a problem can be published under, as exports declare them.
+LICENSES = ("unknown", "public domain", "cc0", "cc by", "cc by-sa", "educational", "permission")
 
 ROLE_RULES = """\
 Roles (a solution's results over all tests of its problem):
@@ -87,6 +92,12 @@ class Package:
     plan: list = field(default_factory=list)
     stress: str = ""        # generator template with {seed} and {lo..hi} ranges
     stress_line: int = 0
+    short_name: str = ""    # [a-z0-9]+; "" derives it from the name (see short_name_of)
+    short_name_line: int = 0
+    statement: str = ""     # absolute path of the statement file; "" when the package names none
+    statement_line: int = 0
+    license: str = "unknown"
+    rights_owner: str = ""
     convention: str = ""    # "icpc": validator and checker follow that format's convention
     bin_dir: str = ""       # folder of the programs when not the tool's --bin
 
@@ -207,6 +218,21 @@ def load(path):
             except ValueError as e:
                 raise PackageError(f"{where}: {e}") from None
             pkg.invalid += [_plan_line(number, t, folder, where) for t in texts]
+        elif key == "short-name" and rest:
+            if not SHORT_NAME.fullmatch(rest):
+                raise PackageError(f"{where}: a short name is lower-case letters and digits ([a-z0-9]+), "
+                                   f"found '{rest}'")
+            pkg.short_name, pkg.short_name_line = rest, number
+        elif key == "statement" and rest:
+            pkg.statement, pkg.statement_line = _inside(folder, rest, where), number
+        elif key == "license" and rest:
+            if rest not in LICENSES:
+                close = difflib.get_close_matches(rest, LICENSES, n=1, cutoff=0.6)
+                hint = f"did you mean '{close[0]}'?" if close else f"known: {', '.join(LICENSES)}"
+                raise PackageError(f"{where}: unknown license '{rest}' ({hint})")
+            pkg.license = rest
+        elif key == "rights-owner" and rest:
+            pkg.rights_owner = rest
         elif key == "stress" and rest:
             pkg.stress, pkg.stress_line = rest, number
         elif key not in KEYS:
@@ -217,6 +243,37 @@ def load(path):
             raise PackageError(f"{where}: cannot read '{text}'")
     _check(pkg)
     return pkg
+
+
+def _inside(folder, name, where):
+    """A file named by the package: a path relative to the problem folder that stays inside it."""
+    path = os.path.normpath(os.path.join(folder, name))
+    if os.path.isabs(name) or not path.startswith(folder + os.sep):
+        raise PackageError(f"{where}: '{name}' is outside the problem folder")
+    return path
+
+
+def short_name_of(pkg):
+    """The package's short-name, or one made from its name: lower-case letters
+    and digits only ('' when the name has none)."""
+    return pkg.short_name or re.sub(r"[^a-z0-9]", "", pkg.name.lower())
+
+
+def check_short_names(packages):
+    """Two problems with the same short name would overwrite each other's export."""
+    seen = {}
+    for pkg in packages:
+        short = short_name_of(pkg)
+        if short and short in seen:
+            first = seen[short]
+            raise PackageError(f"{_short_name_place(pkg)}: short name '{short}' is also the short name of "
+                               f"{first.name} ({_short_name_place(first)}); give one of them another "
+                               "'short-name'")
+        seen.setdefault(short, pkg)
+
+
+def _short_name_place(pkg):
+    return f"{pkg.path}:{pkg.short_name_line}" if pkg.short_name_line else pkg.path
 
 
 def _checker(text, where):

@@ -84,7 +84,7 @@ def problem_entry(report, state, ran_at, fault="", sources=None):
             "expected_score": list(s.solution.score) if s.solution.score else None,
             "results": [{"test": n, "verdict": o.verdict, "time": round(o.time, 3),
                          "memory_kib": o.memory >> 10, "message": o.message, "fraction": o.fraction,
-                         "repeats": o.repeats or None, "stderr": o.stderr}
+                         "repeats": o.repeats or None, "stopped": o.stopped, "stderr": o.stderr}
                         for n, o in sorted(s.outcomes.items())],
         } for s in report.solutions],
     }
