@@ -3,6 +3,7 @@
 process of a run outlives it, in a PID namespace and without one."""
 
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -24,12 +25,15 @@ MIB = 1024   # KiB
 class Run:
     """One vrun run of the probe; its result keys, its output and its processes' marker."""
 
-    def __init__(self, *probe_args, options=(), env=None):
+    def __init__(self, *probe_args, options=(), env=None, prefix=()):
         self.dir = tempfile.TemporaryDirectory(prefix="vrun-test-")
+        if prefix:
+            os.chmod(self.dir.name, 0o777)   # for a run as another user
         self.out = os.path.join(self.dir.name, "out")
         self.err = os.path.join(self.dir.name, "err")
         self.env, self.marker = env or marked_environment()
-        self.command = [RUNNER, "--stdout", self.out, "--stderr", self.err, *options, "--", PROBE, *probe_args]
+        self.command = [*prefix, RUNNER, "--stdout", self.out, "--stderr", self.err, *options, "--", PROBE,
+                        *probe_args]
 
     def start(self):
         return subprocess.Popen(self.command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
@@ -136,6 +140,7 @@ class Processes(unittest.TestCase):
     own (where the machine allows it) and without one (ProcessesWithoutNamespace)."""
 
     options: tuple = ()
+    prefix: tuple = ()
     isolation = ("pid-namespace", "user-namespace")
 
     def assertNoSurvivor(self, marker):
@@ -143,7 +148,7 @@ class Processes(unittest.TestCase):
         self.assertEqual(marked(marker), [])
 
     def probe(self, *args, options=()):
-        return Run(*args, options=self.options + options)
+        return Run(*args, options=self.options + options, prefix=self.prefix)
 
     def test_forked_children_die_with_the_run(self):
         for mode in ("fork-exit", "fork-escape"):
@@ -206,6 +211,22 @@ class ProcessesWithoutNamespace(Processes):
 
     options = ("--no-namespace",)
     isolation = ("none",)
+
+
+class ProcessesInUserNamespace(Processes):
+    """A user without the right to make a PID namespace: vrun makes one inside
+    a user namespace of its own ids (tried as nobody when the test runs as root)."""
+
+    prefix = ("setpriv", "--reuid=65534", "--regid=65534", "--clear-groups")
+    isolation = ("user-namespace",)
+
+    @classmethod
+    def setUpClass(cls):
+        if os.geteuid() != 0 or not shutil.which("setpriv"):
+            raise unittest.SkipTest("needs root, to run vrun as another user")
+        r = Run("alloc", "0", prefix=cls.prefix)()
+        if r.result.get("isolation") != "user-namespace":
+            raise unittest.SkipTest("no unprivileged user namespaces here")
 
 
 class Output(unittest.TestCase):
