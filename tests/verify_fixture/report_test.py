@@ -295,8 +295,13 @@ class Drawn(unittest.TestCase):
                 self.assertTrue(0 <= top < 50, top)
 
 
-class OlderShapes(unittest.TestCase):
-    """Entries of another shape are drawn as far as they go."""
+class Entries(unittest.TestCase):
+    """Entries of an older shape are drawn as far as they go; a partial run is named."""
+
+    def test_partial_run(self):
+        page = html_report.render({"problems": [dict(SCORED, subset={"tests": [1, 2, 3, 5], "solutions": None})]})
+        self.assertIn('<span class="badge partial">partial run</span>', page)
+        self.assertIn("a partial run, tests 1..3, 5: roles not judged on the tests left out", page)
 
     def test_drawn_without_failing(self):
         old_tl = result(1, "TL", 0.3, "wall-clock time over 3.00 s")

@@ -185,6 +185,30 @@ def expected_text(expected: object) -> str:
     return f"{lo:g}" if lo == hi else f"{lo:g}..{hi:g}"
 
 
+def number_ranges(numbers: list[int]) -> str:
+    """'1..3, 5' for [1, 2, 3, 5]."""
+    spans: list[list[int]] = []
+    for n in sorted(set(numbers)):
+        if spans and n == spans[-1][1] + 1:
+            spans[-1][1] = n
+        else:
+            spans.append([n, n])
+    return ", ".join(f"{lo}" if lo == hi else f"{lo}..{hi}" for lo, hi in spans) or "none"
+
+
+def subset_text(subset: object) -> str:
+    """'tests 1..3; solutions sol_a' for the subset of a partial run, '' for a whole run."""
+    subset = mapping(subset)
+    parts = []
+    tests = subset.get("tests")
+    if isinstance(tests, list):
+        parts.append("tests " + number_ranges([t for t in tests if isinstance(t, int) and not isinstance(t, bool)]))
+    solutions = subset.get("solutions")
+    if isinstance(solutions, list):
+        parts.append("solutions " + ", ".join(text(s) for s in solutions))
+    return "; ".join(parts)
+
+
 def first_failure(solution: dict[str, Any], runs: list[Run]) -> Run | None:
     """The first failing run: the one the entry names, else the first in test order."""
     if "first_failure" in solution:
@@ -226,7 +250,8 @@ class Section:
     def heading(self) -> str:
         p = self.problem
         badges = ("<span class=\"badge interactive\">interactive</span>" if self.interactive else "") + \
-                 ("<span class=\"badge earlier\">from an earlier run</span>" if self.earlier else "")
+                 ("<span class=\"badge earlier\">from an earlier run</span>" if self.earlier else "") + \
+                 ("<span class=\"badge partial\">partial run</span>" if subset_text(p.get("subset")) else "")
         state = text(p.get("state")) or "complete"
         runs = [r for rs in self.runs for r in rs]
         reused = sum(r.reused for r in runs)
@@ -236,6 +261,10 @@ class Section:
             facts.append(f"checked {esc(p.get('ran_at'))}")
         if reused:
             facts.append(f"{reused} of {len(runs)} results reused from earlier runs (marked &#8635;)")
+        subset = subset_text(p.get("subset"))
+        if subset:
+            facts.append(f"<span class=\"partial\">a partial run, {esc(subset)}: roles not judged on the tests "
+                         "left out</span>")
         if state != "complete":
             facts.append(f"<span class=\"broken\">{esc(state)}</span>")
         return (f"<p class=\"nav\"><a href=\"#\">all problems</a></p>"
