@@ -9,7 +9,7 @@ import sys
 from concurrent.futures import ThreadPoolExecutor, as_completed
 from dataclasses import dataclass, field
 
-from . import checks, icpc, interact, processes, runner, safefiles, scores
+from . import checks, icpc, interact, processes, runner, safefiles, scores, statement
 from .package import PackageError, FAILING, role_holds
 from .runner import OUTPUT_LIMIT
 
@@ -79,6 +79,7 @@ class ProblemReport:
     solutions: list = field(default_factory=list)   # SolutionReport, in package order
     complete: bool = False    # every step done (else the run stopped on the way)
     checks: object = None     # checks.Findings: faults, warnings, coverage, margins
+    interactions: dict = field(default_factory=dict)  # test number -> sample interaction (interactive problems)
 
 
 class Progress:
@@ -147,6 +148,9 @@ class Judge:
         checks.validator_refusals(self, tests, findings)
         checks.coverage(tests, findings)
         self.make_answers(tests)
+        faults, self.report.interactions = statement.check(self.pkg, tests, self.program,
+                                                           os.path.join(self.dir, "statement"))
+        findings.faults += faults
         self.judge_all(tests)
         solutions = self.report.solutions
         checks.repeat_near_limit(self, tests, solutions, findings)
