@@ -5,10 +5,8 @@ input, the validator's coverage, and the time-limit margins of the solutions."""
 import hashlib
 import os
 import re
-import shutil
 from dataclasses import dataclass, field
 
-from .package import PackageError
 
 TL_STRETCH = 1.5       # solutions run up to this multiple of the limit
 NEAR = 0.10            # runs within this share of the limit are repeated
@@ -81,10 +79,7 @@ def validator_refusals(judge, tests, findings):
         path = os.path.join(folder, f"invalid-{i:02d}")
         where = f"invalid input (package line {plan.line}: {plan.text})"
         if plan.file:
-            try:
-                shutil.copyfile(plan.file, path)
-            except OSError as e:
-                raise PackageError(f"{judge.pkg.ident}: {where}: cannot copy {plan.file}: {e.strerror}") from None
+            judge.copy_named(plan, plan.file, path)
         else:
             judge.generate_to(plan, path, f"{judge.pkg.ident}: {where}")
         cases.append((path, where))

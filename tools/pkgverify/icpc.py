@@ -10,10 +10,9 @@ from __future__ import annotations
 import os
 import shutil
 import sys
-import zipfile
 from concurrent.futures import ThreadPoolExecutor
 
-from . import icpc_format, icpc_grading, icpc_judging, languages
+from . import icpc_format, icpc_grading, icpc_judging, languages, safefiles
 from .package import ROLES, Group, Package, PackageError, PlanLine, Solution
 
 # The folders of the format whose role is one of the tool's own roles (the export writes these).
@@ -30,15 +29,7 @@ def _unpack(zip_path: str, work: str) -> str:
     dest = os.path.join(work, "icpc-import", os.path.splitext(os.path.basename(zip_path))[0])
     if os.path.isdir(dest):
         shutil.rmtree(dest)
-    try:
-        with zipfile.ZipFile(zip_path) as z:
-            for name in z.namelist():
-                target = os.path.realpath(os.path.join(dest, name))
-                if not target.startswith(os.path.realpath(dest) + os.sep):
-                    raise PackageError(f"{zip_path}: entry {name} lies outside the problem")
-            z.extractall(dest)
-    except (OSError, zipfile.BadZipFile) as e:
-        raise PackageError(f"cannot read {zip_path}: {e}") from None
+    safefiles.extract_zip(zip_path, dest)
     if not os.path.isfile(os.path.join(dest, "problem.yaml")):
         raise PackageError(f"{zip_path}: no problem.yaml at the root of the zip")
     return dest

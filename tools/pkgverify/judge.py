@@ -3,12 +3,13 @@ make the reference answers with the main solution, run every solution on every
 test and judge each output with the checker."""
 
 import os
+import shlex
 import shutil
 import sys
 from concurrent.futures import ThreadPoolExecutor, as_completed
 from dataclasses import dataclass, field
 
-from . import checks, interact, processes, runner, scores
+from . import checks, interact, processes, runner, safefiles, scores, statement
 from .package import PackageError, FAILING, PlanLine, role_holds
 from .runner import OUTPUT_LIMIT
 
@@ -42,6 +43,7 @@ class Outcome:
     # limit, and the test's score given by its output validator.
     format_verdicts: tuple = ("", "")
     score: "float | None" = None
+    stderr: str = ""          # the start of the run's standard error, marked when the runner cut it
 
 
 @dataclass
@@ -86,6 +88,7 @@ class ProblemReport:
     solutions: list = field(default_factory=list)   # SolutionReport, in package order
     complete: bool = False    # every step done (else the run stopped on the way)
     checks: object = None     # checks.Findings: faults, warnings, coverage, margins
+    interactions: dict = field(default_factory=dict)  # test number -> sample interaction (interactive problems)
 
 
 class Progress:
@@ -160,6 +163,9 @@ class Judge:
         (self.format.check_problem if self.format else checks.validator_refusals)(self, tests, findings)
         checks.coverage(tests, findings)
         self.make_answers(tests)
+        faults, self.report.interactions = statement.check(self.pkg, tests, self.program,
+                                                           os.path.join(self.dir, "statement"))
+        findings.faults += faults
         if self.format:
             self.format.before_runs(self, tests)
         self.judge_all(tests)
@@ -213,12 +219,23 @@ class Judge:
     def _generate_one(self, test):
         plan = test.plan
         if plan.file:
-            try:
-                shutil.copyfile(plan.file, test.path)
-            except OSError as e:
-                raise PackageError(self._where(test) + f": cannot copy {plan.file}: {e.strerror}") from None
+            self.copy_named(plan, plan.file, test.path)
             return
         self.generate_to(plan, test.path, self._where(test))
+
+    def copy_named(self, plan, source, target):
+        """Copies a file a plan line names (a test, an answer, an invalid
+        input) into the work folder, once safefiles has checked it: a regular
+        file inside the problem folder, within the size cap."""
+        folder = os.path.dirname(self.pkg.path)
+        try:
+            words = shlex.split(plan.text)
+        except ValueError:
+            words = []
+        written = (words[1] if len(words) > 1 and words[0] == "file" and source == plan.file
+                   else os.path.relpath(source, folder))
+        where = source if self.format else f"{self.pkg.path}:{plan.line}"
+        safefiles.copy(safefiles.package_file(folder, written, where), target, where)
 
     def generate_to(self, plan, path, where):
         err = path + ".gen.err"
@@ -259,7 +276,7 @@ class Judge:
         if all(t.plan.answer for t in tests):
             for t in tests:     # answers given with the tests (an imported problem)
                 t.answer = t.path + ".a"
-                shutil.copyfile(t.plan.answer, t.answer)
+                self.copy_named(t.plan, t.plan.answer, t.answer)
             return
         main = self.program(self.pkg.main.name)
 
@@ -310,10 +327,9 @@ class Judge:
         if self.pkg.interactor:
             return self._interact(self.program(name), test, output, test.answer, base, limits)
         result = runner.run([self.program(name)], test.path, output, base + ".err", limits)
-        early = self._run_verdict(result)
-        if early:
-            return early
-        return self._checked(test, output, result, base)
+        outcome = self._run_verdict(result) or self._checked(test, output, result, base)
+        outcome.stderr = _stderr_text(base + ".err", result)
+        return outcome
 
     def _run_verdict(self, result):
         """TL, ML or RE for a run that did not end normally within the limit; None otherwise."""
@@ -352,6 +368,12 @@ class Judge:
         report = base + ".int.xml"
         interactor = [self.program(self.pkg.interactor), test.path, output, answer, report, "-appes"]
         pair = interact.run_pair([program], interactor, base + ".err", base + ".int.err", limits, TOOL_LIMITS)
+        outcome = self._pair_verdict(pair, test, output, base, limits)
+        outcome.stderr = _stderr_text(base + ".err", pair.solution)
+        return outcome
+
+    def _pair_verdict(self, pair, test, output, base, limits):
+        report = base + ".int.xml"
         sol, inter = pair.solution, pair.interactor
         said = scores.read_result(read_text(report), inter.exit_code, tail(base + ".int.err"))
         verdict, fraction, error = scores.verdict_of(said, self.pkg.points_scale)
@@ -380,6 +402,16 @@ def _executable(path):
 def tail(path, limit=2000):
     text = read_text(path).strip()
     return text if len(text) <= limit else text[:limit] + " ..."
+
+
+def _stderr_text(path, result, limit=2000):
+    """The start of a run's standard error, and a mark when vrun kept only its
+    first bytes (standard error is shown, never judged)."""
+    text = tail(path, limit)
+    if result.stderr_truncated:
+        text += (f" [standard error cut: {result.stderr_bytes} bytes written, the first "
+                 f"{runner.STDERR_LIMIT} kept in {path}]")
+    return text
 
 
 def read_text(path):

@@ -1,5 +1,7 @@
 """The package file of one problem (problem_x/package.txt) and the role rules."""
 
+from __future__ import annotations
+
 import difflib
 import os
 import re
@@ -251,7 +253,7 @@ def load(path):
     return pkg
 
 
-def _inside(folder, name, where):
+def _inside(folder: str, name: str, where: str) -> str:
     """A file named by the package: a path relative to the problem folder that stays inside it."""
     path = os.path.normpath(os.path.join(folder, name))
     if os.path.isabs(name) or not path.startswith(folder + os.sep):
@@ -259,15 +261,15 @@ def _inside(folder, name, where):
     return path
 
 
-def short_name_of(pkg):
+def short_name_of(pkg: Package) -> str:
     """The package's short-name, or one made from its name: lower-case letters
     and digits only ('' when the name has none)."""
     return pkg.short_name or re.sub(r"[^a-z0-9]", "", pkg.name.lower())
 
 
-def check_short_names(packages):
+def check_short_names(packages: list[Package]) -> None:
     """Two problems with the same short name would overwrite each other's export."""
-    seen = {}
+    seen: dict[str, Package] = {}
     for pkg in packages:
         short = short_name_of(pkg)
         if short and short in seen:
@@ -278,7 +280,7 @@ def check_short_names(packages):
         seen.setdefault(short, pkg)
 
 
-def _short_name_place(pkg):
+def _short_name_place(pkg: Package) -> str:
     return f"{pkg.path}:{pkg.short_name_line}" if pkg.short_name_line else pkg.path
 
 
