@@ -16,7 +16,7 @@ import os
 import re
 from dataclasses import dataclass, field
 
-from . import languages
+from . import languages, safefiles
 from .package import PackageError
 
 LEGACY, V2023 = "legacy", "2023-07"
@@ -184,11 +184,9 @@ class Problem:
 
 
 def _read_bytes(path: str, limit: int) -> bytes:
-    with open(path, "rb") as f:
-        data = f.read(limit + 1)
-    if len(data) > limit:
-        raise PackageError(f"{path}: larger than {limit >> 20} MiB")
-    return data
+    """A regular file of at most limit bytes (a FIFO or a device is refused)."""
+    with safefiles.open_regular(path, path, limit) as f:
+        return f.read(limit + 1)
 
 
 def load_yaml(path: str) -> tuple[object, dict[tuple[str, ...], int]]:
@@ -598,9 +596,10 @@ class _Reader:
                  if os.path.isdir(submission.path) else [submission.path])
         for path in paths:
             try:
-                with open(path, "rb") as f:
+                with safefiles.open_regular(path, self.rel(path)) as f:
                     head = f.read(HEADER_BYTES).decode("utf-8", "replace")
-            except OSError:
+            except (OSError, PackageError) as e:
+                self.faults.append(str(e))
                 continue
             for number, line in enumerate(head.splitlines(), 1):
                 where = f"{self.rel(path)}:{number}"

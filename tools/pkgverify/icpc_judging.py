@@ -23,7 +23,7 @@ import shutil
 import sys
 from dataclasses import dataclass, field
 
-from . import checks, icpc_format, icpc_grading, interact, runner
+from . import checks, icpc_format, icpc_grading, interact, runner, safefiles
 from .icpc_format import Case, Problem
 from .judge import TOOL_LIMITS, Outcome, Test, read_text, tail
 from .package import PackageError
@@ -122,7 +122,7 @@ class Rules:
         def invalid(item: tuple[str, tuple[str, ...]]) -> str | None:
             path, flags = item
             copy = os.path.join(folder, os.path.relpath(path, problem.folder).replace(os.sep, "-"))
-            shutil.copyfile(path, copy)
+            safefiles.copy(path, copy, os.path.relpath(path, problem.folder))
             if self.validate(judge, copy, flags)[0]:
                 return f"{os.path.relpath(path, problem.folder)}: an invalid input accepted by every input validator"
             return None

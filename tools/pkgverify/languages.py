@@ -17,7 +17,7 @@ import stat
 import subprocess
 from dataclasses import dataclass
 
-from . import build, processes
+from . import build, processes, safefiles
 
 COMPILE_SECONDS = 60.0        # the format's default compilation time limit
 SOURCE_BYTES = 16 << 20       # a program's files together, read at most this much
@@ -274,7 +274,7 @@ def _program_files(program: Source, extra: dict[str, bytes]) -> tuple[dict[str, 
     contents: dict[str, bytes] = {}
     total = 0
     for relative in program.files:
-        with open(os.path.join(folder, relative), "rb") as f:
+        with safefiles.open_regular(os.path.join(folder, relative), program.path, SOURCE_BYTES) as f:
             data = f.read(SOURCE_BYTES + 1 - total)
         total += len(data)
         if total > SOURCE_BYTES:
