@@ -71,6 +71,15 @@ def dicts(value: object) -> list[dict[str, Any]]:
     return [v for v in value if isinstance(v, dict)] if isinstance(value, list) else []
 
 
+def items(value: object) -> list[Any]:
+    return value if isinstance(value, list) else []
+
+
+def test_key(value: object) -> int | str | None:
+    """A test's number as a key: a number or a name; None for anything else."""
+    return value if isinstance(value, (int, str)) and not isinstance(value, bool) else None
+
+
 def mapping(value: object) -> dict[str, Any]:
     return value if isinstance(value, dict) else {}
 
@@ -87,7 +96,7 @@ def anchor_name(value: object) -> str:
 @dataclass
 class Run:
     """One result of a solution on a test, as the page draws it."""
-    test: object
+    test: int | str | None
     verdict: str
     time: float
     memory_mib: float
@@ -123,7 +132,7 @@ def read_run(result: dict[str, Any], limit: float) -> Run:
     fraction: float | None = number(given) if isinstance(given, (int, float)) and not isinstance(given, bool) \
         else 1.0 if verdict == "OK" else 0.0 if verdict in FAILING and verdict != "PT" else None
     repeats = result.get("repeats")
-    return Run(test=result.get("test"), verdict=verdict, time=number(result.get("time")),
+    return Run(test=test_key(result.get("test")), verdict=verdict, time=number(result.get("time")),
                memory_mib=number(result.get("memory_kib")) / 1024, message=text(result.get("message")),
                fraction=fraction, stopped=stopped_of(result, limit), reused=result.get("reused") is True,
                repeats=[number(t) for t in repeats] if isinstance(repeats, list) else [])
@@ -185,6 +194,30 @@ def expected_text(expected: object) -> str:
     return f"{lo:g}" if lo == hi else f"{lo:g}..{hi:g}"
 
 
+def number_ranges(numbers: list[int]) -> str:
+    """'1..3, 5' for [1, 2, 3, 5]."""
+    spans: list[list[int]] = []
+    for n in sorted(set(numbers)):
+        if spans and n == spans[-1][1] + 1:
+            spans[-1][1] = n
+        else:
+            spans.append([n, n])
+    return ", ".join(f"{lo}" if lo == hi else f"{lo}..{hi}" for lo, hi in spans) or "none"
+
+
+def subset_text(subset: object) -> str:
+    """'tests 1..3; solutions sol_a' for the subset of a partial run, '' for a whole run."""
+    subset = mapping(subset)
+    parts = []
+    tests = subset.get("tests")
+    if isinstance(tests, list):
+        parts.append("tests " + number_ranges([t for t in tests if isinstance(t, int) and not isinstance(t, bool)]))
+    solutions = subset.get("solutions")
+    if isinstance(solutions, list):
+        parts.append("solutions " + ", ".join(text(s) for s in solutions))
+    return "; ".join(parts)
+
+
 def first_failure(solution: dict[str, Any], runs: list[Run]) -> Run | None:
     """The first failing run: the one the entry names, else the first in test order."""
     if "first_failure" in solution:
@@ -210,7 +243,7 @@ class Section:
         self.runs = [runs_of(s, self.limit) for s in self.solutions]
         self.scored = is_scored(problem)
         self.interactive = problem.get("kind") == "interactive"
-        self.plans = {t.get("number"): t for t in self.tests}
+        self.plans = {test_key(t.get("number")): t for t in self.tests}
 
     def test_anchor(self, test: object) -> str:
         return f"{self.anchor}-test-{anchor_name(test)}"
@@ -226,7 +259,8 @@ class Section:
     def heading(self) -> str:
         p = self.problem
         badges = ("<span class=\"badge interactive\">interactive</span>" if self.interactive else "") + \
-                 ("<span class=\"badge earlier\">from an earlier run</span>" if self.earlier else "")
+                 ("<span class=\"badge earlier\">from an earlier run</span>" if self.earlier else "") + \
+                 ("<span class=\"badge partial\">partial run</span>" if subset_text(p.get("subset")) else "")
         state = text(p.get("state")) or "complete"
         runs = [r for rs in self.runs for r in rs]
         reused = sum(r.reused for r in runs)
@@ -236,6 +270,10 @@ class Section:
             facts.append(f"checked {esc(p.get('ran_at'))}")
         if reused:
             facts.append(f"{reused} of {len(runs)} results reused from earlier runs (marked &#8635;)")
+        subset = subset_text(p.get("subset"))
+        if subset:
+            facts.append(f"<span class=\"partial\">a partial run, {esc(subset)}: roles not judged on the tests "
+                         "left out</span>")
         if state != "complete":
             facts.append(f"<span class=\"broken\">{esc(state)}</span>")
         return (f"<p class=\"nav\"><a href=\"#\">all problems</a></p>"
@@ -319,7 +357,7 @@ class Section:
                + "".join(f"<th>{esc(s.get('name', '?'))}</th>" for s in self.solutions) + "<th>plan line</th></tr>"]
         totals = self.group_rows() if self.scored else {}
         for i, t in enumerate(self.tests):
-            number_ = t.get("number")
+            number_ = test_key(t.get("number"))
             row = [f"<tr id=\"{esc(self.test_anchor(number_))}\"><td>{esc(number_)}</td>"]
             if with_groups:
                 row.append(f"<td class=\"group\">{esc(t.get('group') or '')}</td>")
@@ -393,8 +431,8 @@ class Section:
         return ("<tr class=\"score\"><td></td><td class=\"group\">score</td>" + "".join(cells)
                 + "<td class=\"plan\">sum of the groups' points</td></tr>")
 
-    def sizes(self) -> dict[object, int]:
-        sizes: dict[object, int] = {}
+    def sizes(self) -> dict[int | str | None, int]:
+        sizes: dict[int | str | None, int] = {}
         for t in self.tests:
             size = t.get("bytes")
             if not isinstance(size, int) or isinstance(size, bool):
@@ -402,7 +440,7 @@ class Section:
                     size = os.path.getsize(text(t.get("file")))
                 except (OSError, ValueError):
                     continue
-            sizes[t.get("number")] = size
+            sizes[test_key(t.get("number"))] = size
         return sizes
 
     def plot(self) -> str:
@@ -455,9 +493,9 @@ def findings(problem: dict[str, Any]) -> str:
     """What the package checks found, when the entry holds it: faults, warnings,
     time-limit margins, repeated runs, validator coverage."""
     out = []
-    for fault in problem.get("faults") or []:
+    for fault in items(problem.get("faults")):
         out.append(f"<div class=\"warn fault\"><b>fault</b>: {esc(fault)}</div>")
-    for warning in problem.get("warnings") or []:
+    for warning in items(problem.get("warnings")):
         out.append(f"<div class=\"warn\"><b>warning</b>: {esc(warning)}</div>")
     margins = mapping(problem.get("margins"))
     if margins:
@@ -466,7 +504,7 @@ def findings(problem: dict[str, Any]) -> str:
                    f"{esc(_margin(margins.get('slowest_accepted'), limit))}; fastest TL "
                    f"{esc(_margin(margins.get('fastest_time_limit'), limit))}</p>")
     for r in dicts(problem.get("repeated")):
-        times = ", ".join(f"{number(t):.2f}" for t in r.get("times") or [])
+        times = ", ".join(f"{number(t):.2f}" for t in items(r.get("times")))
         out.append(f"<p class=\"repeated\">near the limit, run again: {esc(r.get('solution'))} on test "
                    f"{esc(r.get('test'))}: {esc(times)} s, judged {esc(r.get('verdict'))} on the median</p>")
     parts, never = _coverage(mapping(problem.get("coverage")))

@@ -58,6 +58,7 @@ td.broken, td.holds { background: #fff; }
          border: 1px solid; border-radius: .8em; vertical-align: middle; }
 .badge.interactive { color: #0072B2; }
 .badge.earlier { color: #555; border-style: dashed; }
+.badge.partial { color: #a33a00; border-style: dotted; }
 .package, .note { color: #555; }
 .nav { margin: 0; font-size: .85em; }
 .scroll { overflow-x: auto; }
