@@ -295,7 +295,7 @@ class Section:
         head += ["slowest / limit", "peak MiB", "role holds", "first failure"]
         rows = ["<table class=\"roles\"><tr>" + "".join(f"<th>{h}</th>" for h in head) + "</tr>"]
         for s, runs in zip(self.solutions, self.runs):
-            counts = mapping(s.get("counts"))
+            counts = dict(mapping(s.get("counts")))
             if not counts:
                 for r in runs:
                     counts[r.verdict] = counts.get(r.verdict, 0) + 1
