@@ -10,6 +10,8 @@ import os
 import re
 import subprocess
 import sys
+from collections.abc import Callable
+from typing import BinaryIO, NoReturn
 
 from . import processes, project
 from .package import PackageError
@@ -22,7 +24,7 @@ _CMAKE_ERROR = re.compile(r"^CMake Error at (?P<file>[^:]+):(?P<line>\d+)")
 _BUILT = re.compile(r"Built target (\S+)")
 _NINJA_STEP = re.compile(r"^\[(\d+)/(\d+)\]")
 
-def first_error(log_text):
+def first_error(log_text: str) -> str:
     """The first error of a build log with a few lines of context, or ''."""
     lines = log_text.splitlines()
     for i, line in enumerate(lines):
@@ -39,12 +41,13 @@ def first_error(log_text):
     return "\n".join(lines[-10:])
 
 
-def _step(command, log, on_line=None):
+def _step(command: list[str], log: BinaryIO, on_line: Callable[[str], None] | None = None) -> int:
     """Runs one build command in its own process group, its output appended to
     the log; each line goes to on_line. Returns the exit code."""
     # A group of its own, killed whole (every compiler it started) on an interruption.
     proc = processes.start(command, group=True, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                            stdin=subprocess.DEVNULL)
+    assert proc.stdout is not None
     try:
         for raw in proc.stdout:
             log.write(raw)
@@ -61,11 +64,11 @@ def _step(command, log, on_line=None):
 
 
 class Progress:
-    def __init__(self, total):
+    def __init__(self, total: int) -> None:
         self.total, self.done = total, 0
         self.tty = sys.stderr.isatty()
 
-    def line(self, text):
+    def line(self, text: str) -> None:
         m = _NINJA_STEP.match(text)
         if m:
             shown = f"building: {m.group(1)}/{m.group(2)} steps"
@@ -79,12 +82,12 @@ class Progress:
         else:
             print(shown, file=sys.stderr, flush=True)
 
-    def end(self):
+    def end(self) -> None:
         if self.tty:
             print(file=sys.stderr, flush=True)
 
 
-def build(root, build_dir, programs, log_path):
+def build(root: str, build_dir: str, programs: list[str], log_path: str) -> dict[str, project.Target]:
     """Builds the targets named in programs (those the project has) and the
     runner. Returns the project's targets as CMake describes them."""
     os.makedirs(build_dir, exist_ok=True)
@@ -133,7 +136,7 @@ def describe(root: str, build_dir: str, log_path: str) -> dict[str, project.Targ
     return project.read(build_dir)
 
 
-def _fail(log, log_path, step):
+def _fail(log: BinaryIO, log_path: str, step: str) -> NoReturn:
     log.flush()
     with open(log_path, "rb") as f:
         text = f.read().decode("utf-8", "replace")
