@@ -679,7 +679,9 @@ bool write_text(const char* path, const std::string& text) {
 
 // Makes the next fork the first process of a new PID namespace: directly
 // with the rights for it, else inside a user namespace that maps vrun's own
-// ids to themselves. Isolation::none when the machine allows neither.
+// ids to themselves. Isolation::none when the machine allows neither. vrun
+// starts no thread or process after that fork (the kernel refuses them once
+// the namespace's first process is gone).
 Isolation enter_pid_namespace() {
     if (unshare(CLONE_NEWPID) == 0) return Isolation::pid_namespace;
     const uid_t uid = geteuid();
