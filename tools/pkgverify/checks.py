@@ -55,7 +55,7 @@ def reproducible(judge, tests, findings):
         return None if same else (f"{_where(test)}: the generator is not reproducible: a second run of the "
                                   "same command line wrote different bytes")
 
-    findings.faults += [f for f in judge._parallel(again, one, f"{judge.pkg.ident}: generating again") if f]
+    findings.faults += [f for f in judge.parallel(again, one, f"{judge.pkg.ident}: generating again") if f]
     duplicates(tests, findings)
 
 
@@ -105,7 +105,7 @@ def validator_refusals(judge, tests, findings):
         path, what = case
         return f"the validator accepts {what}" if judge.run_validator(path)[0] else None
 
-    findings.faults += [f for f in judge._parallel(cases, one, f"{judge.pkg.ident}: invalid inputs") if f]
+    findings.faults += [f for f in judge.parallel(cases, one, f"{judge.pkg.ident}: invalid inputs") if f]
     # Each bound reached is probed on the smallest test that reaches it.
     wanted = {(name, side) for t in tests for name, sides in t.bounds.items() for side in sides}
     for t in by_size:
@@ -239,7 +239,7 @@ def margins(judge, solutions, findings):
                 if all(not o.stopped for _, _, o in runs):
                     longest = max(t for t, _, _ in runs)
                     findings.warnings.append(
-                        f"{report.solution.name} (time-limit) would pass every TL test at {TL_STRETCH:g}x the time "
+                        f"{report.solution.name} (time-limit) would pass every TL test at {judge.stretch:g}x the time "
                         f"limit (its slowest is {longest:.2f} s against {limit:g} s)")
     findings.margins = {
         "time_limit": limit,

@@ -127,12 +127,12 @@ def parse(argv):
     return args
 
 
-def select_packages(args, work):
+def select_packages(args, work, bin_dir):
     # By default every problem folder of the repository: problem_*/package.txt.
     paths = args.package or sorted(glob.glob(os.path.join(ROOT, "problem_*", "package.txt")))
     if not paths:
         raise PackageError(f"no problem_*/package.txt in {ROOT}")
-    packages = [icpc.load(p, work, args.jobs) if icpc.is_problem(p) else load(p) for p in paths]
+    packages = [icpc.load(p, work, args.jobs, bin_dir) if icpc.is_problem(p) else load(p) for p in paths]
     check_short_names([p for p in packages if not p.convention])
     if not args.problems:
         return packages
@@ -210,11 +210,11 @@ def main(argv=None):
         bin_dir = os.path.abspath(args.bin or os.path.join(build_dir, "bin"))
         if args.stress:
             args.problems = [args.stress[0]]
-        packages = select_packages(args, work)
+        packages = select_packages(args, work, bin_dir)
         targets = None
         if not args.no_build:
             # An imported problem's programs are built from its own sources, not by CMake.
-            programs = [name for p in packages if not p.convention for name in p.programs()]
+            programs = [name for p in packages for name in (p.targets if p.convention else p.programs())]
             targets = build.build(ROOT, build_dir, programs, os.path.join(build_dir, "verify-build.log"))
         if args.export:
             if targets is None:
@@ -355,7 +355,12 @@ def check(packages, bin_dir, session, args, start):
     if contradicted:
         print(f"verify: roles contradicted: {'; '.join(contradicted)} ({elapsed:.1f} s; {json_path})")
     elif not faults:
-        print(f"verify: every role holds ({elapsed:.1f} s; results in {json_path})")
+        skipped = [f"{p.name}: {s}" for p in packages for s in p.skipped]
+        if skipped:
+            print(f"verify: every role checked holds; {len(skipped)} submission(s) not run, their roles unknown: "
+                  f"{'; '.join(skipped)} ({elapsed:.1f} s; results in {json_path})")
+        else:
+            print(f"verify: every role holds ({elapsed:.1f} s; results in {json_path})")
     if exporting:
         exporting.summary()
     if session.report:

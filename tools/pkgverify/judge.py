@@ -9,8 +9,8 @@ import sys
 from concurrent.futures import ThreadPoolExecutor, as_completed
 from dataclasses import dataclass, field
 
-from . import checks, icpc, interact, processes, runner, safefiles, scores, statement
-from .package import PackageError, FAILING, role_holds
+from . import checks, interact, processes, runner, safefiles, scores, statement
+from .package import PackageError, FAILING, PlanLine, role_holds
 from .runner import OUTPUT_LIMIT
 
 # Limits for the package's own programs (generators, validators, checkers):
@@ -22,7 +22,7 @@ TOOL_LIMITS = runner.Limits(cpu=60.0, wall=120.0, memory=4 << 30, output=1 << 30
 @dataclass
 class Test:
     number: int
-    plan: object              # package.PlanLine
+    plan: PlanLine
     path: str
     answer: str = ""
     bounds: dict = field(default_factory=dict)   # value name -> set of "min"/"max"
@@ -38,6 +38,11 @@ class Outcome:
     fraction: float = 0.0     # share of the test's points: 1 for OK, 0 for a failure
     repeats: list = field(default_factory=list)   # CPU times of the serial repeats near the limit
     stopped: str = ""         # the limit that stopped the run ("cpu", "wall", ...); "" when it ended itself
+    # A problem judged by another format's conventions (Package.format): the
+    # verdicts in that format's terms at the time limit and at the stretched
+    # limit, and the test's score given by its output validator.
+    format_verdicts: tuple = ("", "")
+    score: "float | None" = None
     stderr: str = ""          # the start of the run's standard error, marked when the runner cut it
 
 
@@ -54,9 +59,13 @@ class SolutionReport:
         return counts
 
     def score(self):
+        if self.solution.expectation:
+            return self.solution.expectation.score(self.outcomes)
         return sum(self.groups.values()) if self.groups else None
 
     def holds(self):
+        if self.solution.expectation:
+            return self.solution.expectation.holds(self.outcomes)
         return role_holds(self.solution.role, self.counts(), self.score(), self.solution.score)
 
     def first_failure(self):
@@ -110,17 +119,23 @@ class Judge:
     def __init__(self, package, bin_dir, work_dir, jobs):
         self.pkg = package
         self.bin_dir = package.bin_dir or bin_dir
-        self.icpc = package.convention == "icpc"
+        # The conventions of an imported format (icpc_judging.Rules), or None.
+        self.format = package.format
         self.dir = os.path.join(work_dir, "tests", package.ident)
         self.jobs = jobs
-        limit = package.time_limit
-        self.limits = runner.Limits(cpu=limit, wall=2 * limit + 1.0, memory=package.memory_limit << 20)
-        # Solutions run on up to 1.5 times the limit, so that the margin of a
-        # time-limit solution is known; over the limit is TL all the same.
-        measured = limit * checks.TL_STRETCH
-        self.run_limits = runner.Limits(cpu=measured, wall=2 * measured + 1.0, memory=package.memory_limit << 20)
+        self.set_time_limit(package.time_limit)
         # What is known so far; the results file shows it when the run stops on the way.
         self.report = ProblemReport(package, checks=checks.Findings())
+
+    def set_time_limit(self, limit, stretch=checks.TL_STRETCH, output=OUTPUT_LIMIT):
+        """Solutions run on up to stretch times the limit, so that the margin of a
+        time-limit solution is known; over the limit is TL all the same."""
+        self.pkg.time_limit = limit
+        self.stretch = stretch
+        memory = self.pkg.memory_limit << 20
+        self.limits = runner.Limits(cpu=limit, wall=2 * limit + 1.0, memory=memory, output=output)
+        measured = limit * stretch
+        self.run_limits = runner.Limits(cpu=measured, wall=2 * measured + 1.0, memory=memory, output=output)
 
     def program(self, name):
         path = os.path.join(self.bin_dir, name)
@@ -145,22 +160,31 @@ class Judge:
         self.report.tests = tests
         checks.reproducible(self, tests, findings)
         self.validate(tests)
-        checks.validator_refusals(self, tests, findings)
+        (self.format.check_problem if self.format else checks.validator_refusals)(self, tests, findings)
         checks.coverage(tests, findings)
         self.make_answers(tests)
         faults, self.report.interactions = statement.check(self.pkg, tests, self.program,
                                                            os.path.join(self.dir, "statement"))
         findings.faults += faults
+        if self.format:
+            self.format.before_runs(self, tests)
         self.judge_all(tests)
         solutions = self.report.solutions
         checks.repeat_near_limit(self, tests, solutions, findings)
         for s in solutions:
-            s.groups = scores.group_scores(self.pkg, tests, s.outcomes) if self.pkg.groups else {}
+            if not self.pkg.groups:
+                s.groups = {}
+            elif s.solution.expectation:
+                s.groups = s.solution.expectation.group_scores(s.outcomes)
+            else:
+                s.groups = scores.group_scores(self.pkg, tests, s.outcomes)
         checks.margins(self, solutions, findings)
+        if self.format:
+            self.format.after_runs(self, solutions, findings)
         self.report.complete = True
         return self.report
 
-    def _parallel(self, items, work, label):
+    def parallel(self, items, work, label):
         if not items:
             return []
         progress = Progress(label, len(items))
@@ -189,7 +213,7 @@ class Judge:
         width = max(2, len(str(len(self.pkg.plan))))
         tests = [Test(i, plan, os.path.join(self.dir, str(i).zfill(width)))
                  for i, plan in enumerate(self.pkg.plan, 1)]
-        self._parallel(tests, self._generate_one, f"{self.pkg.ident}: generating")
+        self.parallel(tests, self._generate_one, f"{self.pkg.ident}: generating")
         return tests
 
     def _generate_one(self, test):
@@ -210,14 +234,14 @@ class Judge:
             words = []
         written = (words[1] if len(words) > 1 and words[0] == "file" and source == plan.file
                    else os.path.relpath(source, folder))
-        where = source if self.icpc else f"{self.pkg.path}:{plan.line}"
+        where = source if self.format else f"{self.pkg.path}:{plan.line}"
         safefiles.copy(safefiles.package_file(folder, written, where), target, where)
 
     def generate_to(self, plan, path, where):
         err = path + ".gen.err"
         result = runner.run([self.program(plan.generator)] + plan.args, None, path, err, TOOL_LIMITS)
         if not result.normal:
-            raise PackageError(where + f": the generator failed ({result.describe()}): " + _tail(err))
+            raise PackageError(where + f": the generator failed ({result.describe()}): " + tail(err))
 
     def _where(self, test):
         return f"{self.pkg.ident}: test {test.number} (package line {test.plan.line}: {test.plan.text})"
@@ -228,7 +252,7 @@ class Judge:
             accepted, message, test.bounds, test.features = self.run_validator(test.path)
             return None if accepted else self._where(test) + " is invalid " + message
 
-        refusals = self._parallel(tests, one, f"{self.pkg.ident}: validating")
+        refusals = self.parallel(tests, one, f"{self.pkg.ident}: validating")
         refusals = [r for r in refusals if r]
         if len(refusals) > 1:
             raise PackageError(f"{len(refusals)} invalid tests:\n" + "\n".join(refusals))
@@ -237,14 +261,14 @@ class Judge:
 
     def run_validator(self, path):
         """(accepted, '(exit code 3): message', bounds, features) for the input in path."""
+        if self.format:
+            return self.format.validate(self, path)
         log = path + ".bounds"
         err = path + ".val.err"
         result = runner.run([self.program(self.pkg.validator), "--testOverviewLogFileName", log], path,
                              os.devnull, err, TOOL_LIMITS)
         bounds, features = _read_overview(log)
-        # An imported problem's validator follows that format's convention: 42 accepts.
-        accepted = result.normal or (self.icpc and not result.stopped and result.exit_code == icpc.ACCEPT)
-        return accepted, f"({result.describe()}): " + _tail(err), bounds, features
+        return result.normal, f"({result.describe()}): " + tail(err), bounds, features
 
     # Step 3: the main solution's outputs are the answers (in an interactive
     # problem, the test outputs the interactor wrote for it).
@@ -271,7 +295,7 @@ class Judge:
                         f"({result.describe()})")
             return None
 
-        faults = [f for f in self._parallel(tests, one, f"{self.pkg.ident}: answers") if f]
+        faults = [f for f in self.parallel(tests, one, f"{self.pkg.ident}: answers") if f]
         if faults:
             raise PackageError(faults[0])
 
@@ -291,11 +315,13 @@ class Judge:
             # Kept as soon as known, so a stopped run still reports it.
             report.outcomes[test.number] = self.judge_one(report.solution.name, test)
 
-        self._parallel(pairs, one, f"{self.pkg.ident}: running")
+        self.parallel(pairs, one, f"{self.pkg.ident}: running")
 
     def judge_one(self, name, test, limits=None):
         """Runs one solution on one test and judges it."""
         limits = limits or self.run_limits
+        if self.format:
+            return self.format.judge_one(self, name, test, limits)
         base = os.path.join(self.dir, name, os.path.basename(test.path))
         output = base + ".out"
         if self.pkg.interactor:
@@ -326,13 +352,11 @@ class Judge:
 
     def check(self, checker, test, output, report_base, answer=None):
         """(verdict, fraction, message) of the checker on one output."""
-        if self.icpc:
-            return self._check_icpc(checker, test, output, report_base, answer)
         err, report = report_base + ".err", report_base + ".xml"
         answer = answer or test.answer
         result = runner.run([checker] + self.pkg.checker_args + [test.path, output, answer, report, "-appes"],
                             None, os.devnull, err, TOOL_LIMITS)
-        judgement = scores.read_result(_read_text(report), result.exit_code, _tail(err))
+        judgement = scores.read_result(read_text(report), result.exit_code, tail(err))
         verdict, fraction, error = scores.verdict_of(judgement, self.pkg.points_scale)
         if result.stopped or not verdict:
             raise PackageError(self._where(test) + f": the checker {self.pkg.checker} failed on "
@@ -351,7 +375,7 @@ class Judge:
     def _pair_verdict(self, pair, test, output, base, limits):
         report = base + ".int.xml"
         sol, inter = pair.solution, pair.interactor
-        said = scores.read_result(_read_text(report), inter.exit_code, _tail(base + ".int.err"))
+        said = scores.read_result(read_text(report), inter.exit_code, tail(base + ".int.err"))
         verdict, fraction, error = scores.verdict_of(said, self.pkg.points_scale)
         # A wrong answer the interactor gave first stands, whatever became of the solution then.
         if pair.interactor_first and verdict in ("WA", "PE", "PT"):
@@ -370,40 +394,27 @@ class Judge:
             return Outcome(verdict, sol.cpu, sol.memory, said.message, fraction)
         return self._checked(test, output, sol, base)
 
-    def _check_icpc(self, checker, test, output, report_base, answer=None):
-        """validator input answer feedback_dir < output: 42 accepts, 43 rejects."""
-        feedback = report_base + ".feedback"
-        os.makedirs(feedback, exist_ok=True)
-        result = runner.run([checker, test.path, answer or test.answer, feedback], output, os.devnull,
-                             report_base + ".err", TOOL_LIMITS)
-        message = _tail(os.path.join(feedback, "judgemessage.txt"))
-        verdict = None if result.stopped else icpc.checker_verdict(result.exit_code, message)
-        if verdict is None:
-            raise PackageError(self._where(test) + f": the output validator {self.pkg.checker} failed on "
-                               f"{output} ({result.describe()}): {message or _tail(report_base + '.err')}")
-        return verdict, 1.0 if verdict == "OK" else 0.0, message
-
 
 def _executable(path):
     return os.path.isfile(path) and os.access(path, os.X_OK)
 
 
-def _tail(path, limit=2000):
-    text = _read_text(path).strip()
+def tail(path, limit=2000):
+    text = read_text(path).strip()
     return text if len(text) <= limit else text[:limit] + " ..."
 
 
 def _stderr_text(path, result, limit=2000):
     """The start of a run's standard error, and a mark when vrun kept only its
     first bytes (standard error is shown, never judged)."""
-    text = _tail(path, limit)
+    text = tail(path, limit)
     if result.stderr_truncated:
         text += (f" [standard error cut: {result.stderr_bytes} bytes written, the first "
                  f"{runner.STDERR_LIMIT} kept in {path}]")
     return text
 
 
-def _read_text(path):
+def read_text(path):
     try:
         with open(path, "rb") as f:
             return f.read().decode("utf-8", "replace")
@@ -415,7 +426,7 @@ def _read_overview(path):
     """The validator's overview log: lines '"n": min-value-hit max-value-hit'
     and 'feature "tree": hit'. Gives ({name: {"min", "max"}}, {feature: hit})."""
     bounds, features = {}, {}
-    for line in _read_text(path).splitlines():
+    for line in read_text(path).splitlines():
         name, _, hits = line.rpartition(":")
         if line.startswith('"'):
             bounds[name.strip('"')] = {h.split("-")[0] for h in hits.split()}

@@ -53,6 +53,9 @@ class Solution:
     role: str
     line: int
     score: tuple = None       # (lo, hi) for the role "score"
+    # An imported problem's rule for this role (icpc_grading.Expectation):
+    # decides holds() and score() in place of the role rules below.
+    expectation: object = None
 
 
 @dataclass
@@ -100,8 +103,11 @@ class Package:
     statement_line: int = 0
     license: str = "unknown"
     rights_owner: str = ""
-    convention: str = ""    # "icpc": validator and checker follow that format's convention
+    convention: str = ""    # "icpc": a problem in the ICPC problem package format
     bin_dir: str = ""       # folder of the programs when not the tool's --bin
+    format: object = None   # the hooks of an imported format's judging (icpc_judging.Rules)
+    targets: list = field(default_factory=list)   # targets of this project it runs (a default validator)
+    skipped: list = field(default_factory=list)   # texts: submissions not run (no compiler here, ...)
 
     @property
     def main(self):
