@@ -90,6 +90,21 @@ class Reading(unittest.TestCase):
         self.assertEqual({s.reject_score for s in groups.values()}, {-1})   # problem.yaml over every group
         self.assertEqual([c.name for c in problem.root.cases()], ["sample/1", "secret/1", "secret/g1/1"])
 
+    def test_ignore_sample_only_at_the_top_and_with_continue(self):
+        top = {"data/testdata.yaml": "on_reject: continue\ngrader_flags: ignore_sample\n"}
+        problem = self.problem({**top, "data/sample/testdata.yaml": "grader_flags: sum\n",
+                                "data/secret/testdata.yaml": "grader_flags: sum\n"}, "name: S\ntype: scoring\n")
+        self.assertEqual(problem.faults, [])
+        inherited = self.problem({**top, "data/secret/testdata.yaml": "grader_flags: sum\n"},
+                                 "name: S\ntype: scoring\n")
+        self.assertEqual(inherited.faults, ["data/sample: grader_flags ignore_sample is allowed only for data/ "
+                                            "itself (a group inherits it unless its testdata.yaml sets "
+                                            "grader_flags)"])
+        breaking = self.problem({"data/testdata.yaml": "grader_flags: ignore_sample\n",
+                                 "data/sample/testdata.yaml": "grader_flags: sum\n",
+                                 "data/secret/testdata.yaml": "grader_flags: sum\n"}, "name: S\ntype: scoring\n")
+        self.assertIn("on_reject: break may leave the secret tests unjudged", "\n".join(breaking.faults))
+
     def test_scoring_keys_in_a_pass_fail_problem_are_faults(self):
         problem = self.problem({"data/secret/testdata.yaml": "range: 0 10\n"}, "name: P\n")
         self.assertIn("applies to scoring problems only", "\n".join(problem.faults))

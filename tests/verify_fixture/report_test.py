@@ -147,7 +147,9 @@ SCORED = {
                                               result(4, "TL", 0.40, "wall-clock time over 4.00 s", stopped="wall"),
                                               result(5, "TL", 1.52, "CPU time over 1.52 s", stopped="cpu")],
                  True, 40, {"small": 40, "large": 0}, [40, 50]),
-        solution("sol_crash", "score 60", [result(1, "OK", 0.01), result(2, "RE", 0.0, "killed by signal SIGSEGV"),
+        solution("sol_crash", "score 60", [result(1, "OK", 0.01),
+                                           dict(result(2, "RE", 0.0, "killed by signal SIGSEGV"),
+                                                stderr="depth 1\ndepth 2 [standard error cut: 9 bytes written]"),
                                            result(3, "WA", 0.02, "expected 5, found 6"),
                                            result(4, "ML", 0.1, "peak memory 64 MiB", stopped="memory",
                                                   memory_kib=65 << 10),
@@ -254,11 +256,13 @@ class Drawn(unittest.TestCase):
         self.assertEqual([r[-1] for r in s["roles"]], ["", "test 4 PT: gen 4", "test 4 TL: gen 4", "test 2 RE: gen 2"])
         self.assertEqual(s["failureTargets"], [True, True, True])
 
-    def test_interactive_problem_is_marked_and_shows_its_messages(self):
+    def test_interactive_mark_and_messages(self):
         self.assertEqual(self.sections["problem-problem_e"]["badges"], ["interactive", "from an earlier run"])
         self.assertEqual(self.sections["problem-problem_d"]["badges"], [])
         self.assertIn("found 7 in 3 queries", self.drawn["views"]["message"])
         self.assertIn("interactor: found 8 in 3 queries", self.matrix("problem-problem_e")[0][2]["sol_e"]["title"])
+        self.assertTrue(self.matrix("problem-problem_d")[0][2]["sol_crash"]["title"].endswith(
+            "killed by signal SIGSEGV\nstandard error: depth 1\ndepth 2 [standard error cut: 9 bytes written]"))
         # The memory view and back: every cell of both problems switches.
         self.assertIn(">65.0", self.drawn["views"]["memory"])
         self.assertEqual(len(self.drawn["views"]["time"]), 3 * 3 + 4 * 5)

@@ -52,6 +52,7 @@ STOPPED = {
     "output": "stopped at the output cap",
 }
 TIME_STOPS = ("cpu", "wall", "idle")
+STDERR_SHOWN = 600            # characters of a run's standard error on hover
 CPU_STRETCH = 1.5             # solutions run on up to this many times the limit
 ACCEPTING = ("main", "accepted")
 
@@ -105,6 +106,7 @@ class Run:
     stopped: str
     reused: bool
     repeats: list[float] = field(default_factory=list)
+    stderr: str = ""          # the start of its standard error (shown, never judged)
 
     @property
     def time_lower_bound(self) -> bool:
@@ -135,7 +137,8 @@ def read_run(result: dict[str, Any], limit: float) -> Run:
     return Run(test=test_key(result.get("test")), verdict=verdict, time=number(result.get("time")),
                memory_mib=number(result.get("memory_kib")) / 1024, message=text(result.get("message")),
                fraction=fraction, stopped=stopped_of(result, limit), reused=result.get("reused") is True,
-               repeats=[number(t) for t in repeats] if isinstance(repeats, list) else [])
+               repeats=[number(t) for t in repeats] if isinstance(repeats, list) else [],
+               stderr=text(result.get("stderr")))
 
 
 def runs_of(solution: dict[str, Any], limit: float) -> list[Run]:
@@ -295,7 +298,7 @@ class Section:
         head += ["slowest / limit", "peak MiB", "role holds", "first failure"]
         rows = ["<table class=\"roles\"><tr>" + "".join(f"<th>{h}</th>" for h in head) + "</tr>"]
         for s, runs in zip(self.solutions, self.runs):
-            counts = mapping(s.get("counts"))
+            counts = dict(mapping(s.get("counts")))
             if not counts:
                 for r in runs:
                     counts[r.verdict] = counts.get(r.verdict, 0) + 1
@@ -392,6 +395,9 @@ class Section:
         if run.message:
             judged = run.verdict in ("OK", "WA", "PE", "PT")
             hover.append(("interactor: " if self.interactive else "checker: ") * judged + run.message)
+        if run.stderr:
+            hover.append("standard error: " + (run.stderr if len(run.stderr) <= STDERR_SHOWN
+                                               else run.stderr[:STDERR_SHOWN] + " ..."))
         code = "" if run.verdict == "OK" else f"<span class=\"code\">{esc(run.verdict)}</span> "
         marks = ("*" if run.repeats else "") + ("&#8635;" if run.reused else "")
         points = ""

@@ -417,6 +417,10 @@ class _Reader:
 
     def group(self, folder: str, name: str, parent: dict, legacy_grading: dict, scoring: bool) -> Group:
         settings, raw = self.settings(folder, parent, legacy_grading, scoring)
+        if "ignore_sample" in settings.grader_flags:
+            # Also when inherited from data/testdata.yaml: a group below sets its own grader_flags.
+            self.faults.append(f"data/{name}: grader_flags ignore_sample is allowed only for data/ itself "
+                               "(a group inherits it unless its testdata.yaml sets grader_flags)")
         group = Group(name, settings)
         entries = sorted(os.listdir(folder))
         names = set(entries)
@@ -450,6 +454,9 @@ class _Reader:
             if key != "on_reject" and not scoring:
                 self.faults.append(f"{self.where('grading', key)}: {key} applies to scoring problems only")
         root_settings, raw = self.settings(data, {}, legacy, scoring)
+        if "ignore_sample" in root_settings.grader_flags and root_settings.on_reject == "break":
+            self.faults.append("data/testdata.yaml: grader_flags ignore_sample with on_reject: break may leave "
+                               "the secret tests unjudged (use on_reject: continue)")
         root = Group("", root_settings)
         for entry in sorted(os.listdir(data)):
             path = os.path.join(data, entry)
