@@ -193,7 +193,8 @@ class Faults(unittest.TestCase):
          "package.txt:6: unknown key 'solutoin' (did you mean 'solution'?)\n"),
         ("unknown key, far from any", "colour blue\n",
          "package.txt:6: unknown key 'colour' (known keys: name, validator, checker, interactor, time-limit, "
-         "memory-limit, solution, test, stress, group, points-scale, invalid)\n"),
+         "memory-limit, solution, test, stress, group, points-scale, invalid, short-name, statement, license, "
+         "rights-owner)\n"),
         ("a path for a program", "solution ../bin/fixture_main main\ntest file hundred.txt\n",
          "package.txt:6: a program is named by its file name in the programs folder (build/bin), "
          "found '../bin/fixture_main'\n"),
