@@ -61,6 +61,17 @@ class IncludeGraphTest(unittest.TestCase):
                 self.assertEqual(code, 1)
                 self.assertIn(message, err)
 
+    def test_names_declared_inside_namespace_blocks_count(self):
+        inner = ('#pragma once\nnamespace outer::inner {\n'
+                 'struct Hidden { int x; };\ninline int helper() { return 1; }\n}  // namespace outer::inner\n')
+        for use in ['int f() { return outer::inner::helper(); }', 'outer::inner::Hidden h;']:
+            with self.subTest(use=use):
+                code, _, err = run_on({'inner.h': inner, 'user.h': '#pragma once\n#include "inner.h"\n' + use + '\n'})
+                self.assertEqual((code, err), (0, ''))
+        code, _, err = run_on({'inner.h': inner, 'user.h': '#pragma once\n#include "inner.h"\nint outer;\n'})
+        self.assertEqual(code, 1)
+        self.assertIn('user.h includes inner.h but uses none of its names', err)
+
     def test_a_header_declaring_nothing_may_gather_others(self):
         code, out, err = run_on({'base.h': BASE, 'all.h': '#pragma once\n#include "base.h"\n'})
         self.assertEqual((code, err), (0, ''))

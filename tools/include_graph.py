@@ -8,7 +8,8 @@ the graph has a cycle, or when a header includes a project header none of whose
 declared names it uses; 0 otherwise. A header that declares nothing itself (the
 public header, which only gathers the areas) is exempt from the use check. Names are found by a plain text scan:
 classes, structs, enums and their values, typedefs, macros, and the functions,
-variables and constants declared at namespace level.
+variables and constants declared at namespace level (in the global namespace
+or inside namespace blocks such as vardex::detail).
 """
 import os
 import re
@@ -45,7 +46,8 @@ def drop_template_heads(text):
 
 def top_level_statements(code):
     """Heads of the namespace-level statements: the text up to ';' or the opening brace,
-    with the body of an enum kept so that its values count as declared."""
+    with the body of an enum kept so that its values count as declared. The body of a
+    namespace block is namespace level too."""
     heads = []
     depth = 0
     current = []
@@ -57,8 +59,10 @@ def top_level_statements(code):
                 current = []
             elif c == '{':
                 head = ''.join(current)
-                heads.append(head)
                 current = []
+                if re.match(r'\s*namespace\b', head):
+                    continue   # its statements are read as namespace level; its '}' ends nothing else
+                heads.append(head)
                 if re.search(r'\benum\b', head):
                     enum_body = []
                 depth = 1

@@ -15,13 +15,18 @@
 
 #include "verdicts.h"
 
-inline std::string __vardex_vformat(const char* fmt, ...) {
+namespace vardex::detail {
+
+// printf-style formatting of variadic arguments through FMT_TO_RESULT.
+inline std::string vformat(const char* fmt, ...) {
     std::va_list args;
     va_start(args, fmt);
     std::string result = FMT_TO_RESULT(fmt, args);
     va_end(args);
     return result;
 }
+
+}  // namespace vardex::detail
 
 #if defined(__GNUC__)
 __attribute__((format(printf, 1, 2)))
@@ -39,7 +44,7 @@ inline std::string format(const char* fmt, ...) {
 template <typename Format, typename... Args,
           typename = typename std::enable_if<std::is_same<Format, std::string>::value>::type>
 std::string format(Format fmt, Args... args) {
-    return __vardex_vformat(fmt.c_str(), args...);
+    return vardex::detail::vformat(fmt.c_str(), args...);
 }
 
 // Decimal text of a value. Integers are written digit by digit from the
@@ -98,12 +103,15 @@ static inline std::string removeDoubleTrailingZeroes(std::string value) {
     return value + '0';
 }
 
-inline bool __vardex_isBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+namespace vardex::detail {
+
+// TAB, LF, CR or SPACE.
+inline bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // Walks s once; any byte for which isSeparator holds ends an item. Empty items
 // are kept or dropped as asked.
 template <typename IsSeparator>
-std::vector<std::string> __vardex_splitBy(const std::string& s, IsSeparator isSeparator, bool keepEmpty) {
+std::vector<std::string> splitBy(const std::string& s, IsSeparator isSeparator, bool keepEmpty) {
     std::vector<std::string> items;
     std::string item;
     for (char c : s) {
@@ -119,68 +127,73 @@ std::vector<std::string> __vardex_splitBy(const std::string& s, IsSeparator isSe
 }
 
 // A byte-set separator test: one table lookup per byte.
-struct __vardex_separatorSet {
+struct SeparatorSet {
     bool member[256] = {};
-    explicit __vardex_separatorSet(const std::string& separators) {
+    explicit SeparatorSet(const std::string& separators) {
         for (char c : separators) member[static_cast<unsigned char>(c)] = true;
     }
     bool operator()(char c) const { return member[static_cast<unsigned char>(c)]; }
 };
 
+}  // namespace vardex::detail
+
 inline std::vector<std::string> split(const std::string& s, char separator) {
-    return __vardex_splitBy(s, [separator](char c) { return c == separator; }, true);
+    return vardex::detail::splitBy(s, [separator](char c) { return c == separator; }, true);
 }
 
 inline std::vector<std::string> split(const std::string& s, const std::string& separators) {
     if (separators.empty()) return std::vector<std::string>(1, s);
-    return __vardex_splitBy(s, __vardex_separatorSet(separators), true);
+    return vardex::detail::splitBy(s, vardex::detail::SeparatorSet(separators), true);
 }
 
 inline std::vector<std::string> tokenize(const std::string& s, char separator) {
-    return __vardex_splitBy(s, [separator](char c) { return c == separator; }, false);
+    return vardex::detail::splitBy(s, [separator](char c) { return c == separator; }, false);
 }
 
 inline std::vector<std::string> tokenize(const std::string& s, const std::string& separators) {
     if (separators.empty()) return std::vector<std::string>(1, s);
-    return __vardex_splitBy(s, __vardex_separatorSet(separators), false);
+    return vardex::detail::splitBy(s, vardex::detail::SeparatorSet(separators), false);
 }
 
 // s without its leading and trailing blanks (tab, line feed, carriage return, space).
 inline std::string trim(const std::string& s) {
+    using vardex::detail::isBlank;
     std::size_t first = 0;
-    while (first < s.length() && __vardex_isBlank(static_cast<unsigned char>(s[first]))) first++;
+    while (first < s.length() && isBlank(static_cast<unsigned char>(s[first]))) first++;
     std::size_t last = s.length();
-    while (last > first && __vardex_isBlank(static_cast<unsigned char>(s[last - 1]))) last--;
+    while (last > first && isBlank(static_cast<unsigned char>(s[last - 1]))) last--;
     return s.substr(first, last - first);
 }
 
+namespace vardex::detail {
+
 // Shortens a quoted value to at most 64 characters: first 30, "...", last 31.
-static inline std::string __vardex_part(const std::string& s) {
+inline std::string part(const std::string& s) {
     if (s.length() <= 64) return s;
     return s.substr(0, 30) + "..." + s.substr(s.length() - 31);
 }
 
-[[noreturn]] inline void __vardex_expectedButFound(TResult result, std::string expected, std::string found,
-                                                   const char* prepend) {
+[[noreturn]] inline void expectedButFound(TResult result, std::string expected, std::string found,
+                                          const char* prepend) {
     std::string message;
     if (*prepend != 0)
-        message = format("%s: expected '%s', but found '%s'", __vardex_part(prepend).c_str(),
-                         __vardex_part(expected).c_str(), __vardex_part(found).c_str());
+        message = format("%s: expected '%s', but found '%s'", part(prepend).c_str(), part(expected).c_str(),
+                         part(found).c_str());
     else
-        message = format("expected '%s', but found '%s'", __vardex_part(expected).c_str(),
-                         __vardex_part(found).c_str());
+        message = format("expected '%s', but found '%s'", part(expected).c_str(), part(found).c_str());
     quit(result, message);
 }
 
-[[noreturn]] inline void __vardex_expectedButFound(TResult result, double expected, double found,
-                                                   const char* prepend) {
-    __vardex_expectedButFound(result, removeDoubleTrailingZeroes(format("%.12f", expected)),
-                              removeDoubleTrailingZeroes(format("%.12f", found)), prepend);
+[[noreturn]] inline void expectedButFound(TResult result, double expected, double found, const char* prepend) {
+    expectedButFound(result, removeDoubleTrailingZeroes(format("%.12f", expected)),
+                     removeDoubleTrailingZeroes(format("%.12f", found)), prepend);
 }
 
+}  // namespace vardex::detail
+
 // Ends with `result` and "<prefix>: expected '<expected>', but found '<found>'";
-// offered for std::string, const char*, double, float, long double and (added)
-// every integral type but bool, written as vtos writes it. Without a prefix
+// offered for std::string, const char*, double, float, long double and every
+// integral type but bool, written as vtos writes it. Without a prefix
 // format the message starts with "expected".
 template <typename T>
 [[noreturn]] void expectedButFound(TResult result, T expected, T found, const char* prependFormat = "", ...) {
@@ -194,12 +207,13 @@ template <typename T>
     va_start(args, prependFormat);
     std::string prepend = FMT_TO_RESULT(prependFormat, args);
     va_end(args);
+    using vardex::detail::expectedButFound;
     if constexpr (std::is_floating_point<T>::value)
-        __vardex_expectedButFound(result, static_cast<double>(expected), static_cast<double>(found), prepend.c_str());
+        expectedButFound(result, static_cast<double>(expected), static_cast<double>(found), prepend.c_str());
     else if constexpr (std::is_integral<T>::value)
-        __vardex_expectedButFound(result, vtos(expected), vtos(found), prepend.c_str());
+        expectedButFound(result, vtos(expected), vtos(found), prepend.c_str());
     else
-        __vardex_expectedButFound(result, std::string(expected), std::string(found), prepend.c_str());
+        expectedButFound(result, std::string(expected), std::string(found), prepend.c_str());
 }
 
 // Message helpers for a program's own messages.
@@ -219,7 +233,7 @@ inline std::string englishEnding(int x) {
 
 // A value shortened for a message as quoted values are: at most 64 characters,
 // the first 30, "..." and the last 31.
-static inline std::string compress(const std::string& s) { return __vardex_part(s); }
+inline std::string compress(const std::string& s) { return vardex::detail::part(s); }
 
 // ASCII letters changed; every other byte, those above 127 included, stays.
 inline std::string upperCase(std::string s) {
@@ -244,31 +258,32 @@ std::string toString(const T& value) {
 
 // Printers to standard output; a line ends with a line feed and a flush.
 
+namespace vardex::detail {
+
 // Whether `stream << value` is well-formed for a T.
 template <typename T, typename = void>
-struct __vardex_isStreamable : std::false_type {};
+struct IsStreamable : std::false_type {};
 template <typename T>
-struct __vardex_isStreamable<T, std::void_t<decltype(std::declval<std::ostream&>() << std::declval<const T&>())>>
+struct IsStreamable<T, std::void_t<decltype(std::declval<std::ostream&>() << std::declval<const T&>())>>
     : std::true_type {};
 
 // Whether a T has begin() and end(), as containers do.
 template <typename T, typename = void>
-struct __vardex_isContainer : std::false_type {};
+struct IsContainer : std::false_type {};
 template <typename T>
-struct __vardex_isContainer<
-    T, std::void_t<decltype(std::declval<const T&>().begin()), decltype(std::declval<const T&>().end())>>
+struct IsContainer<T, std::void_t<decltype(std::declval<const T&>().begin()), decltype(std::declval<const T&>().end())>>
     : std::true_type {};
 
 // Whether two printer arguments of these types are an iterator range: the same
 // iterator type, not a pointer to characters (two C strings are two values)
 // and not a pointer to anything but an object.
 template <typename T, typename = void>
-struct __vardex_isIterator : std::false_type {};
+struct IsIterator : std::false_type {};
 template <typename T>
-struct __vardex_isIterator<T, std::void_t<typename std::iterator_traits<T>::iterator_category>> : std::true_type {};
+struct IsIterator<T, std::void_t<typename std::iterator_traits<T>::iterator_category>> : std::true_type {};
 
 template <typename T>
-struct __vardex_isTextPointer {
+struct IsTextPointer {
     typedef typename std::remove_cv<typename std::remove_pointer<T>::type>::type Pointee;
     static constexpr bool value =
         std::is_pointer<T>::value && (std::is_same<Pointee, char>::value || std::is_same<Pointee, signed char>::value ||
@@ -276,35 +291,44 @@ struct __vardex_isTextPointer {
 };
 
 template <typename First, typename... Rest>
-struct __vardex_isIteratorPair : std::false_type {};
+struct IsIteratorPair : std::false_type {};
 template <typename T>
-struct __vardex_isIteratorPair<T, T>
-    : std::integral_constant<bool, __vardex_isIterator<T>::value && !__vardex_isTextPointer<T>::value &&
+struct IsIteratorPair<T, T>
+    : std::integral_constant<bool, IsIterator<T>::value && !IsTextPointer<T>::value &&
                                        (!std::is_pointer<T>::value ||
                                         std::is_object<typename std::remove_pointer<T>::type>::value)> {};
 
 // The elements of a range separated by single blanks (no line end).
 template <typename Iterator>
-void __vardex_print_range(Iterator first, Iterator last);
+void printRange(Iterator first, Iterator last);
 
 // One value as the stream writes it; a container that the stream cannot
 // write (a vector, a set) as its elements separated by single blanks.
 template <typename T>
-void __vardex_print_one(const T& value) {
-    if constexpr (!__vardex_isStreamable<T>::value && __vardex_isContainer<T>::value) {
-        __vardex_print_range(std::begin(value), std::end(value));
+void printOne(const T& value) {
+    if constexpr (!IsStreamable<T>::value && IsContainer<T>::value) {
+        printRange(std::begin(value), std::end(value));
     } else {
         std::cout << value;
     }
 }
 
-template <>
-inline void __vardex_print_one<std::string>(const std::string& s) {
-    std::cout << s;
+template <typename Iterator>
+void printRange(Iterator first, Iterator last) {
+    for (Iterator it = first; it != last; ++it) {
+        if (it != first) std::cout << ' ';
+        printOne(*it);
+    }
 }
 
+// The elements of a range separated by single blanks, then the line end.
 template <typename Iterator>
-void __println_range(Iterator first, Iterator last);
+void printlnRange(Iterator first, Iterator last) {
+    printRange(first, last);
+    std::cout << std::endl;
+}
+
+}  // namespace vardex::detail
 
 inline void println() { std::cout << std::endl; }
 
@@ -312,28 +336,13 @@ inline void println() { std::cout << std::endl; }
 // iterators of the same type print the range between them instead.
 template <typename First, typename... Rest>
 void println(const First& first, const Rest&... rest) {
+    using namespace vardex::detail;
     // An array decays, so println(a, a + n) prints the range of a C array.
-    if constexpr (__vardex_isIteratorPair<typename std::decay<First>::type,
-                                          typename std::decay<Rest>::type...>::value) {
-        __println_range<typename std::decay<const First&>::type>(first, rest...);
+    if constexpr (IsIteratorPair<typename std::decay<First>::type, typename std::decay<Rest>::type...>::value) {
+        printlnRange<typename std::decay<const First&>::type>(first, rest...);
     } else {
-        __vardex_print_one(first);
-        ((std::cout << ' ', __vardex_print_one(rest)), ...);
+        printOne(first);
+        ((std::cout << ' ', printOne(rest)), ...);
         std::cout << std::endl;
-    }
-}
-
-// The elements of a range separated by single blanks, then the line end.
-template <typename Iterator>
-void __println_range(Iterator first, Iterator last) {
-    __vardex_print_range(first, last);
-    std::cout << std::endl;
-}
-
-template <typename Iterator>
-void __vardex_print_range(Iterator first, Iterator last) {
-    for (Iterator it = first; it != last; ++it) {
-        if (it != first) std::cout << ' ';
-        __vardex_print_one(*it);
     }
 }

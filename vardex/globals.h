@@ -43,12 +43,12 @@ inline Validator validator;
 
 #ifdef VARDEX_ICPC
 // Read by verdicts the exit-time guard reports: built before it.
-inline std::string __vardex_icpcFeedbackDir;
+inline std::string vardex::detail::icpcFeedbackDir;
 #endif
 
 inline VardexFinalizeGuard vardexFinalizeGuard;
 
 inline VardexTestOutput tout;
 
-inline std::map<std::string, std::string> __vardex_opts;
-inline std::vector<std::string> __vardex_argv;
+inline std::map<std::string, std::string> vardex::detail::opts;
+inline std::vector<std::string> vardex::detail::argv;

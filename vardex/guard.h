@@ -3,7 +3,10 @@
 // its input, then has the validator write its test overview log.
 #pragma once
 
+#include <cstdio>
+
 #include "verdicts.h"
+#include "exit.h"
 #include "validator.h"
 #include "icpc.h"
 
@@ -13,35 +16,33 @@ struct VardexFinalizeGuard {
     int readEofCalls = 0;              // successful inf.readEof() while armed
 
     // The checks, then the overview log: run once, by normal termination (the
-    // destructor), or at the end of each in-process run (inprocess.h).
+    // destructor), or at the end of each in-process run.
     void finish() {
         const bool wasAlive = alive;
         alive = false;
         // From here on tout and the option tables are destroyed: a failure
-        // reported now must end the process without a second exit().
-        __vardex_terminating = true;
+        // reported from here ends the process without a second exit().
+        vardex::detail::terminating = true;
         if (wasAlive) {
             if (vardexMode == _checker && quitCalls == 0)
-                __vardex_fail("Checker must end with quit or quitf call.");
+                vardex::detail::fail("Checker must end with quit or quitf call.");
             if (vardexMode == _validator && readEofCalls == 0 && quitCalls == 0)
-                __vardex_fail("Validator must end with readEof call.");
+                vardex::detail::fail("Validator must end with readEof call.");
         }
         validator.writeTestOverviewLog();
 #ifdef VARDEX_ICPC
         // A validator that read its test to the end and returned accepts it.
-        if (vardexMode == _validator && !__vardex_icpcVerdictGiven) {
+        if (vardexMode == _validator && !vardex::detail::icpcVerdictGiven) {
             std::fflush(nullptr);
-            __vardex_exitNow(__vardex_icpcAccept);
+            vardex::detail::Exit::now(vardex::detail::icpcAccept);
         }
 #endif
     }
 
-#ifdef VARDEX_INPROCESS
-    // Every in-process run has finished already; the harness's own exit checks nothing.
-    ~VardexFinalizeGuard() = default;
-#else
-    ~VardexFinalizeGuard() { finish(); }
-#endif
+    // A process finishes here; an in-process run has finished at its end.
+    ~VardexFinalizeGuard() {
+        if (vardex::detail::Exit::endsThroughDestructors) finish();
+    }
 };
 
 extern VardexFinalizeGuard vardexFinalizeGuard;   // defined in globals.h

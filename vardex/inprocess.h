@@ -18,8 +18,10 @@
 #include <limits>
 #include <new>
 
-#include "platform.h"
+#include <unistd.h>
+
 #include "verdicts.h"
+#include "exit.h"
 #include "instream.h"
 #include "result.h"
 #include "random.h"
@@ -30,12 +32,35 @@
 #include "options.h"
 #include "termination.h"
 
+namespace vardex::detail {
+
+// startTest points standard output at a file for the rest of the run; the
+// descriptor it had before, kept for vardexReset (-1 while unchanged).
+inline int standardOutputBeforeTests = -1;
+
+inline void restoreStandardOutput() {
+    if (standardOutputBeforeTests < 0) return;
+    std::fflush(stdout);
+    ::dup2(standardOutputBeforeTests, 1);
+    ::close(standardOutputBeforeTests);
+    standardOutputBeforeTests = -1;
+}
+
 // Destroys a global and builds it again in place, with every member at its
 // initial value (for the globals that cannot be assigned).
 template <typename T>
-void __vardex_rebuild(T& object) {
+void rebuild(T& object) {
     object.~T();
     ::new (static_cast<void*>(&object)) T();
+}
+
+}  // namespace vardex::detail
+
+inline void vardex::detail::InProcessExit::keepStandardOutput() {
+    if (standardOutputBeforeTests < 0) {
+        std::fflush(stdout);
+        standardOutputBeforeTests = ::dup(1);
+    }
 }
 
 // Every global of the framework as before registration: the streams closed
@@ -45,36 +70,37 @@ void __vardex_rebuild(T& object) {
 // count, and the exit-time guard armed with its counters at zero. Standard
 // output goes back where it went before startTest redirected it.
 inline void vardexReset() {
-    for (InStream* stream : {&inf, &ouf, &ans}) __vardex_rebuild(*stream);   // the destructor closes the source
+    using namespace vardex::detail;
+    for (InStream* stream : {&inf, &ouf, &ans}) rebuild(*stream);   // the destructor closes the source
     if (tout.is_open()) tout.close();
-    __vardex_rebuild(tout);
+    rebuild(tout);
 
     vardexMode = _unknown;
     resultName.clear();
     appesMode = false;
     checkerName = "untitled checker";
-    __vardex_points = std::numeric_limits<double>::infinity();
+    lastPoints = std::numeric_limits<double>::infinity();
     unsetTestCase();
-    __vardex_format_buffer_usage_count = 0;
-    __vardex_terminating = false;
+    formatBufferUsageCount = 0;
+    terminating = false;
 
     rnd = random_t();
     random_t::version = -1;
     validator = Validator();
-    __vardex_opts.clear();
-    __vardex_argv.clear();
+    opts.clear();
+    argv.clear();
 
     VardexFinalizeGuard::alive = true;
     vardexFinalizeGuard.quitCalls = 0;
     vardexFinalizeGuard.readEofCalls = 0;
 
 #ifdef VARDEX_ICPC
-    __vardex_icpcFeedbackDir.clear();
-    __vardex_icpcVerdictGiven = false;
+    icpcFeedbackDir.clear();
+    icpcVerdictGiven = false;
 #endif
 
     std::clearerr(stdin);
-    __vardex_restoreStandardOutput();
+    restoreStandardOutput();
 }
 
 // Runs one program in this process after vardexReset: body() does what main
@@ -86,7 +112,7 @@ template <typename Body>
 int vardexRunInProcess(Body&& body) {
     vardexReset();
     try {
-        __vardex_exitNormally(body());   // what returning from main does
+        vardex::detail::exitNormally(body());   // what returning from main does
     } catch (const VardexExit& exit) {
         return exit.exitCode & 0xff;
     }

@@ -10,7 +10,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform.h"
 #include "verdicts.h"
 #include "format.h"
 
@@ -53,9 +52,9 @@ public:
     std::size_t maxTokenLength = 33554432;
     std::size_t maxMessageLength = 32000;
 
-    // Added for speed: the source when it is the buffered file source, or the
-    // source over a standard stream (set by reset, cleared with the source), so
-    // that the readers can scan its block directly (sources.h, tokens.h, numbers.h).
+    // The source when it is the buffered file source, or the source over a
+    // standard stream (set by reset, cleared with the source), so that the
+    // readers can scan its block directly (sources.h, tokens.h, numbers.h).
     BufferedFileInputStreamReader* bufferedReader = nullptr;
     FileInputStreamReader* standardReader = nullptr;
 
@@ -161,13 +160,13 @@ public:
     double readStrictDouble(double minv, double maxv, int minAfterPointDigitCount, int maxAfterPointDigitCount,
                             const std::string& variableName = "");
 
-    // Numbers, added: readLong with bounds of other integral types, so that a
-    // call such as readLong(1, 100, "n") compiles instead of being ambiguous
-    // between the two ranged forms above. It takes the unsigned form when a
-    // bound has an unsigned 64-bit type and the signed form otherwise; bounds
-    // of exactly one of those two forms still call that form directly.
+    // readLong with bounds of other integral types, so that a call such as
+    // readLong(1, 100, "n") compiles instead of being ambiguous between the two
+    // ranged forms above. It takes the unsigned form when a bound has an
+    // unsigned 64-bit type and the signed form otherwise; bounds of exactly one
+    // of those two forms still call that form directly.
     template <typename Min, typename Max>
-    struct __vardex_readLongResult {
+    struct ReadLongResult {
         template <typename T>
         static constexpr bool isUnsigned64 = std::is_unsigned<T>::value && sizeof(T) == sizeof(unsigned long long);
         using type = typename std::conditional<isUnsigned64<Min> || isUnsigned64<Max>, unsigned long long,
@@ -175,8 +174,7 @@ public:
     };
     template <typename Min, typename Max,
               typename = typename std::enable_if<std::is_integral<Min>::value && std::is_integral<Max>::value>::type>
-    typename __vardex_readLongResult<Min, Max>::type readLong(Min minv, Max maxv,
-                                                              const std::string& variableName = "");
+    typename ReadLongResult<Min, Max>::type readLong(Min minv, Max maxv, const std::string& variableName = "");
 
     std::vector<int> readIntegers(int size, int indexBase = 1);
     std::vector<int> readInts(int size, int indexBase = 1);
@@ -221,12 +219,8 @@ public:
         __attribute__((format(printf, 3, 4)))
 #endif
         ;
+    // A false condition ends with _wa and the message on this stream (a documented name).
     void __vardex_ensure(bool condition, std::string message);
-
-    static void textColor(WORD color);
-    static void quitscr(WORD color, const char* msg);
-    static void quitscrS(WORD color, std::string msg);
-    static void xmlSafeWrite(std::FILE* file, const char* msg);
 };
 
 // The three global streams (defined in globals.h): the test input, the output
@@ -274,12 +268,14 @@ inline void InStream::unreadChar(char c) {
     if (reader != nullptr) reader->unreadChar(static_cast<int>(c));
 }
 
+namespace vardex::detail {
 // The buffered file source skips its blanks itself (sources.h).
-inline bool __vardex_skipBlanksFast(InStream& stream);
+inline bool skipBlanksFast(InStream& stream);
+}  // namespace vardex::detail
 
 inline void InStream::skipBlanks() {
-    if (__vardex_skipBlanksFast(*this)) return;
-    while (__vardex_isBlank(curChar())) skipChar();
+    if (vardex::detail::skipBlanksFast(*this)) return;
+    while (vardex::detail::isBlank(curChar())) skipChar();
 }
 
 inline bool InStream::eof() {

@@ -11,6 +11,7 @@
 
 #include "platform.h"
 #include "verdicts.h"
+#include "exit.h"
 #include "format.h"
 #include "instream.h"
 #include "result.h"
@@ -35,24 +36,24 @@ public:
     // write is still reported (the process is already terminating normally).
     void closeAtExit() {
         if (!is_open()) return;
-        __vardex_terminating = true;
+        vardex::detail::terminating = true;
         closeReporting();
     }
 
-#ifdef VARDEX_INPROCESS
-    // Each in-process run closes it at its end (termination.h).
-    ~VardexTestOutput() override = default;
-#else
-    ~VardexTestOutput() override { closeAtExit(); }
-#endif
+    // A process closes it here; an in-process run closes it at its end.
+    ~VardexTestOutput() override {
+        if (vardex::detail::Exit::endsThroughDestructors) closeAtExit();
+    }
 };
 
 extern VardexTestOutput tout;   // defined in globals.h
 
+namespace vardex::detail {
 // The framework's version and the help banner's home-page reference and credit.
-inline const char* const __vardex_version = "0.9.34-SNAPSHOT";
-inline const char* const __vardex_homePage = "home page: README.md of the vardex sources";
-inline const char* const __vardex_credit = "written and kept by the vardex developers";
+inline const char* const version = "0.9.34-SNAPSHOT";
+inline const char* const homePage = "home page: README.md of the vardex sources";
+inline const char* const credit = "written and kept by the vardex developers";
+}  // namespace vardex::detail
 
 // Release notes shown by the help, newest first.
 inline const char* const latestFeatures[] = {
@@ -89,27 +90,27 @@ inline void VardexTestOutput::closeReporting() {
     if (fail()) quit(_fail, "Can not write to the test-output-file '" + fileName + "'");
 }
 
+namespace vardex::detail {
+
 // Closes the test output before a verdict is shown, so that a failed write
 // becomes the verdict instead of being lost. Does nothing during normal
 // termination, when tout no longer exists.
-inline void __vardex_closeTestOutput() {
-    if (!__vardex_terminating) tout.closeReporting();
+inline void closeTestOutput() {
+    if (!terminating) tout.closeReporting();
 }
 
 // The checker's arguments, shown by the usage messages and the help.
 #ifdef VARDEX_ICPC
-inline const char* const __vardex_checkerArguments =
+inline const char* const checkerArguments =
     "<input-file> <answer-file> <feedback-dir> [<arguments>...] < <output-file>";
-inline const char* const __vardex_interactorArguments =
-    "<input-file> <answer-file> <feedback-dir> [<arguments>...]";
+inline const char* const interactorArguments = "<input-file> <answer-file> <feedback-dir> [<arguments>...]";
 #else
-inline const char* const __vardex_checkerArguments =
-    "<input-file> <output-file> <answer-file> [<report-file> [<-appes>]]";
-inline const char* const __vardex_interactorArguments =
+inline const char* const checkerArguments = "<input-file> <output-file> <answer-file> [<report-file> [<-appes>]]";
+inline const char* const interactorArguments =
     "<input-file> <output-file> [<answer-file> [<report-file> [<-appes>]]]";
 #endif
 
-[[noreturn]] inline void __vardex_usage(const char* arguments, bool withHelpHint) {
+[[noreturn]] inline void usage(const char* arguments, bool withHelpHint) {
     std::string message = std::string("Program must be run with the following arguments: ") + arguments;
     if (withHelpHint) message += "\nUse \"--help\" to get help information";
     quit(_fail, message);
@@ -117,11 +118,9 @@ inline const char* const __vardex_interactorArguments =
 
 // The help text on standard error, with the program's command line; ends the
 // run with exit code 3 and no verdict, so the exit-time guard stays silent.
-[[noreturn]] inline void __vardex_help(const char* arguments) {
-    InStream::textColor(11);
-    std::fprintf(stderr, "VARDEX %s, %s, %s\n", __vardex_version, __vardex_homePage, __vardex_credit);
+[[noreturn]] inline void help(const char* arguments) {
+    std::fprintf(stderr, "VARDEX %s, %s, %s\n", version, homePage, credit);
     std::fprintf(stderr, "Checker name: \"%s\"\n", checkerName.c_str());
-    InStream::textColor(7);
     std::fprintf(stderr, "\n");
     std::fprintf(stderr, "Latest features: \n");
     for (const char* note : latestFeatures) std::fprintf(stderr, "*) %s\n", note);
@@ -133,7 +132,7 @@ inline const char* const __vardex_interactorArguments =
 }
 
 // The sixth argument, when present, must be the XML switch.
-inline bool __vardex_isAppesSwitch(const char* argument) {
+inline bool isAppesSwitch(const char* argument) {
     return !std::strcmp(argument, "-APPES") || !std::strcmp(argument, "-appes");
 }
 
@@ -141,15 +140,15 @@ inline bool __vardex_isAppesSwitch(const char* argument) {
 // The judge's command line: input, answer, feedback folder, then the judge's
 // flags (ignored). The output under test (or the participant) is standard
 // input; verdicts are written to the feedback folder from here on.
-inline void __vardex_icpcRegister(int argc, char* argv[], const char* arguments) {
-    if (argc < 4) __vardex_usage(arguments, true);
+inline void icpcRegister(int argc, char* argv[], const char* arguments) {
+    if (argc < 4) usage(arguments, true);
     resultName = "";
     appesMode = false;
-    __vardex_icpcFeedbackDir = argv[3];
-    if (!__vardex_standardInputOpen()) quit(_fail, "Standard input is closed");
+    icpcFeedbackDir = argv[3];
+    if (!standardInputOpen()) quit(_fail, "Standard input is closed");
     inf.init(argv[1], _input);
     if (vardexMode == _interactor) {
-        tout.fileName = __vardex_icpcFeedbackDir + "/testoutput.txt";
+        tout.fileName = icpcFeedbackDir + "/testoutput.txt";
         tout.open(tout.fileName, std::ios_base::out);
         if (tout.fail() || !tout.is_open())
             quit(_fail, "Can not write to the test-output-file '" + tout.fileName + "'");
@@ -159,22 +158,25 @@ inline void __vardex_icpcRegister(int argc, char* argv[], const char* arguments)
 }
 #endif
 
+}  // namespace vardex::detail
+
 // Registers a checker: input, output and answer files, then optionally the
 // result file and the XML switch.
 inline void registerVardexCmd(int argc, char* argv[]) {
-    __vardex_ensuresPreconditions();
+    using namespace vardex::detail;
+    ensurePreconditions();
     vardexMode = _checker;
-    __vardex_set_binary(stdin);
-    if (argc > 1 && !std::strcmp("--help", argv[1])) __vardex_help(__vardex_checkerArguments);
+    setBinary(stdin);
+    if (argc > 1 && !std::strcmp("--help", argv[1])) help(checkerArguments);
 #ifdef VARDEX_ICPC
-    __vardex_icpcRegister(argc, argv, __vardex_checkerArguments);
+    icpcRegister(argc, argv, checkerArguments);
     return;
 #endif
-    if (argc < 4 || argc > 6) __vardex_usage(__vardex_checkerArguments, true);
+    if (argc < 4 || argc > 6) usage(checkerArguments, true);
 
     resultName = "";
     appesMode = false;
-    if (argc == 6 && !__vardex_isAppesSwitch(argv[5])) __vardex_usage(__vardex_checkerArguments, false);
+    if (argc == 6 && !isAppesSwitch(argv[5])) usage(checkerArguments, false);
     if (argc >= 5) resultName = argv[4];
     if (argc == 6) appesMode = true;
 
@@ -186,7 +188,7 @@ inline void registerVardexCmd(int argc, char* argv[]) {
 // Registers a checker from argc file names (and optionally the result file
 // name and the XML switch) given as const char* arguments.
 inline void registerVardex(int argc, ...) {
-    if (argc < 3 || argc > 5) __vardex_usage(__vardex_checkerArguments, false);
+    if (argc < 3 || argc > 5) vardex::detail::usage(vardex::detail::checkerArguments, false);
     std::vector<char*> arguments(argc + 1, nullptr);   // entry 0 stands for the program name
     std::va_list names;
     va_start(names, argc);
@@ -199,26 +201,27 @@ inline void registerVardex(int argc, ...) {
 // optionally the answer, the result file and the XML switch. The participant's
 // output arrives on standard input (ouf).
 inline void registerInteraction(int argc, char* argv[]) {
-    __vardex_ensuresPreconditions();
+    using namespace vardex::detail;
+    ensurePreconditions();
     vardexMode = _interactor;
-    __vardex_set_binary(stdin);
-    if (argc > 1 && !std::strcmp("--help", argv[1])) __vardex_help(__vardex_interactorArguments);
+    setBinary(stdin);
+    if (argc > 1 && !std::strcmp("--help", argv[1])) help(interactorArguments);
 #ifdef VARDEX_ICPC
-    __vardex_icpcRegister(argc, argv, __vardex_interactorArguments);
+    icpcRegister(argc, argv, interactorArguments);
     return;
 #endif
-    if (argc < 3 || argc > 6) __vardex_usage(__vardex_interactorArguments, true);
+    if (argc < 3 || argc > 6) usage(interactorArguments, true);
 
     resultName = "";
     appesMode = false;
-    if (argc == 6 && !__vardex_isAppesSwitch(argv[5])) __vardex_usage(__vardex_interactorArguments, false);
+    if (argc == 6 && !isAppesSwitch(argv[5])) usage(interactorArguments, false);
     if (argc >= 5) resultName = argv[4];
     if (argc == 6) appesMode = true;
 
     // The participant's output arrives on standard input: with its descriptor
     // closed, the test input opened next would take its place and be read as
     // that output.
-    if (!__vardex_standardInputOpen()) quit(_fail, "Standard input is closed");
+    if (!standardInputOpen()) quit(_fail, "Standard input is closed");
     inf.init(argv[1], _input);
 
     tout.fileName = argv[2];
@@ -248,8 +251,7 @@ inline void setName(const char* format, ...) {
 // Redirects standard output to the file named after the test number.
 inline void startTest(int test) {
     const std::string name = vtos(test);
-#ifdef VARDEX_INPROCESS
-    __vardex_keepStandardOutput();
-#endif
-    if (std::freopen(name.c_str(), "wt", stdout) == nullptr) __vardex_fail("Unable to write file '" + name + "'");
+    vardex::detail::Exit::keepStandardOutput();
+    if (std::freopen(name.c_str(), "wt", stdout) == nullptr)
+        vardex::detail::fail("Unable to write file '" + name + "'");
 }

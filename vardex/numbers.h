@@ -21,24 +21,26 @@
 #include "validator.h"
 #include "tokens.h"
 
+namespace vardex::detail {
+
 // Ends with `result` and "Expected <what>, but "<token>" found".
-[[noreturn]] static inline void __vardex_quitExpected(InStream& in, const char* what, const std::string& text,
+[[noreturn]] inline void quitExpected(InStream& in, const char* what, const std::string& text,
                                                       TResult result = _pe) {
-    in.quits(result, std::string("Expected ") + what + ", but \"" + __vardex_part(text) + "\" found");
+    in.quits(result, std::string("Expected ") + what + ", but \"" + part(text) + "\" found");
 }
 
-inline bool __vardex_isDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The two's-complement reading of a 64-bit pattern, without relying on the
 // implementation's conversion of out-of-range values.
-inline long long __vardex_toSigned(unsigned long long bits) {
+inline long long toSigned(unsigned long long bits) {
     if (bits <= static_cast<unsigned long long>(LLONG_MAX)) return static_cast<long long>(bits);
     return -static_cast<long long>(~bits) - 1;
 }
 
 // Whether `text` is exactly the decimal form of the signed 64-bit value whose
 // bit pattern is `bits`. Texts whose value wrapped around fail this test.
-inline bool __vardex_writesSigned(const std::string& text, unsigned long long bits) {
+inline bool writesSigned(const std::string& text, unsigned long long bits) {
     if (bits == 0) return text == "0";
     std::size_t start = 0;
     unsigned long long magnitude = bits;
@@ -53,14 +55,17 @@ inline bool __vardex_writesSigned(const std::string& text, unsigned long long bi
     return end == start;
 }
 
+}  // namespace vardex::detail
+
 // A signed 64-bit integer: an optional '-', then digits, with no superfluous
 // zeros and no "-0". Accumulated in unsigned (wrapping) arithmetic; texts of
 // 19 or 20 characters are converted back to catch values outside 64 bits.
 static inline long long stringToLongLong(InStream& in, const std::string& text) {
+    using namespace vardex::detail;
     const std::size_t length = text.length();
     if (length == 20 && std::memcmp(text.data(), "-9223372036854775808", 20) == 0) return LLONG_MIN;
     const bool minus = length > 1 && text[0] == '-';
-    if (length > 20) __vardex_quitExpected(in, "integer", text);
+    if (length > 20) quitExpected(in, "integer", text);
     if (length == 0) return 0;
 
     const char* digits = text.data() + (minus ? 1 : 0);
@@ -68,40 +73,43 @@ static inline long long stringToLongLong(InStream& in, const std::string& text) 
     // '0' is the only text with a leading zero: a '0' first must be all there
     // is, and unsigned. (Every refusal here has the same message, so it does
     // not matter whether this or the digit test below finds the fault.)
-    if (*digits == '0' && (end - digits > 1 || minus)) __vardex_quitExpected(in, "integer", text);
+    if (*digits == '0' && (end - digits > 1 || minus)) quitExpected(in, "integer", text);
     unsigned long long value = 0;
     for (const char* c = digits; c != end; c++) {
         const unsigned digit = static_cast<unsigned char>(*c) - static_cast<unsigned>('0');
-        if (digit > 9) __vardex_quitExpected(in, "integer", text);
+        if (digit > 9) quitExpected(in, "integer", text);
         value = value * 10 + digit;
     }
     if (minus) value = 0 - value;
-    if (length > 18 && !__vardex_writesSigned(text, value)) __vardex_quitExpected(in, "int64", text);
-    return __vardex_toSigned(value);
+    if (length > 18 && !writesSigned(text, value)) quitExpected(in, "int64", text);
+    return toSigned(value);
 }
 
 // An unsigned 64-bit integer: digits only, no superfluous zeros, at most
 // 18446744073709551615.
 static inline unsigned long long stringToUnsignedLongLong(InStream& in, const std::string& text) {
+    using namespace vardex::detail;
     const std::size_t length = text.length();
-    if (length > 20 || (length > 1 && text[0] == '0')) __vardex_quitExpected(in, "unsigned integer", text);
+    if (length > 20 || (length > 1 && text[0] == '0')) quitExpected(in, "unsigned integer", text);
     if (length == 0) return 0;
     unsigned long long value = 0;
     for (char c : text) {
-        if (!__vardex_isDigit(c)) __vardex_quitExpected(in, "unsigned integer", text);
+        if (!isDigit(c)) quitExpected(in, "unsigned integer", text);
         value = value * 10 + static_cast<unsigned long long>(c - '0');
     }
     if (length == 20 && text.compare("18446744073709551615") > 0)
-        __vardex_quitExpected(in, "unsigned int64", text);
+        quitExpected(in, "unsigned int64", text);
     return value;
 }
+
+namespace vardex::detail {
 
 // Scans the whole text as one double with "%lf%s"; false when the scan
 // converts nothing or leaves a rest. A number ends with a digit or its point:
 // some C libraries' scan swallows a dangling exponent ("1e", "2.5E+") and
 // converts what came before it, so such a text is refused first.
-inline bool __vardex_scanDouble(const std::string& text, double& result) {
-    if (text.empty() || !(__vardex_isDigit(text.back()) || text.back() == '.')) return false;
+inline bool scanDouble(const std::string& text, double& result) {
+    if (text.empty() || !(isDigit(text.back()) || text.back() == '.')) return false;
     // The rest can never be longer than the text; short texts, nearly all of
     // them, need no allocation.
     char small[64] = {};
@@ -119,21 +127,21 @@ inline bool __vardex_scanDouble(const std::string& text, double& result) {
 // Whether the text has the common shape of a real: an optional sign, digits
 // with an optional point (at least one digit before or after it), and an
 // optional exponent of 'e' or 'E', an optional sign and digits.
-inline bool __vardex_isPlainReal(const char* p, const char* end) {
+inline bool isPlainReal(const char* p, const char* end) {
     if (p != end && (*p == '+' || *p == '-')) p++;
     const char* digits = p;
-    while (p != end && __vardex_isDigit(*p)) p++;
+    while (p != end && isDigit(*p)) p++;
     std::size_t count = static_cast<std::size_t>(p - digits);
     if (p != end && *p == '.') {
         const char* fraction = ++p;
-        while (p != end && __vardex_isDigit(*p)) p++;
+        while (p != end && isDigit(*p)) p++;
         count += static_cast<std::size_t>(p - fraction);
     }
     if (count == 0) return false;
     if (p != end && (*p == 'e' || *p == 'E')) {
         if (++p != end && (*p == '+' || *p == '-')) p++;
         const char* exponent = p;
-        while (p != end && __vardex_isDigit(*p)) p++;
+        while (p != end && isDigit(*p)) p++;
         if (p == exponent) return false;
     }
     return p == end;
@@ -144,9 +152,9 @@ inline bool __vardex_isPlainReal(const char* p, const char* end) {
 // a text. False, leaving result alone, when it does not apply and the scan
 // must decide: another shape, a value beyond the range of double (overflow,
 // or underflow to zero), or no such conversion for double in the library.
-inline bool __vardex_convertPlainReal(const char* begin, const char* end, double& result) {
+inline bool convertPlainReal(const char* begin, const char* end, double& result) {
 #if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
-    if (!__vardex_isPlainReal(begin, end)) return false;
+    if (!isPlainReal(begin, end)) return false;
     if (*begin == '+') begin++;   // the conversion takes a '-' only
     double value;
     const std::from_chars_result converted = std::from_chars(begin, end, value);
@@ -163,19 +171,19 @@ inline bool __vardex_convertPlainReal(const char* begin, const char* end, double
 
 // The conversion step of both double parsers: a text of the common shape
 // through the fast conversion, any other through the formatted scan.
-inline bool __vardex_convertDouble(const std::string& text, double& result) {
-    return __vardex_convertPlainReal(text.data(), text.data() + text.length(), result) ||
-           __vardex_scanDouble(text, result);
+inline bool convertDouble(const std::string& text, double& result) {
+    return convertPlainReal(text.data(), text.data() + text.length(), result) ||
+           scanDouble(text, result);
 }
 
 // Whether the text is a double in the usual notation, and its value, decided
 // by the character test and the formatted scan alone. Every text can take this
-// path; __vardex_parseDouble gives the same answer faster.
-inline bool __vardex_doubleByScan(const std::string& text, double& result) {
+// path; parseDouble gives the same answer faster.
+inline bool doubleByScan(const std::string& text, double& result) {
     if (text.empty()) return false;
     int digits = 0, minuses = 0, pluses = 0, points = 0, exponents = 0;
     for (char c : text) {
-        if (__vardex_isDigit(c))
+        if (isDigit(c))
             digits++;
         else if (c == 'e' || c == 'E')
             exponents++;
@@ -189,22 +197,25 @@ inline bool __vardex_doubleByScan(const std::string& text, double& result) {
             return false;
     }
     if (digits == 0 || minuses > 2 || pluses > 2 || points > 1 || exponents > 1) return false;
-    return __vardex_scanDouble(text, result) && !__vardex_isNaN(result);
+    return scanDouble(text, result) && !isNaN(result);
 }
 
-// The same decision and value as __vardex_doubleByScan: a text of the common
+// The same decision and value as doubleByScan: a text of the common
 // shape passes the character test and is read whole by the scan, so the fast
 // conversion decides it; every other text goes through the scan.
-inline bool __vardex_parseDouble(const std::string& text, double& result) {
-    return __vardex_convertPlainReal(text.data(), text.data() + text.length(), result) ||
-           __vardex_doubleByScan(text, result);
+inline bool parseDouble(const std::string& text, double& result) {
+    return convertPlainReal(text.data(), text.data() + text.length(), result) ||
+           doubleByScan(text, result);
 }
+
+}  // namespace vardex::detail
 
 // A double in the usual notation. Overflowing exponents are taken as the
 // scan returns them (infinity).
 static inline double stringToDouble(InStream& in, const std::string& text) {
+    using namespace vardex::detail;
     double result;
-    if (!__vardex_parseDouble(text, result)) __vardex_quitExpected(in, "double", text);
+    if (!parseDouble(text, result)) quitExpected(in, "double", text);
     return result;
 }
 
@@ -214,6 +225,7 @@ static inline double stringToDouble(InStream& in, const std::string& text) {
 // on a value that is zero.
 static inline double stringToStrictDouble(InStream& in, const std::string& text, int minAfterPointDigitCount,
                                           int maxAfterPointDigitCount) {
+    using namespace vardex::detail;
     if (minAfterPointDigitCount < 0)
         in.quit(_fail, "stringToStrictDouble: minAfterPointDigitCount should be non-negative.");
     if (minAfterPointDigitCount > maxAfterPointDigitCount)
@@ -221,40 +233,42 @@ static inline double stringToStrictDouble(InStream& in, const std::string& text,
                        "maxAfterPointDigitCount.");
 
     const std::size_t length = text.length();
-    if (length == 0 || length > 1000) __vardex_quitExpected(in, "strict double", text);
-    if (text[0] != '-' && !__vardex_isDigit(text[0])) __vardex_quitExpected(in, "strict double", text);
+    if (length == 0 || length > 1000) quitExpected(in, "strict double", text);
+    if (text[0] != '-' && !isDigit(text[0])) quitExpected(in, "strict double", text);
     std::size_t pointPos = std::string::npos;
     for (std::size_t i = 1; i + 1 < length; i++) {
         if (text[i] == '.' && pointPos == std::string::npos)
             pointPos = i;
-        else if (!__vardex_isDigit(text[i]))
-            __vardex_quitExpected(in, "strict double", text);
+        else if (!isDigit(text[i]))
+            quitExpected(in, "strict double", text);
     }
-    if (!__vardex_isDigit(text[length - 1])) __vardex_quitExpected(in, "strict double", text);
+    if (!isDigit(text[length - 1])) quitExpected(in, "strict double", text);
 
     const std::size_t afterPointDigits = pointPos == std::string::npos ? 0 : length - pointPos - 1;
     if (afterPointDigits < static_cast<std::size_t>(minAfterPointDigitCount) ||
         afterPointDigits > static_cast<std::size_t>(maxAfterPointDigitCount))
         in.quits(_pe, "Expected strict double with number of digits after point in range [" +
                           vtos(minAfterPointDigitCount) + "," + vtos(maxAfterPointDigitCount) + "], but \"" +
-                          __vardex_part(text) + "\" found");
+                          part(text) + "\" found");
 
     std::size_t firstDigit = 0;
-    while (!__vardex_isDigit(text[firstDigit])) firstDigit++;   // the last character is a digit
-    if (firstDigit > 1) __vardex_quitExpected(in, "strict double", text);
-    if (text[firstDigit] == '0' && firstDigit + 1 < length && __vardex_isDigit(text[firstDigit + 1]))
-        __vardex_quitExpected(in, "strict double", text);
+    while (!isDigit(text[firstDigit])) firstDigit++;   // the last character is a digit
+    if (firstDigit > 1) quitExpected(in, "strict double", text);
+    if (text[firstDigit] == '0' && firstDigit + 1 < length && isDigit(text[firstDigit + 1]))
+        quitExpected(in, "strict double", text);
 
     double result;
-    if (!__vardex_convertDouble(text, result)) __vardex_quitExpected(in, "double", text);
-    if (__vardex_isNaN(result) || result > 1e300 || result < -1e300) __vardex_quitExpected(in, "double", text);
-    if (text[0] == '-' && result >= 0) in.quits(_pe, "Redundant minus in \"" + __vardex_part(text) + "\" found");
+    if (!convertDouble(text, result)) quitExpected(in, "double", text);
+    if (isNaN(result) || result > 1e300 || result < -1e300) quitExpected(in, "double", text);
+    if (text[0] == '-' && result >= 0) in.quits(_pe, "Redundant minus in \"" + part(text) + "\" found");
     return result;
 }
 
+namespace vardex::detail {
+
 // The message of a value outside [min, max]: a parameter when named, an
 // element of an array while one is read, both, or neither.
-inline std::string __vardex_rangeMessage(const InStream& in, const char* word, const std::string& value,
+inline std::string rangeMessage(const InStream& in, const char* word, const std::string& value,
                                          const std::string& minText, const std::string& maxText,
                                          const std::string& name) {
     const std::string range = "violates the range [" + minText + ", " + maxText + "]";
@@ -270,9 +284,9 @@ inline std::string __vardex_rangeMessage(const InStream& in, const char* word, c
 // Range check of an integer; in a validator a named value also reports
 // whether it touched a bound.
 template <typename T>
-T __vardex_checkIntegerRange(InStream& in, T value, T minv, T maxv, const char* word, const std::string& name) {
+T checkIntegerRange(InStream& in, T value, T minv, T maxv, const char* word, const std::string& name) {
     if (value < minv || value > maxv)
-        in.quits(_wa, __vardex_rangeMessage(in, word, vtos(value), toHumanReadableString(minv),
+        in.quits(_wa, rangeMessage(in, word, vtos(value), toHumanReadableString(minv),
                                             toHumanReadableString(maxv), name));
     if (in.strict && !name.empty()) validator.addBoundsHit(name, ValidatorBoundsHit(value == minv, value == maxv));
     return value;
@@ -280,19 +294,19 @@ T __vardex_checkIntegerRange(InStream& in, T value, T minv, T maxv, const char* 
 
 // Distance of a double from a bound: absolute near zero, otherwise the smaller
 // of the absolute and the relative one.
-inline double __vardex_boundDistance(double bound, double value) {
+inline double boundDistance(double bound, double value) {
     const double absolute = std::fabs(value - bound);
     if (std::fabs(bound) <= 1e-9) return absolute;
     return std::min(absolute, absolute / std::fabs(bound));
 }
 
-inline double __vardex_checkDoubleRange(InStream& in, double value, double minv, double maxv, const char* word,
+inline double checkDoubleRange(InStream& in, double value, double minv, double maxv, const char* word,
                                         const std::string& name) {
     if (value < minv || value > maxv)
-        in.quits(_wa, __vardex_rangeMessage(in, word, vtos(value), vtos(minv), vtos(maxv), name));
+        in.quits(_wa, rangeMessage(in, word, vtos(value), vtos(minv), vtos(maxv), name));
     if (in.strict && !name.empty())
-        validator.addBoundsHit(name, ValidatorBoundsHit(__vardex_boundDistance(minv, value) < ValidatorBoundsHit::EPS,
-                                                        __vardex_boundDistance(maxv, value) < ValidatorBoundsHit::EPS));
+        validator.addBoundsHit(name, ValidatorBoundsHit(boundDistance(minv, value) < ValidatorBoundsHit::EPS,
+                                                        boundDistance(maxv, value) < ValidatorBoundsHit::EPS));
     return value;
 }
 
@@ -302,7 +316,7 @@ inline double __vardex_checkDoubleRange(InStream& in, double value, double minv,
 #define VARDEX_EIGHT_DIGITS 1
 
 // How many of the word's bytes, from its lowest, are digits '0' to '9'.
-inline unsigned __vardex_leadingDigits(std::uint64_t word) {
+inline unsigned leadingDigits(std::uint64_t word) {
     // A byte of t is zero exactly when it is a digit: high nibble 3, low nibble at most 9.
     const std::uint64_t t = ((word & 0xF0F0F0F0F0F0F0F0ULL) ^ 0x3030303030303030ULL) |
                             (((word & 0x0F0F0F0F0F0F0F0FULL) + 0x0606060606060606ULL) & 0x1010101010101010ULL);
@@ -319,18 +333,18 @@ inline unsigned __vardex_leadingDigits(std::uint64_t word) {
 }
 
 // 10^k for the k digits of a word.
-inline constexpr std::uint64_t __vardex_powersOf10[] = {1,      10,      100,      1000,     10000,
+inline constexpr std::uint64_t powersOf10[] = {1,      10,      100,      1000,     10000,
                                                        100000, 1000000, 10000000, 100000000};
 
 // The word's leading count digits (count < 8) moved to its top, with '0'
-// bytes below them, so that __vardex_eightDigits gives their value. Two
+// bytes below them, so that eightDigits gives their value. Two
 // shifts, so that count 0 (a shift by 64) needs no special case.
-inline std::uint64_t __vardex_topDigits(std::uint64_t word, unsigned count) {
+inline std::uint64_t topDigits(std::uint64_t word, unsigned count) {
     return ((word << (8 * (7 - count))) << 8) | (0x3030303030303030ULL >> (8 * count));
 }
 
 // The value of a word of eight digits, the first in its lowest byte.
-inline std::uint64_t __vardex_eightDigits(std::uint64_t word) {
+inline std::uint64_t eightDigits(std::uint64_t word) {
     word -= 0x3030303030303030ULL;
     word = word * 10 + (word >> 8);   // pairs of digits
     return (((word & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
@@ -342,16 +356,16 @@ inline std::uint64_t __vardex_eightDigits(std::uint64_t word) {
 // The digits from p on, while they last, at most 19 of them, added to value
 // (value * 10 + digit each, wrapping): returns where they stopped. Reads no
 // byte at or beyond end.
-inline const char* __vardex_scanDigits(const char* p, const char* end, unsigned long long& value) {
+inline const char* scanDigits(const char* p, const char* end, unsigned long long& value) {
     const char* const first = p;
 #ifdef VARDEX_EIGHT_DIGITS
     while (end - p >= 8 && p - first < 19) {
         std::uint64_t word;
         std::memcpy(&word, p, 8);
-        const unsigned count = __vardex_leadingDigits(word);
+        const unsigned count = leadingDigits(word);
         if (count == 0) return p;
-        if (count < 8) word = __vardex_topDigits(word, count);
-        value = value * __vardex_powersOf10[count] + __vardex_eightDigits(word);
+        if (count < 8) word = topDigits(word, count);
+        value = value * powersOf10[count] + eightDigits(word);
         p += count;
         if (count < 8) return p;
     }
@@ -361,28 +375,28 @@ inline const char* __vardex_scanDigits(const char* p, const char* end, unsigned 
     return p;
 }
 
-// The digits from p on, as __vardex_scanDigits reads them, for a text with at
+// The digits from p on, as scanDigits reads them, for a text with at
 // least 16 bytes left before its end: two words, no loop. A run of 16 digits
-// or more goes through __vardex_scanDigits.
-__VARDEX_HOT const char* __vardex_scanDigitsOf16(const char* p, const char* end, unsigned long long& value) {
+// or more goes through scanDigits.
+[[gnu::always_inline]] inline const char* scanDigitsOf16(const char* p, const char* end, unsigned long long& value) {
 #ifdef VARDEX_EIGHT_DIGITS
     std::uint64_t first;
     std::memcpy(&first, p, 8);
-    const unsigned firstCount = __vardex_leadingDigits(first);
+    const unsigned firstCount = leadingDigits(first);
     if (firstCount < 8) {
         if (firstCount == 0) return p;
-        value = value * __vardex_powersOf10[firstCount] + __vardex_eightDigits(__vardex_topDigits(first, firstCount));
+        value = value * powersOf10[firstCount] + eightDigits(topDigits(first, firstCount));
         return p + firstCount;
     }
     std::uint64_t second;
     std::memcpy(&second, p + 8, 8);
-    const unsigned secondCount = __vardex_leadingDigits(second);
-    if (secondCount == 8) return __vardex_scanDigits(p, end, value);
-    value = (value * 100000000 + __vardex_eightDigits(first)) * __vardex_powersOf10[secondCount] +
-            __vardex_eightDigits(__vardex_topDigits(second, secondCount));
+    const unsigned secondCount = leadingDigits(second);
+    if (secondCount == 8) return scanDigits(p, end, value);
+    value = (value * 100000000 + eightDigits(first)) * powersOf10[secondCount] +
+            eightDigits(topDigits(second, secondCount));
     return p + 8 + secondCount;
 #else
-    return __vardex_scanDigits(p, end, value);
+    return scanDigits(p, end, value);
 #endif
 }
 
@@ -391,7 +405,7 @@ __VARDEX_HOT const char* __vardex_scanDigitsOf16(const char* p, const char* end,
 // Growing by push_back stays inline while the capacity suffices (a resize
 // is a library call), and so do the copies of fixed size below: the tokens of
 // integers are at most 20 characters.
-inline void __vardex_assign(std::string& text, const char* begin, std::size_t count) {
+inline void assign(std::string& text, const char* begin, std::size_t count) {
     if (count <= text.size()) {
         text.erase(count);
     } else {
@@ -420,9 +434,9 @@ inline void __vardex_assign(std::string& text, const char* begin, std::size_t co
 // are skipped, which the general path would skip too) and the result is false:
 // the general path then reads and judges them.
 template <typename Source>
-__VARDEX_HOT bool __vardex_scanInteger(Source& source, InStream& stream, bool minus, long long lowest, long long highest,
-                          long long& value) {
-    if (!stream.strict) __vardex_scanBlanks(source);
+[[gnu::always_inline]] inline bool scanInteger(Source& source, InStream& stream, bool minus, long long lowest,
+                                               long long highest, long long& value) {
+    if (!stream.strict) scanBlanks(source);
     if (!source.fill()) return false;
     const char* begin = source.at();
     const char* end = source.blockEnd();
@@ -430,8 +444,8 @@ __VARDEX_HOT bool __vardex_scanInteger(Source& source, InStream& stream, bool mi
     const unsigned negative = static_cast<unsigned>(minus) & static_cast<unsigned>(*begin == '-');
     const char* digits = begin + negative;
     unsigned long long magnitude = 0;
-    const char* p = end - digits >= 16 ? __vardex_scanDigitsOf16(digits, end, magnitude)
-                                       : __vardex_scanDigits(digits, end, magnitude);
+    const char* p = end - digits >= 16 ? scanDigitsOf16(digits, end, magnitude)
+                                       : scanDigits(digits, end, magnitude);
     // The token must end right here, inside the block.
     if (p == end || !Source::endsToken(*p)) return false;
     const std::size_t count = static_cast<std::size_t>(p - digits);
@@ -442,42 +456,57 @@ __VARDEX_HOT bool __vardex_scanInteger(Source& source, InStream& stream, bool mi
     if (result < lowest || result > highest || static_cast<std::size_t>(p - begin) > stream.maxTokenLength)
         return false;
     stream.lastLine = source.currentLine();
-    __vardex_assign(stream.tokenBuffer, begin, static_cast<std::size_t>(p - begin));
+    assign(stream.tokenBuffer, begin, static_cast<std::size_t>(p - begin));
     source.moveTo(p);
     value = result;
     return true;
 }
 
-__VARDEX_HOT bool __vardex_readIntegerFast(InStream& stream, bool minus, long long lowest, long long highest,
-                                     long long& value) {
-    return __vardex_withBlock(stream, [&](auto& source) __VARDEX_HOT_LAMBDA {
-        return __vardex_scanInteger(source, stream, minus, lowest, highest, value);
-    });
-}
+// scanInteger with its arguments, as withBlock calls it: a function object,
+// so that it too is kept whole inside the caller's loop.
+struct IntegerScan {
+    InStream& stream;
+    bool minus;
+    long long lowest;
+    long long highest;
+    long long& value;
 
-// Single values.
+    template <typename Source>
+    [[gnu::always_inline]] bool operator()(Source& source) const {
+        return scanInteger(source, stream, minus, lowest, highest, value);
+    }
+};
+
+[[gnu::always_inline]] inline bool readIntegerFast(InStream& stream, bool minus, long long lowest, long long highest,
+                                                   long long& value) {
+    return withBlock(stream, IntegerScan{stream, minus, lowest, highest, value});
+}
 
 // The general path of readInteger, kept out of line so that the fast path
 // inlines into the caller's loop.
-__VARDEX_COLD int __vardex_readIntegerSlow(InStream& stream) {
+[[gnu::noinline]] inline int readIntegerSlow(InStream& stream) {
     if (!stream.strict && stream.seekEof()) stream.quit(_unexpected_eof, "Unexpected end of file - int32 expected");
     stream.readWordTo(stream.tokenBuffer);
     const long long value = stringToLongLong(stream, stream.tokenBuffer);
-    if (value < INT_MIN || value > INT_MAX) __vardex_quitExpected(stream, "int32", stream.tokenBuffer);
+    if (value < INT_MIN || value > INT_MAX) quitExpected(stream, "int32", stream.tokenBuffer);
     return static_cast<int>(value);
 }
 
+}  // namespace vardex::detail
+
+// Single values.
+
 inline int InStream::readInteger() {
     long long value;
-    if (__vardex_readIntegerFast(*this, true, INT_MIN, INT_MAX, value)) return static_cast<int>(value);
-    return __vardex_readIntegerSlow(*this);
+    if (vardex::detail::readIntegerFast(*this, true, INT_MIN, INT_MAX, value)) return static_cast<int>(value);
+    return vardex::detail::readIntegerSlow(*this);
 }
 
 inline int InStream::readInt() { return readInteger(); }
 
 inline long long InStream::readLong() {
     long long value;
-    if (__vardex_readIntegerFast(*this, true, LLONG_MIN, LLONG_MAX, value)) return value;
+    if (vardex::detail::readIntegerFast(*this, true, LLONG_MIN, LLONG_MAX, value)) return value;
     if (!strict && seekEof()) quit(_unexpected_eof, "Unexpected end of file - int64 expected");
     readWordTo(tokenBuffer);
     return stringToLongLong(*this, tokenBuffer);
@@ -485,7 +514,8 @@ inline long long InStream::readLong() {
 
 inline unsigned long long InStream::readUnsignedLong() {
     long long value;
-    if (__vardex_readIntegerFast(*this, false, 0, LLONG_MAX, value)) return static_cast<unsigned long long>(value);
+    if (vardex::detail::readIntegerFast(*this, false, 0, LLONG_MAX, value))
+        return static_cast<unsigned long long>(value);
     if (!strict && seekEof()) quit(_unexpected_eof, "Unexpected end of file - int64 expected");
     readWordTo(tokenBuffer);
     return stringToUnsignedLongLong(*this, tokenBuffer);
@@ -500,7 +530,7 @@ inline double InStream::readReal() {
 inline double InStream::readDouble() { return readReal(); }
 
 inline int InStream::readInteger(int minv, int maxv, const std::string& variableName) {
-    return __vardex_checkIntegerRange(*this, readInteger(), minv, maxv, "Integer", variableName);
+    return vardex::detail::checkIntegerRange(*this, readInteger(), minv, maxv, "Integer", variableName);
 }
 
 inline int InStream::readInt(int minv, int maxv, const std::string& variableName) {
@@ -508,12 +538,13 @@ inline int InStream::readInt(int minv, int maxv, const std::string& variableName
 }
 
 inline long long InStream::readLong(long long minv, long long maxv, const std::string& variableName) {
-    return __vardex_checkIntegerRange(*this, readLong(), minv, maxv, "Integer", variableName);
+    return vardex::detail::checkIntegerRange(*this, readLong(), minv, maxv, "Integer", variableName);
 }
 
 inline unsigned long long InStream::readUnsignedLong(unsigned long long minv, unsigned long long maxv,
                                                      const std::string& variableName) {
-    return __vardex_checkIntegerRange(*this, readUnsignedLong(), minv, maxv, "Unsigned integer", variableName);
+    return vardex::detail::checkIntegerRange(*this, readUnsignedLong(), minv, maxv, "Unsigned integer",
+                                             variableName);
 }
 
 inline unsigned long long InStream::readLong(unsigned long long minv, unsigned long long maxv,
@@ -522,14 +553,14 @@ inline unsigned long long InStream::readLong(unsigned long long minv, unsigned l
 }
 
 template <typename Min, typename Max, typename>
-typename InStream::__vardex_readLongResult<Min, Max>::type InStream::readLong(Min minv, Max maxv,
+typename InStream::ReadLongResult<Min, Max>::type InStream::readLong(Min minv, Max maxv,
                                                                                const std::string& variableName) {
-    using Result = typename __vardex_readLongResult<Min, Max>::type;
+    using Result = typename ReadLongResult<Min, Max>::type;
     return readLong(static_cast<Result>(minv), static_cast<Result>(maxv), variableName);
 }
 
 inline double InStream::readReal(double minv, double maxv, const std::string& variableName) {
-    return __vardex_checkDoubleRange(*this, readReal(), minv, maxv, "Double", variableName);
+    return vardex::detail::checkDoubleRange(*this, readReal(), minv, maxv, "Double", variableName);
 }
 
 inline double InStream::readDouble(double minv, double maxv, const std::string& variableName) {
@@ -541,7 +572,7 @@ inline double InStream::readStrictReal(double minv, double maxv, int minAfterPoi
     if (!strict && seekEof()) quit(_unexpected_eof, "Unexpected end of file - strict double expected");
     readWordTo(tokenBuffer);
     const double value = stringToStrictDouble(*this, tokenBuffer, minAfterPointDigitCount, maxAfterPointDigitCount);
-    return __vardex_checkDoubleRange(*this, value, minv, maxv, "Strict double", variableName);
+    return vardex::detail::checkDoubleRange(*this, value, minv, maxv, "Strict double", variableName);
 }
 
 inline double InStream::readStrictDouble(double minv, double maxv, int minAfterPointDigitCount,
@@ -553,71 +584,74 @@ inline double InStream::readStrictDouble(double minv, double maxv, int minAfterP
 // read with the single-value form.
 
 inline std::vector<int> InStream::readIntegers(int size, int indexBase) {
-    return __vardex_readArray<int>(*this, "readIntegers", size, indexBase, true, [this] { return readInteger(); });
+    return vardex::detail::readArray<int>(*this, "readIntegers", size, indexBase, true,
+                                         [this] { return readInteger(); });
 }
 
 inline std::vector<int> InStream::readInts(int size, int indexBase) {
-    return __vardex_readArray<int>(*this, "readInts", size, indexBase, true, [this] { return readInteger(); });
+    return vardex::detail::readArray<int>(*this, "readInts", size, indexBase, true, [this] { return readInteger(); });
 }
 
 inline std::vector<int> InStream::readIntegers(int size, int minv, int maxv, const std::string& variablesName,
                                                int indexBase) {
-    return __vardex_readArray<int>(*this, "readIntegers", size, indexBase, true,
+    return vardex::detail::readArray<int>(*this, "readIntegers", size, indexBase, true,
                                    [&] { return readInteger(minv, maxv, variablesName); });
 }
 
 inline std::vector<int> InStream::readInts(int size, int minv, int maxv, const std::string& variablesName,
                                            int indexBase) {
-    return __vardex_readArray<int>(*this, "readInts", size, indexBase, true,
+    return vardex::detail::readArray<int>(*this, "readInts", size, indexBase, true,
                                    [&] { return readInt(minv, maxv, variablesName); });
 }
 
 inline std::vector<long long> InStream::readLongs(int size, int indexBase) {
-    return __vardex_readArray<long long>(*this, "readLongs", size, indexBase, true, [this] { return readLong(); });
+    return vardex::detail::readArray<long long>(*this, "readLongs", size, indexBase, true,
+                                         [this] { return readLong(); });
 }
 
 inline std::vector<long long> InStream::readLongs(int size, long long minv, long long maxv,
                                                   const std::string& variablesName, int indexBase) {
-    return __vardex_readArray<long long>(*this, "readLongs", size, indexBase, true,
+    return vardex::detail::readArray<long long>(*this, "readLongs", size, indexBase, true,
                                          [&] { return readLong(minv, maxv, variablesName); });
 }
 
 inline std::vector<unsigned long long> InStream::readUnsignedLongs(int size, int indexBase) {
-    return __vardex_readArray<unsigned long long>(*this, "readUnsignedLongs", size, indexBase, true,
+    return vardex::detail::readArray<unsigned long long>(*this, "readUnsignedLongs", size, indexBase, true,
                                                   [this] { return readUnsignedLong(); });
 }
 
 inline std::vector<unsigned long long> InStream::readUnsignedLongs(int size, unsigned long long minv,
                                                                    unsigned long long maxv,
                                                                    const std::string& variablesName, int indexBase) {
-    return __vardex_readArray<unsigned long long>(*this, "readUnsignedLongs", size, indexBase, true,
+    return vardex::detail::readArray<unsigned long long>(*this, "readUnsignedLongs", size, indexBase, true,
                                                   [&] { return readUnsignedLong(minv, maxv, variablesName); });
 }
 
 inline std::vector<double> InStream::readReals(int size, int indexBase) {
-    return __vardex_readArray<double>(*this, "readReals", size, indexBase, true, [this] { return readReal(); });
+    return vardex::detail::readArray<double>(*this, "readReals", size, indexBase, true, [this] { return readReal(); });
 }
 
 inline std::vector<double> InStream::readDoubles(int size, int indexBase) {
-    return __vardex_readArray<double>(*this, "readDoubles", size, indexBase, true, [this] { return readReal(); });
+    return vardex::detail::readArray<double>(*this, "readDoubles", size, indexBase, true,
+                                         [this] { return readReal(); });
 }
 
 inline std::vector<double> InStream::readReals(int size, double minv, double maxv, const std::string& variablesName,
                                                int indexBase) {
-    return __vardex_readArray<double>(*this, "readReals", size, indexBase, true,
+    return vardex::detail::readArray<double>(*this, "readReals", size, indexBase, true,
                                       [&] { return readReal(minv, maxv, variablesName); });
 }
 
 inline std::vector<double> InStream::readDoubles(int size, double minv, double maxv,
                                                  const std::string& variablesName, int indexBase) {
-    return __vardex_readArray<double>(*this, "readDoubles", size, indexBase, true,
+    return vardex::detail::readArray<double>(*this, "readDoubles", size, indexBase, true,
                                       [&] { return readReal(minv, maxv, variablesName); });
 }
 
 inline std::vector<double> InStream::readStrictReals(int size, double minv, double maxv, int minAfterPointDigitCount,
                                                      int maxAfterPointDigitCount, const std::string& variablesName,
                                                      int indexBase) {
-    return __vardex_readArray<double>(*this, "readStrictReals", size, indexBase, true, [&] {
+    return vardex::detail::readArray<double>(*this, "readStrictReals", size, indexBase, true, [&] {
         return readStrictReal(minv, maxv, minAfterPointDigitCount, maxAfterPointDigitCount, variablesName);
     });
 }
@@ -625,7 +659,9 @@ inline std::vector<double> InStream::readStrictReals(int size, double minv, doub
 inline std::vector<double> InStream::readStrictDoubles(int size, double minv, double maxv,
                                                        int minAfterPointDigitCount, int maxAfterPointDigitCount,
                                                        const std::string& variablesName, int indexBase) {
-    return __vardex_readArray<double>(*this, "readStrictDoubles", size, indexBase, true, [&] {
+    return vardex::detail::readArray<double>(*this, "readStrictDoubles", size, indexBase, true, [&] {
         return readStrictReal(minv, maxv, minAfterPointDigitCount, maxAfterPointDigitCount, variablesName);
     });
 }
+
+#undef VARDEX_EIGHT_DIGITS

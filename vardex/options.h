@@ -18,18 +18,22 @@
 #include "format.h"
 #include "random.h"
 
+namespace vardex::detail {
+
 // The parsed command line (defined in globals.h).
-extern std::map<std::string, std::string> __vardex_opts;
-extern std::vector<std::string> __vardex_argv;
+extern std::map<std::string, std::string> opts;
+extern std::vector<std::string> argv;
 
 // A letter in the default locale: A to Z and a to z, whatever locale is set.
-inline bool __vardex_isOptLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+inline bool isOptLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+}  // namespace vardex::detail
 
 // 0: not an option; 1: '-key'; 2: '--key'. Also the number of dashes to skip.
 inline int getOptType(char* s) {
     if (s == nullptr || s[0] != '-' || s[1] == 0) return 0;
-    if (__vardex_isOptLetter(s[1])) return 1;
-    if (s[1] == '-' && __vardex_isOptLetter(s[2])) return 2;
+    if (vardex::detail::isOptLetter(s[1])) return 1;
+    if (s[1] == '-' && vardex::detail::isOptLetter(s[2])) return 2;
     return 0;
 }
 
@@ -62,13 +66,14 @@ inline unsigned parseOpt(unsigned argc, char* argv[], unsigned index, std::map<s
 }
 
 inline void prepareOpts(int argc, char* argv[]) {
-    if (argc <= 0) __vardex_fail("Opts: expected argc>=0 but found " + vtos(argc));
-    __vardex_opts.clear();
+    using vardex::detail::opts;
+    if (argc <= 0) vardex::detail::fail("Opts: expected argc>=0 but found " + vtos(argc));
+    opts.clear();
     const unsigned count = static_cast<unsigned>(argc);
-    for (unsigned index = 1; index < count;)
-        index += parseOpt(count, argv, index, __vardex_opts);
-    __vardex_argv.clear();
-    for (int i = 0; i < argc; i++) __vardex_argv.push_back(argv[i] != nullptr ? argv[i] : "");
+    for (unsigned index = 1; index < count;) index += parseOpt(count, argv, index, opts);
+    std::vector<std::string>& arguments = vardex::detail::argv;
+    arguments.clear();
+    for (int i = 0; i < argc; i++) arguments.push_back(argv[i] != nullptr ? argv[i] : "");
 }
 
 // The entry point of every generator; version 0 or 1 selects how 63-bit
@@ -77,9 +82,9 @@ inline void registerGen(int argc, char* argv[], int randomGeneratorVersion) {
     if (static_cast<unsigned>(randomGeneratorVersion) > 1u)
         quitf(_fail, "Random generator version is expected to be 0 or 1.");
     random_t::version = randomGeneratorVersion;
-    __vardex_ensuresPreconditions();
+    vardex::detail::ensurePreconditions();
     vardexMode = _generator;
-    __vardex_set_binary(stdin);
+    vardex::detail::setBinary(stdin);
     rnd.seedFromArguments(argc, argv);
     prepareOpts(argc, argv);
 }
@@ -98,27 +103,31 @@ inline void registerGen(int argc, char* argv[]) {
 // so '1e5' or '1.5e3' reach integer options without rounding.
 inline std::string parseExponentialOptValue(const std::string& s);
 
+namespace vardex::detail {
 // Beyond this shift of the point every mantissa with a non-zero digit (at most
 // 20 characters) gives a magnitude above 1e4932 or below 1e-4950, outside even
 // long double. Such an exponent is refused as bad notation instead of building
 // a text of that many digits ('1e999999999' would build a gigabyte).
-const int __VARDEX_MAX_EXPONENT_SHIFT = 5000;
+inline constexpr int maxExponentShift = 5000;
+}  // namespace vardex::detail
 
 // Decimal integer of type T (exponential notation accepted); wraps in the
 // unsigned counterpart and refuses the value when a long double shadow of the
 // digits disagrees with it.
 template <typename T>
 T optValueToIntegral(const std::string& s, bool nonNegative) {
+    using vardex::detail::fail;
+    using vardex::detail::part;
     static_assert(std::is_integral<T>::value && !std::is_same<T, bool>::value,
                   "optValueToIntegral converts to integral types other than bool");
     typedef typename std::make_unsigned<T>::type Unsigned;
     const std::string text = parseExponentialOptValue(s);
-    if (text.empty()) __vardex_fail("Opts: expected integer but '" + __vardex_part(s) + "' found");
+    if (text.empty()) fail("Opts: expected integer but '" + part(s) + "' found");
 
     std::size_t position = 0;
     bool negative = false;
     if (text[0] == '-') {
-        if (nonNegative) __vardex_fail("Opts: expected non-negative integer but '" + __vardex_part(s) + "' found");
+        if (nonNegative) fail("Opts: expected non-negative integer but '" + part(s) + "' found");
         negative = true;
         position = 1;
     }
@@ -126,7 +135,7 @@ T optValueToIntegral(const std::string& s, bool nonNegative) {
     long double shadow = 0;
     for (; position < text.length(); position++) {
         const char c = text[position];
-        if (c < '0' || c > '9') __vardex_fail("Opts: expected integer but '" + __vardex_part(s) + "' found");
+        if (c < '0' || c > '9') fail("Opts: expected integer but '" + part(s) + "' found");
         const Unsigned digit = static_cast<Unsigned>(c - '0');
         value = static_cast<Unsigned>(value * static_cast<Unsigned>(10) + digit);
         shadow = shadow * 10 + (c - '0');
@@ -135,15 +144,16 @@ T optValueToIntegral(const std::string& s, bool nonNegative) {
     const T result = static_cast<T>(value);
     const long double signedShadow = negative ? -shadow : shadow;
     if (std::fabs(static_cast<long double>(result) - signedShadow) > 0.1L)
-        __vardex_fail("Opts: integer overflow: expected integer but '" + __vardex_part(s) + "' found");
+        fail("Opts: integer overflow: expected integer but '" + part(s) + "' found");
     return result;
 }
 
 // Decimal number with an optional fraction (exponential notation accepted).
 inline long double optValueToLongDouble(const std::string& s) {
+    using vardex::detail::fail;
     const std::string text = parseExponentialOptValue(s);
-    const std::string malformed = "Opts: expected float number but '" + __vardex_part(s) + "' found";
-    if (text.empty()) __vardex_fail(malformed);
+    const std::string malformed = "Opts: expected float number but '" + vardex::detail::part(s) + "' found";
+    if (text.empty()) fail(malformed);
 
     std::size_t position = 0;
     long double sign = 1;
@@ -166,14 +176,16 @@ inline long double optValueToLongDouble(const std::string& s) {
                 value = value * 10 + (c - '0');
             }
         } else {
-            __vardex_fail(malformed);
+            fail(malformed);
         }
     }
     return sign * value;
 }
 
+namespace vardex::detail {
+
 // One step of the point to the right ('1.5' to '15.', '15.' to '150', '15' to '150').
-inline void __vardex_movePointRight(std::string& digits) {
+inline void movePointRight(std::string& digits) {
     const std::size_t point = digits.find('.');
     if (point == std::string::npos)
         digits += '0';
@@ -184,7 +196,7 @@ inline void __vardex_movePointRight(std::string& digits) {
 }
 
 // One step of the point to the left ('15' to '1.5', '.5' to '.05', '1.5' to '.15').
-inline void __vardex_movePointLeft(std::string& digits) {
+inline void movePointLeft(std::string& digits) {
     const std::size_t point = digits.find('.');
     if (point == std::string::npos)
         digits.insert(digits.empty() ? 0 : digits.length() - 1, 1, '.');
@@ -196,7 +208,7 @@ inline void __vardex_movePointLeft(std::string& digits) {
 
 // Leading zeros and the fraction's trailing zeros dropped; '' and '.' become
 // '0', '5.' becomes '5' and '.5' becomes '0.5'.
-inline std::string __vardex_normalizeDecimal(std::string digits) {
+inline std::string normalizeDecimal(std::string digits) {
     const std::size_t firstNonZero = digits.find_first_not_of('0');
     digits.erase(0, firstNonZero == std::string::npos ? digits.length() : firstNonZero);
     while (digits.find('.') != std::string::npos && digits.back() == '0') digits.pop_back();
@@ -209,27 +221,30 @@ inline std::string __vardex_normalizeDecimal(std::string digits) {
     return digits;
 }
 
+}  // namespace vardex::detail
+
 inline std::string parseExponentialOptValue(const std::string& s) {
+    using namespace vardex::detail;
     if (s.empty()) return s;
-    const std::string badNotation = "Opts: expected typical exponential notation but '" + __vardex_part(s) + "' found";
+    const std::string badNotation = "Opts: expected typical exponential notation but '" + part(s) + "' found";
 
     std::size_t letter = std::string::npos;
     for (std::size_t i = 0; i < s.length(); i++) {
         if ((static_cast<unsigned char>(s[i]) & ~0x20u) == 'E') {
-            if (letter != std::string::npos) __vardex_fail(badNotation);
+            if (letter != std::string::npos) fail(badNotation);
             letter = i;
         }
     }
     if (letter == std::string::npos) return s;
 
     std::string exponent = s.substr(letter + 1);
-    if (exponent.empty()) __vardex_fail(badNotation);
+    if (exponent.empty()) fail(badNotation);
     if (exponent[0] == '+') exponent.erase(0, 1);
-    if (exponent.empty() || exponent.length() > 20) __vardex_fail(badNotation);
+    if (exponent.empty() || exponent.length() > 20) fail(badNotation);
     const int count = optValueToIntegral<int>(exponent, false);
 
     std::string mantissa = s.substr(0, letter);
-    if (mantissa.length() > 20) __vardex_fail(badNotation);
+    if (mantissa.length() > 20) fail(badNotation);
     if (!mantissa.empty() && mantissa[0] == '+') mantissa.erase(0, 1);
     optValueToLongDouble(mantissa);
     bool negative = false;
@@ -240,41 +255,43 @@ inline std::string parseExponentialOptValue(const std::string& s) {
 
     // A mantissa without a non-zero digit is 0 wherever the point goes.
     if (mantissa.find_first_not_of("0.") != std::string::npos) {
-        if (count > __VARDEX_MAX_EXPONENT_SHIFT || count < -__VARDEX_MAX_EXPONENT_SHIFT) __vardex_fail(badNotation);
-        for (int i = 0; i < count; i++) __vardex_movePointRight(mantissa);
-        for (int i = 0; i > count; i--) __vardex_movePointLeft(mantissa);
+        if (count > maxExponentShift || count < -maxExponentShift) fail(badNotation);
+        for (int i = 0; i < count; i++) movePointRight(mantissa);
+        for (int i = 0; i > count; i--) movePointLeft(mantissa);
     }
-    const std::string plain = __vardex_normalizeDecimal(mantissa);
+    const std::string plain = normalizeDecimal(mantissa);
     return negative ? "-" + plain : plain;
 }
 
+namespace vardex::detail {
+
 // The stored text of a key; every read by key goes through here.
-inline std::string __vardex_keyToOpts(const std::string& key) {
-    const auto found = __vardex_opts.find(key);
-    if (found == __vardex_opts.end()) __vardex_fail("Opts: unknown key '" + __vardex_part(key) + "'");
+inline std::string keyToOpts(const std::string& key) {
+    const auto found = opts.find(key);
+    if (found == opts.end()) fail("Opts: unknown key '" + part(key) + "'");
     return found->second;
 }
 
 // The argument at that position of the whole command line, range-checked.
-inline std::string __vardex_indexToArgv(int index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= __vardex_argv.size())
-        __vardex_fail("Opts: index '" + vtos(index) + "' is out of range [0," + vtos(__vardex_argv.size()) + ")");
-    return __vardex_argv[static_cast<std::size_t>(index)];
+inline std::string indexToArgv(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= argv.size())
+        fail("Opts: index '" + vtos(index) + "' is out of range [0," + vtos(argv.size()) + ")");
+    return argv[static_cast<std::size_t>(index)];
 }
 
 // The boolean rule: "true"/"1" and "false"/"0", exactly. `subject` names the
 // option in the failure message.
-inline bool __vardex_optValueToBool(const std::string& text, const std::string& subject) {
+inline bool optValueToBool(const std::string& text, const std::string& subject) {
     if (text == "true" || text == "1") return true;
     if (text == "false" || text == "0") return false;
-    __vardex_fail("Opts: " + subject + ": expected bool true/false or 0/1 but '" + __vardex_part(text) + "' found");
+    fail("Opts: " + subject + ": expected bool true/false or 0/1 but '" + part(text) + "' found");
 }
 
 // The conversion of an option's text to T: integral types (bool apart) by
 // optValueToIntegral, refusing a minus sign for unsigned ones; floating types
 // by optValueToLongDouble; any other T (std::string) gets the text itself.
 template <typename T>
-T __vardex_optValueAs(const std::string& text) {
+T optValueAs(const std::string& text) {
     if constexpr (std::is_integral<T>::value)
         return optValueToIntegral<T>(text, std::is_unsigned<T>::value);
     else if constexpr (std::is_floating_point<T>::value)
@@ -283,15 +300,18 @@ T __vardex_optValueAs(const std::string& text) {
         return T(text);
 }
 
-inline bool has_opt(const std::string& key) { return __vardex_opts.count(key) != 0; }
+}  // namespace vardex::detail
+
+inline bool has_opt(const std::string& key) { return vardex::detail::opts.count(key) != 0; }
 
 template <typename T>
 T opt(const std::string& key) {
+    using namespace vardex::detail;
     if constexpr (std::is_same<T, bool>::value) {
         if (!has_opt(key)) return false;
-        return __vardex_optValueToBool(__vardex_keyToOpts(key), "key '" + __vardex_part(key) + "'");
+        return optValueToBool(keyToOpts(key), "key '" + part(key) + "'");
     } else {
-        return __vardex_optValueAs<T>(__vardex_keyToOpts(key));
+        return optValueAs<T>(keyToOpts(key));
     }
 }
 
@@ -312,11 +332,12 @@ inline std::string opt(const std::string& key, const char* defaultValue) {
 
 template <typename T>
 T opt(int index) {
-    const std::string text = __vardex_indexToArgv(index);
+    using namespace vardex::detail;
+    const std::string text = indexToArgv(index);
     if constexpr (std::is_same<T, bool>::value) {
-        return __vardex_optValueToBool(text, "opt by index '" + vtos(index) + "'");
+        return optValueToBool(text, "opt by index '" + vtos(index) + "'");
     } else {
-        return __vardex_optValueAs<T>(text);
+        return optValueAs<T>(text);
     }
 }
 

@@ -24,9 +24,11 @@
 #include "verdicts.h"
 #include "random.h"
 
+namespace vardex::detail {
+
 // True when s[pos] is c and not escaped, that is when the run of backslashes
 // right before pos has even length (zero included).
-static inline bool __pattern_isCommandChar(const std::string& s, unsigned pos, char c) {
+inline bool isCommandChar(const std::string& s, unsigned pos, char c) {
     if (pos >= s.length() || s[pos] != c) return false;
     unsigned run = 0;
     while (run < pos && s[pos - 1 - run] == '\\') run++;
@@ -35,10 +37,10 @@ static inline bool __pattern_isCommandChar(const std::string& s, unsigned pos, c
 
 // The text a node was built from: a range of a text shared by the whole tree
 // (the root's own text, or the space-stripped text its parts are cut from).
-class __pattern_text {
+class PatternText {
 public:
-    __pattern_text() = default;
-    __pattern_text(std::shared_ptr<const std::string> text, std::size_t from, std::size_t count)
+    PatternText() = default;
+    PatternText(std::shared_ptr<const std::string> text, std::size_t from, std::size_t count)
         : base(std::move(text)), begin(from), length(count) {}
 
     std::string str() const { return base ? base->substr(begin, length) : std::string(); }
@@ -49,9 +51,13 @@ private:
     std::size_t length = 0;
 };
 
+struct PatternBuilder;
+
+}  // namespace vardex::detail
+
 class pattern {
 public:
-    __pattern_text s;                // the text given to this node's constructor; see src()
+    vardex::detail::PatternText s;   // the text given to this node's constructor; see src()
     std::vector<pattern> children;   // alternatives, a group's content, or the rest of a sequence
     std::vector<char> chars;         // the atom's characters, sorted as signed chars, duplicates kept
     int from = 0;                    // fewest repetitions of the atom
@@ -108,7 +114,7 @@ private:
         }
     }
 
-    friend struct __pattern_builder;
+    friend struct vardex::detail::PatternBuilder;
 };
 
 inline pattern::pattern(const pattern& other) {
@@ -146,10 +152,12 @@ inline pattern& pattern::operator=(pattern&& other) noexcept {
     return *this;
 }
 
+namespace vardex::detail {
+
 // Reads a bound the way the "%d" conversion does (leading white space, a sign,
 // digits, anything after them ignored), but refuses a value outside int instead
 // of leaving it undefined.
-static inline bool __pattern_readBound(const std::string& text, int& value) {
+inline bool readPatternBound(const std::string& text, int& value) {
     std::size_t i = 0;
     while (i < text.length() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) i++;
     bool negative = false;
@@ -183,7 +191,7 @@ static inline bool __pattern_readBound(const std::string& text, int& value) {
 // Escapes follow one rule: a character is escaped when an odd run of
 // backslashes stands right before it. Parts are cut only after an even run, so
 // the parity computed once over t holds in every part.
-struct __pattern_builder {
+struct PatternBuilder {
     static constexpr int NONE = -1;
 
     std::shared_ptr<const std::string> text;   // t
@@ -207,7 +215,7 @@ struct __pattern_builder {
     bool command(std::size_t i, char c) const { return t()[i] == c && !escaped[i]; }
 
     [[noreturn]] void illegal(std::size_t begin, std::size_t end) const {
-        __vardex_fail("pattern: Illegal pattern (or part) \"" + t().substr(begin, end - begin) + "\"");
+        fail("pattern: Illegal pattern (or part) \"" + t().substr(begin, end - begin) + "\"");
     }
 
     // t: the text without its unescaped spaces (an escaped space keeps its backslash).
@@ -351,7 +359,7 @@ struct __pattern_builder {
         if (numbers.empty() || numbers.size() > 2) illegal(job.begin, job.end);
         int values[2] = {0, 0};
         for (std::size_t i = 0; i < numbers.size(); i++)
-            if (!__pattern_readBound(numbers[i], values[i])) illegal(job.begin, job.end);
+            if (!readPatternBound(numbers[i], values[i])) illegal(job.begin, job.end);
         from = values[0];
         to = numbers.size() == 1 ? values[0] : values[1];
         if (to < from) illegal(job.begin, job.end);
@@ -399,7 +407,7 @@ struct __pattern_builder {
     }
 
     void build(pattern& root, const std::string& original) {
-        root.s = __pattern_text(std::make_shared<const std::string>(original), 0, original.length());
+        root.s = PatternText(std::make_shared<const std::string>(original), 0, original.length());
         text = std::make_shared<const std::string>(stripSpaces(original));
         analyse();
 
@@ -411,7 +419,7 @@ struct __pattern_builder {
             const Job job = jobs.back();
             jobs.pop_back();
             pattern& node = *job.node;
-            if (job.node != &root) node.s = __pattern_text(text, job.begin, job.end - job.begin);
+            if (job.node != &root) node.s = PatternText(text, job.begin, job.end - job.begin);
             if (!job.balanced) illegal(job.begin, job.end);
 
             splits.clear();
@@ -445,8 +453,10 @@ struct __pattern_builder {
     }
 };
 
+}  // namespace vardex::detail
+
 inline pattern::pattern(std::string text) {
-    __pattern_builder builder;
+    vardex::detail::PatternBuilder builder;
     builder.build(*this, text);
 }
 
@@ -495,7 +505,7 @@ inline std::string pattern::next(random_t& random) const {
     const pattern* node = this;
     for (;;) {
         if (node->to == INT_MAX)
-            __vardex_fail("pattern::next(random_t& rnd): can't process character '*' for generation");
+            vardex::detail::fail("pattern::next(random_t& rnd): can't process character '*' for generation");
         if (node->to > 0) {
             // The width wraps (to a non-positive value that next refuses) only
             // when it exceeds the int range.

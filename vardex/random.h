@@ -22,8 +22,10 @@
 // real; int when both promote to int; otherwise their common type when both
 // are signed or both unsigned, and long long for mixed signedness, so that a
 // negative bound keeps its value.
+namespace vardex::detail {
+
 template <typename A, typename B>
-struct __vardex_rangeType {
+struct RangeType {
     typedef decltype(+std::declval<A>()) PromotedA;
     typedef decltype(+std::declval<B>()) PromotedB;
     typedef typename std::conditional<
@@ -34,9 +36,11 @@ struct __vardex_rangeType {
 
 // T itself, in a context that takes no part in deducing T.
 template <typename T>
-struct __vardex_same {
+struct Same {
     typedef T type;
 };
+
+}  // namespace vardex::detail
 
 class random_t {
 public:
@@ -74,7 +78,7 @@ public:
             step();
             return bits <= 0 ? 0 : static_cast<long long>(seed >> (48 - bits));
         }
-        if (bits > 63) __vardex_fail("random_t::nextBits(int bits): n must be less than 64");
+        if (bits > 63) fail("random_t::nextBits(int bits): n must be less than 64");
         unsigned long long high = static_cast<unsigned long long>(nextBits(31));
         step();
         unsigned long long low = version == 0 ? seed >> 17 : seed >> 16;
@@ -83,7 +87,7 @@ public:
 
     // Uniform in 0..n-1.
     int next(int n) {
-        if (n <= 0) __vardex_fail("random_t::next(int n): n must be positive");
+        if (n <= 0) fail("random_t::next(int n): n must be positive");
         if ((n & -n) == n) return static_cast<int>((n * nextBits(31)) >> 31);
         const long long limit = static_cast<long long>(n) * (2147483647 / n);
         long long bits;
@@ -95,7 +99,7 @@ public:
 
     // Uniform in 0..n-1, two steps per attempt.
     long long next(long long n) {
-        if (n <= 0) __vardex_fail("random_t::next(long long n): n must be positive");
+        if (n <= 0) fail("random_t::next(long long n): n must be positive");
         const long long limit = n * (std::numeric_limits<long long>::max() / n);
         long long bits;
         do {
@@ -112,7 +116,7 @@ public:
     // In 0..n-1: the largest of type + 1 uniform draws for type > 0, the
     // smallest of -type + 1 for type < 0, a plain draw for type 0.
     int wnext(int n, int type) {
-        if (n <= 0) __vardex_fail("random_t::wnext(int n, int type): n must be positive");
+        if (n <= 0) fail("random_t::wnext(int n, int type): n must be positive");
         if (type > -lim && type < lim) {
             int result = next(n);
             for (int i = 0; i < +type; i++) result = std::max(result, next(n));
@@ -145,15 +149,15 @@ public:
     template <typename T>
     std::vector<T> distinct(int size, T from, T to) {
         static_assert(std::is_integral<T>::value, "random_t::distinct draws integral values");
-        if (from > to) __vardex_fail("random_t::distinct expected from <= to");
-        if (size < 0) __vardex_fail("random_t::distinct expected size >= 0");
-        const unsigned long long span = __vardex_unsignedOf(to) - __vardex_unsignedOf(from);  // to - from
+        if (from > to) fail("random_t::distinct expected from <= to");
+        if (size < 0) fail("random_t::distinct expected size >= 0");
+        const unsigned long long span = unsignedOf(to) - unsignedOf(from);  // to - from
         if (size > 0 && static_cast<unsigned long long>(size) - 1 > span)
-            __vardex_fail("random_t::distinct expected size <= to - from + 1");
+            fail("random_t::distinct expected size <= to - from + 1");
         std::vector<T> result;
         if (size == 0) return result;
         if (span >= static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
-            __vardex_fail("random_t::distinct expected to - from + 1 <= 9223372036854775807");
+            fail("random_t::distinct expected to - from + 1 <= 9223372036854775807");
         const long long n = static_cast<long long>(span) + 1;
 
         // Expected number of uniform draws needed to collect size distinct values.
@@ -163,13 +167,13 @@ public:
 
         if (n > expectedDraws) {
             std::set<T> values;
-            while (static_cast<int>(values.size()) < size) values.insert(__vardex_offset(from, next(n)));
+            while (static_cast<int>(values.size()) < size) values.insert(shifted(from, next(n)));
             result.assign(values.begin(), values.end());
             return result;
         }
-        if (n > 1000000000) __vardex_fail("random_t::distinct here expected to - from + 1 <= 1000000000");
+        if (n > 1000000000) fail("random_t::distinct here expected to - from + 1 <= 1000000000");
         std::vector<T> range(static_cast<std::size_t>(n));
-        for (int i = 0; i < static_cast<int>(n); i++) range[i] = __vardex_offset(from, i);
+        for (int i = 0; i < static_cast<int>(n); i++) range[i] = shifted(from, i);
         for (int i = 1; i < static_cast<int>(n); i++) {
             const int j = next(i + 1);
             const T held = range[i];  // by value: T may be bool, whose vector hands out proxies
@@ -187,10 +191,10 @@ public:
     // next(n) for the other integral types: a bound that fits in int draws
     // exactly as next(int), a larger one as next(long long); the result has
     // the type of n.
-    unsigned int next(unsigned int n) { return __vardex_nextBelow(n); }
-    long next(long n) { return __vardex_nextBelow(n); }
-    unsigned long next(unsigned long n) { return __vardex_nextBelow(n); }
-    unsigned long long next(unsigned long long n) { return __vardex_nextBelow(n); }
+    unsigned int next(unsigned int n) { return nextBelow(n); }
+    long next(long n) { return nextBelow(n); }
+    unsigned long next(unsigned long n) { return nextBelow(n); }
+    unsigned long long next(unsigned long long n) { return nextBelow(n); }
 
     // from..to for any other pair of arithmetic bounds. Integral bounds are
     // taken in their common (promoted) type: two that promote to int are the
@@ -200,8 +204,8 @@ public:
     // A real bound makes it the real form.
     template <typename A, typename B,
               typename = typename std::enable_if<std::is_arithmetic<A>::value && std::is_arithmetic<B>::value>::type>
-    typename __vardex_rangeType<A, B>::type next(A from, B to) {
-        typedef typename __vardex_rangeType<A, B>::type T;
+    typename vardex::detail::RangeType<A, B>::type next(A from, B to) {
+        typedef typename vardex::detail::RangeType<A, B>::type T;
         if constexpr (std::is_floating_point<T>::value) {
             return next(static_cast<double>(from), static_cast<double>(to));
         } else if constexpr (std::is_same<T, int>::value) {
@@ -209,8 +213,8 @@ public:
         } else {
             const T low = static_cast<T>(from);
             const T high = static_cast<T>(to);
-            if (low > high) __vardex_fail("random_t::next(long long n): n must be positive");
-            return __vardex_offset(low, next(__vardex_width(low, high)));
+            if (low > high) fail("random_t::next(long long n): n must be positive");
+            return shifted(low, next(widthOf(low, high)));
         }
     }
 
@@ -226,7 +230,7 @@ public:
 
     // from + (to - from) * next(); from must not exceed to.
     double next(double from, double to) {
-        if (!(from <= to)) __vardex_fail("random_t::next(double from, double to): from must not exceed to");
+        if (!(from <= to)) fail("random_t::next(double from, double to): from must not exceed to");
         const double width = to - from;
         const double u = next();
         // Bounds of opposite signs near the largest double: the width overflows,
@@ -239,51 +243,51 @@ public:
     // of next(n) for type > 0, the smallest of -type + 1 for type < 0; from
     // |type| = 25 on, the closed form over one 53-bit fraction (two steps).
     long long wnext(long long n, int type) {
-        if (n <= 0) __vardex_fail("random_t::wnext(long long n, int type): n must be positive");
+        if (n <= 0) fail("random_t::wnext(long long n, int type): n must be positive");
         if (type > -lim && type < lim) {
             long long result = next(n);
             for (int i = 0; i < +type; i++) result = std::max(result, next(n));
             for (int i = 0; i < -type; i++) result = std::min(result, next(n));
             return result;
         }
-        const double result = static_cast<double>(n) * __vardex_closedFormFraction(type);
+        const double result = static_cast<double>(n) * closedFormFraction(type);
         // The product rounds in double; keep it below n (and inside long long).
         if (!(result < 9223372036854775807.0)) return n - 1;
         return std::min(static_cast<long long>(result), n - 1);
     }
 
     double wnext(double n, int type) {
-        if (!(n > 0)) __vardex_fail("random_t::wnext(double n, int type): n must be positive");
+        if (!(n > 0)) fail("random_t::wnext(double n, int type): n must be positive");
         if (type > -lim && type < lim) {
             double result = next(n);
             for (int i = 0; i < +type; i++) result = std::max(result, next(n));
             for (int i = 0; i < -type; i++) result = std::min(result, next(n));
             return result;
         }
-        return n * __vardex_closedFormFraction(type);
+        return n * closedFormFraction(type);
     }
 
     // The other integral bounds of wnext: one that fits in int is the int
     // form, a larger one the long long form.
-    unsigned int wnext(unsigned int n, int type) { return __vardex_wnextBelow(n, type); }
-    long wnext(long n, int type) { return __vardex_wnextBelow(n, type); }
-    unsigned long wnext(unsigned long n, int type) { return __vardex_wnextBelow(n, type); }
-    unsigned long long wnext(unsigned long long n, int type) { return __vardex_wnextBelow(n, type); }
+    unsigned int wnext(unsigned int n, int type) { return wnextBelow(n, type); }
+    long wnext(long n, int type) { return wnextBelow(n, type); }
+    unsigned long wnext(unsigned long n, int type) { return wnextBelow(n, type); }
+    unsigned long long wnext(unsigned long long n, int type) { return wnextBelow(n, type); }
 
     // from + wnext(to - from + 1, type) for integral bounds (the int form when
     // both promote to int and the width fits in int, else the long long form);
     // from + wnext(to - from, type) for real bounds, where from = to gives from.
     template <typename A, typename B,
               typename = typename std::enable_if<std::is_arithmetic<A>::value && std::is_arithmetic<B>::value>::type>
-    typename __vardex_rangeType<A, B>::type wnext(A from, B to, int type) {
-        typedef typename __vardex_rangeType<A, B>::type T;
+    typename vardex::detail::RangeType<A, B>::type wnext(A from, B to, int type) {
+        typedef typename vardex::detail::RangeType<A, B>::type T;
         if constexpr (std::is_floating_point<T>::value) {
             const double low = static_cast<double>(from);
             const double high = static_cast<double>(to);
             if (!(low <= high))
-                __vardex_fail("random_t::wnext(double from, double to, int type): from must not exceed to");
+                fail("random_t::wnext(double from, double to, int type): from must not exceed to");
             if (low == high) {
-                __vardex_weightedFraction(type);  // the same steps as any other width
+                weightedFraction(type);  // the same steps as any other width
                 return low;
             }
             return low + wnext(high - low, type);
@@ -295,8 +299,8 @@ public:
         } else {
             const T low = static_cast<T>(from);
             const T high = static_cast<T>(to);
-            if (low > high) __vardex_fail("random_t::wnext(long long n, int type): n must be positive");
-            return __vardex_offset(low, wnext(__vardex_width(low, high), type));
+            if (low > high) fail("random_t::wnext(long long n, int type): n must be positive");
+            return shifted(low, wnext(widthOf(low, high), type));
         }
     }
 
@@ -305,9 +309,9 @@ public:
     template <typename Container>
     typename Container::value_type any(const Container& c) {
         const unsigned long long size = static_cast<unsigned long long>(c.size());
-        if (size == 0) __vardex_fail("random_t::any(const Container& c): c.size() must be positive");
+        if (size == 0) fail("random_t::any(const Container& c): c.size() must be positive");
         typename Container::const_iterator it = c.begin();
-        std::advance(it, __vardex_nextBelow(size));
+        std::advance(it, nextBelow(size));
         return *it;
     }
 
@@ -315,9 +319,9 @@ public:
     typename std::iterator_traits<Iter>::value_type any(const Iter& begin, const Iter& end) {
         const long long size = static_cast<long long>(std::distance(begin, end));
         if (size <= 0)
-            __vardex_fail("random_t::any(const Iter& begin, const Iter& end): range must have positive length");
+            fail("random_t::any(const Iter& begin, const Iter& end): range must have positive length");
         Iter it = begin;
-        std::advance(it, __vardex_nextBelow(size));
+        std::advance(it, nextBelow(size));
         return *it;
     }
 
@@ -332,12 +336,12 @@ public:
     std::vector<E> perm(T size, E first) {
         static_assert(std::is_integral<T>::value && std::is_integral<E>::value,
                       "random_t::perm takes an integral size and first value");
-        if (__vardex_isNegative(size)) __vardex_fail("random_t::perm(T size): size must not be negative");
-        if (__vardex_unsignedOf(size) > static_cast<unsigned long long>(std::numeric_limits<int>::max()))
-            __vardex_fail("random_t::perm(T size): size must be at most 2147483647");
+        if (isNegative(size)) fail("random_t::perm(T size): size must not be negative");
+        if (unsignedOf(size) > static_cast<unsigned long long>(std::numeric_limits<int>::max()))
+            fail("random_t::perm(T size): size must be at most 2147483647");
         const int count = static_cast<int>(size);
         std::vector<E> result(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; i++) result[static_cast<std::size_t>(i)] = __vardex_offset(first, i);
+        for (int i = 0; i < count; i++) result[static_cast<std::size_t>(i)] = shifted(first, i);
         for (int i = 1; i < count; i++)
             std::swap(result[static_cast<std::size_t>(i)], result[static_cast<std::size_t>(next(i + 1))]);
         return result;
@@ -352,25 +356,25 @@ public:
     //   chooses), sorted; the parts are minPart plus the gaps before the first
     //   cut, between consecutive cuts and after the last (up to R + size - 1).
     template <typename T>
-    std::vector<T> partition(int size, T sum, typename __vardex_same<T>::type minPart = T(1)) {
+    std::vector<T> partition(int size, T sum, typename vardex::detail::Same<T>::type minPart = T(1)) {
         static_assert(std::is_integral<T>::value && !std::is_same<T, bool>::value,
                       "random_t::partition splits integral sums");
-        if (size < 0) __vardex_fail("random_t::partition expected size >= 0");
-        if (__vardex_isNegative(minPart)) __vardex_fail("random_t::partition expected minPart >= 0");
+        if (size < 0) fail("random_t::partition expected size >= 0");
+        if (isNegative(minPart)) fail("random_t::partition expected minPart >= 0");
         if (size == 0) {
-            if (sum != T(0)) __vardex_fail("random_t::partition expected sum == 0 when size == 0");
+            if (sum != T(0)) fail("random_t::partition expected sum == 0 when size == 0");
             return std::vector<T>();
         }
         // size * minPart <= sum, tested as minPart <= floor(sum / size) so that nothing overflows.
-        if (__vardex_isNegative(sum) ||
-            __vardex_unsignedOf(minPart) > __vardex_unsignedOf(sum) / static_cast<unsigned long long>(size))
-            __vardex_fail("random_t::partition expected sum >= size * minPart");
+        if (isNegative(sum) ||
+            unsignedOf(minPart) > unsignedOf(sum) / static_cast<unsigned long long>(size))
+            fail("random_t::partition expected sum >= size * minPart");
         const unsigned long long rest =
-            __vardex_unsignedOf(sum) - __vardex_unsignedOf(minPart) * static_cast<unsigned long long>(size);
+            unsignedOf(sum) - unsignedOf(minPart) * static_cast<unsigned long long>(size);
         const unsigned long long room = static_cast<unsigned long long>(std::numeric_limits<long long>::max()) -
                                         static_cast<unsigned long long>(size - 1);
         if (rest > room)
-            __vardex_fail("random_t::partition expected sum - size * minPart <= 9223372036854775808 - size");
+            fail("random_t::partition expected sum - size * minPart <= 9223372036854775808 - size");
 
         std::vector<T> parts(static_cast<std::size_t>(size), minPart);
         if (size == 1) {
@@ -384,7 +388,7 @@ public:
         long long previous = -1;
         for (int i = 0; i < size; i++) {
             const long long cut = i + 1 < size ? cuts[static_cast<std::size_t>(i)] : last + 1;
-            parts[static_cast<std::size_t>(i)] = __vardex_offset(minPart, cut - previous - 1);
+            parts[static_cast<std::size_t>(i)] = shifted(minPart, cut - previous - 1);
             previous = cut;
         }
         return parts;
@@ -402,9 +406,11 @@ public:
 private:
     void step() { seed = (seed * multiplier + addend) & mask; }
 
+    [[noreturn]] static void fail(const std::string& message) { vardex::detail::fail(message); }
+
     // Whether an integral value is below zero, without comparing an unsigned one.
     template <typename T>
-    static bool __vardex_isNegative(T value) {
+    static bool isNegative(T value) {
         if constexpr (std::is_signed<T>::value)
             return value < 0;
         else
@@ -412,7 +418,7 @@ private:
     }
 
     template <typename T>
-    static bool __vardex_fitsInt(T value) {
+    static bool fitsInt(T value) {
         if constexpr (std::is_signed<T>::value)
             return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
         else
@@ -420,39 +426,39 @@ private:
     }
 
     template <typename T>
-    static bool __vardex_fitsLongLong(T value) {
-        return __vardex_isNegative(value) ||
-               __vardex_unsignedOf(value) <= static_cast<unsigned long long>(std::numeric_limits<long long>::max());
+    static bool fitsLongLong(T value) {
+        return isNegative(value) ||
+               unsignedOf(value) <= static_cast<unsigned long long>(std::numeric_limits<long long>::max());
     }
 
     // next(n) for an integral n of any type: the int form while n fits in int,
     // else the long long form; beyond long long the long long failure.
     template <typename T>
-    T __vardex_nextBelow(T n) {
-        if (__vardex_fitsInt(n)) return static_cast<T>(next(static_cast<int>(n)));
-        if (!__vardex_fitsLongLong(n)) __vardex_fail("random_t::next(long long n): n must be positive");
+    T nextBelow(T n) {
+        if (fitsInt(n)) return static_cast<T>(next(static_cast<int>(n)));
+        if (!fitsLongLong(n)) fail("random_t::next(long long n): n must be positive");
         return static_cast<T>(next(static_cast<long long>(n)));
     }
 
     template <typename T>
-    T __vardex_wnextBelow(T n, int type) {
-        if (__vardex_fitsInt(n)) return static_cast<T>(wnext(static_cast<int>(n), type));
-        if (!__vardex_fitsLongLong(n)) __vardex_fail("random_t::wnext(long long n, int type): n must be positive");
+    T wnextBelow(T n, int type) {
+        if (fitsInt(n)) return static_cast<T>(wnext(static_cast<int>(n), type));
+        if (!fitsLongLong(n)) fail("random_t::wnext(long long n, int type): n must be positive");
         return static_cast<T>(wnext(static_cast<long long>(n), type));
     }
 
     // to - from + 1 for integral bounds with from <= to, as a long long; 0
     // (which every caller refuses) when it exceeds 2^63 - 1.
     template <typename T>
-    static long long __vardex_width(T from, T to) {
-        const unsigned long long span = __vardex_unsignedOf(to) - __vardex_unsignedOf(from);
+    static long long widthOf(T from, T to) {
+        const unsigned long long span = unsignedOf(to) - unsignedOf(from);
         if (span >= static_cast<unsigned long long>(std::numeric_limits<long long>::max())) return 0;
         return static_cast<long long>(span) + 1;
     }
 
     // The closed form of the weighted draws: from one 53-bit fraction u, u^(1/(type + 1))
     // for type > 0 and 1 - u^(1/(1 - type)) for type < 0; kept below 1.
-    double __vardex_closedFormFraction(int type) {
+    double closedFormFraction(int type) {
         const double u = next();
         const double t = static_cast<double>(type);
         const double fraction = type > 0 ? std::pow(u, 1.0 / (t + 1.0)) : 1.0 - std::pow(u, 1.0 / (1.0 - t));
@@ -460,27 +466,27 @@ private:
     }
 
     // The steps of wnext(double n, type) without the bound: the fraction it scales.
-    double __vardex_weightedFraction(int type) {
+    double weightedFraction(int type) {
         if (type > -lim && type < lim) {
             double result = next();
             for (int i = 0; i < +type; i++) result = std::max(result, next());
             for (int i = 0; i < -type; i++) result = std::min(result, next());
             return result;
         }
-        return __vardex_closedFormFraction(type);
+        return closedFormFraction(type);
     }
 
     // Integral values as unsigned 64-bit numbers (two's complement for negative
     // ones), so differences and offsets wrap instead of overflowing.
     template <typename T>
-    static unsigned long long __vardex_unsignedOf(T value) {
+    static unsigned long long unsignedOf(T value) {
         return static_cast<unsigned long long>(value);
     }
 
     // from + offset for an offset that keeps the value inside from..to.
     template <typename T>
-    static T __vardex_offset(T from, long long offset) {
-        return static_cast<T>(__vardex_unsignedOf(from) + static_cast<unsigned long long>(offset));
+    static T shifted(T from, long long offset) {
+        return static_cast<T>(unsignedOf(from) + static_cast<unsigned long long>(offset));
     }
 };
 
@@ -492,7 +498,7 @@ template <typename RandomAccessIterator>
 void shuffle(RandomAccessIterator first, RandomAccessIterator last) {
     if (first == last) return;
     if (last - first > std::numeric_limits<int>::max())
-        __vardex_fail("random_t::shuffle expected at most 2147483647 elements");
+        vardex::detail::fail("random_t::shuffle expected at most 2147483647 elements");
     const int count = static_cast<int>(last - first);
     for (int i = 1; i < count; i++) std::iter_swap(first + i, first + rnd.next(i + 1));
 }

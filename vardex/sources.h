@@ -24,17 +24,20 @@
 
 #include "platform.h"
 #include "verdicts.h"
+#include "exit.h"
 #include "format.h"
 #include "instream.h"
 #include "guard.h"
 
+namespace vardex::detail {
+
 // TAB, LF, CR or SPACE, tested on a byte of a block.
-inline bool __vardex_isBlankByte(char c) { return c <= ' ' && (c == ' ' || c == '\n' || c == '\r' || c == '\t'); }
+inline bool isBlankByte(char c) { return c <= ' ' && (c == ' ' || c == '\n' || c == '\r' || c == '\t'); }
 
 // The first byte of [begin, end) that is a, b or c, or end: one pass over the
 // bytes, 16 at a time where the processor compares them so (two library
 // searches cost more on the short runs of a line).
-inline const char* __vardex_findAny(const char* begin, const char* end, char a, char b, char c) {
+inline const char* findAny(const char* begin, const char* end, char a, char b, char c) {
     const char* p = begin;
 #if defined(__SSE2__)
     const __m128i va = _mm_set1_epi8(a);
@@ -52,6 +55,8 @@ inline const char* __vardex_findAny(const char* begin, const char* end, char a, 
         if (*p == a || *p == b || *p == c) return p;
     return end;
 }
+
+}  // namespace vardex::detail
 
 // A source over a string held by value; keeps no line count.
 class StringInputStreamReader : public InputStreamReader {
@@ -72,12 +77,12 @@ public:
     void skipChar() override { pos++; }
 
     void unreadChar(int c) override {
-        if (pos == 0) __vardex_fail("FileFileInputStreamReader::unreadChar(int): pos == 0.");
+        if (pos == 0) vardex::detail::fail("FileFileInputStreamReader::unreadChar(int): pos == 0.");
         pos--;
         if (pos < text.length()) text[pos] = static_cast<char>(c);
     }
 
-    std::string getName() override { return __vardex_part(text); }
+    std::string getName() override { return vardex::detail::part(text); }
     bool eof() override { return pos >= text.length(); }
     void close() override {}
     int getLine() override { return -1; }
@@ -104,7 +109,7 @@ public:
         : file(source),
           name(sourceName),
           line(1),
-          descriptor(source != nullptr ? __vardex_descriptor(source) : -1),
+          descriptor(source != nullptr ? vardex::detail::descriptorOf(source) : -1),
           block(new char[BLOCK_SIZE]),
           ended(source != nullptr && std::feof(source)) {}
 
@@ -147,7 +152,7 @@ public:
 
     void close() override {
         if (file != nullptr) {
-            __vardex_closeFile(file);
+            vardex::detail::closeOwnedFile(file);
             file = nullptr;
         }
     }
@@ -167,10 +172,10 @@ public:
     void newLine() { line++; }
     int currentLine() const { return line; }
     // The byte 0xFF is the end of the input here, so it ends tokens and lines.
-    static bool endsToken(char c) { return __vardex_isBlankByte(c) || c == '\xff'; }
+    static bool endsToken(char c) { return vardex::detail::isBlankByte(c) || c == '\xff'; }
     // The first LF, CR or 0xFF in [begin, end), or end.
     static const char* lineRunEnd(const char* begin, const char* end) {
-        return __vardex_findAny(begin, end, '\n', '\r', '\xff');
+        return vardex::detail::findAny(begin, end, '\n', '\r', '\xff');
     }
     void unreadEnd() { unreadChar(EOF_CODE); }
 
@@ -213,13 +218,13 @@ private:
         if (file == nullptr || ended) return false;
         long count;
         if (descriptor >= 0) {
-            count = __vardex_readAvailable(descriptor, block, BLOCK_SIZE);
+            count = vardex::detail::readAvailable(descriptor, block, BLOCK_SIZE);
         } else {   // no descriptor: one character through the library
             const int c = std::getc(file);
             count = c == EOF ? (std::ferror(file) ? -1 : 0) : 1;
             if (count == 1) block[0] = static_cast<char>(c);
         }
-        if (count < 0) __vardex_fail("FileInputStreamReader: unable to read (" + name + ")");
+        if (count < 0) vardex::detail::fail("FileInputStreamReader: unable to read (" + name + ")");
         pos = 0;
         end = static_cast<std::size_t>(count);
         if (count == 0) ended = true;
@@ -271,14 +276,14 @@ public:
     // is left the buffer is empty again (bufferPos = bufferEnd = MAX_UNREAD_COUNT),
     // as after reading an empty block.
     bool refill() {
-        if (file == nullptr) __vardex_fail("BufferedFileInputStreamReader: file == NULL (" + name + ")");
+        if (file == nullptr) vardex::detail::fail("BufferedFileInputStreamReader: file == NULL (" + name + ")");
         if (bufferPos < static_cast<int>(bufferEnd)) return true;
         const bool full = bufferEnd == static_cast<std::size_t>(BUFFER_SIZE);
         const std::size_t start = full ? MAX_UNREAD_COUNT : bufferEnd;
         const std::size_t wanted = std::min<std::size_t>(PIECE_SIZE, BUFFER_SIZE - start);
         const std::size_t count = std::fread(buffer + start, 1, wanted, file);
         if (count < wanted && std::ferror(file))
-            __vardex_fail("BufferedFileInputStreamReader: unable to read (" + name + ")");
+            vardex::detail::fail("BufferedFileInputStreamReader: unable to read (" + name + ")");
         if (count == 0) {
             bufferEnd = MAX_UNREAD_COUNT;
             bufferPos = MAX_UNREAD_COUNT;
@@ -314,7 +319,7 @@ public:
 
     void unreadChar(int c) override {
         bufferPos--;
-        if (bufferPos < 0) __vardex_fail("BufferedFileInputStreamReader::unreadChar(int): bufferPos < 0");
+        if (bufferPos < 0) vardex::detail::fail("BufferedFileInputStreamReader::unreadChar(int): bufferPos < 0");
         eofMarks[bufferPos] = (c == EOF_CODE);
         if (c == EOF_CODE) eofPushedBack = true;
         buffer[bufferPos] = static_cast<char>(c);
@@ -348,10 +353,10 @@ public:
     void newLine() { line++; }
     int currentLine() const { return line; }
     // Every byte but a blank belongs to a token here, 0xFF included.
-    static bool endsToken(char c) { return __vardex_isBlankByte(c); }
+    static bool endsToken(char c) { return vardex::detail::isBlankByte(c); }
     // The first LF or CR in [begin, end), or end.
     static const char* lineRunEnd(const char* begin, const char* end) {
-        return __vardex_findAny(begin, end, '\n', '\r', '\n');
+        return vardex::detail::findAny(begin, end, '\n', '\r', '\n');
     }
     void unreadEnd() { unreadChar(EOF_CODE); }
 
@@ -368,6 +373,8 @@ private:
     bool inBlock() const { return bufferPos < static_cast<int>(bufferEnd); }
 };
 
+namespace vardex::detail {
+
 // ---- Scanning the block of a file source (either of the two above). Each
 // operation does exactly what the loop of single-character calls it replaces
 // does: the same refills at the same moments, and the same position, pushed-back
@@ -376,11 +383,11 @@ private:
 
 // while (isBlank(curChar())) skipChar();
 template <typename Source>
-void __vardex_scanBlanks(Source& source) {
+void scanBlanks(Source& source) {
     while (source.fill()) {
         const char* p = source.at();
         const char* end = source.blockEnd();
-        for (; p != end && __vardex_isBlankByte(*p); p++)
+        for (; p != end && isBlankByte(*p); p++)
             if (*p == '\n') source.newLine();
         source.moveTo(p);
         if (p != end) return;
@@ -388,9 +395,9 @@ void __vardex_scanBlanks(Source& source) {
 }
 
 // Whether a character that may start a token comes next (refilling as
-// nextChar does), that is whether __vardex_scanToken may start here.
+// nextChar does), that is whether scanToken may start here.
 template <typename Source>
-bool __vardex_atToken(Source& source) {
+bool atToken(Source& source) {
     return source.fill() && !Source::endsToken(*source.at());
 }
 
@@ -400,7 +407,7 @@ bool __vardex_atToken(Source& source) {
 // changes nothing); the end of the input is pushed back, as the loop does.
 // Stops as soon as the token is longer than limit, holding limit + 1 characters.
 template <typename Source>
-void __vardex_scanToken(Source& source, std::string& token, std::size_t limit) {
+void scanToken(Source& source, std::string& token, std::size_t limit) {
     token.clear();
     for (;;) {
         const char* begin = source.at();
@@ -426,7 +433,7 @@ void __vardex_scanToken(Source& source, std::string& token, std::size_t limit) {
 // The rest, and the ends of the block and the input, are left to that loop.
 // Returns whether any character was taken.
 template <typename Source>
-bool __vardex_scanLineRun(Source& source, std::string& text) {
+bool scanLineRun(Source& source, std::string& text) {
     const char* begin = source.at();
     const char* stop = Source::lineRunEnd(begin, source.blockEnd());
     if (stop == begin) return false;
@@ -440,20 +447,16 @@ bool __vardex_scanLineRun(Source& source, std::string& text) {
 // (platform.h). In every other case nothing is consumed and the result
 // is false: eoln then decides character by character.
 template <typename Source>
-bool __vardex_scanLineEnd(Source& source, bool strict) {
+bool scanLineEnd(Source& source, bool strict) {
     const char* p = source.at();
     const char* end = source.blockEnd();
     if (p == end) return false;
     std::size_t length;
     if (*p == '\n') {
-#if !__VARDEX_STRICT_EOLN_LF
-        if (strict) return false;
-#endif
+        if (strict && !strictLineEndIsLf) return false;
         length = 1;
     } else if (*p == '\r' && p + 1 != end && p[1] == '\n') {
-#if __VARDEX_STRICT_EOLN_LF
-        if (strict) return false;
-#endif
+        if (strict && strictLineEndIsLf) return false;
         length = 2;
     } else {
         return false;
@@ -463,6 +466,8 @@ bool __vardex_scanLineEnd(Source& source, bool strict) {
     return true;
 }
 
+}  // namespace vardex::detail
+
 inline InStream::InStream(const InStream& base, std::string content)
     : reader(new StringInputStreamReader(content)),
       name("based on " + base.name),
@@ -471,14 +476,16 @@ inline InStream::InStream(const InStream& base, std::string content)
       standardFile(false),
       strict(base.strict) {}
 
+namespace vardex::detail {
 // Size of a file by seeking to its end; -1 when it cannot be positioned (a pipe).
-inline long __vardex_fileSize(std::FILE* file) {
+inline long fileSize(std::FILE* file) {
     if (std::fseek(file, 0, SEEK_END) != 0) return -1;
     long end = std::ftell(file);
     if (end < 0 || std::fseek(file, 0, SEEK_SET) != 0) return -1;
     long start = std::ftell(file);
     return start < 0 ? -1 : end - start;
 }
+}  // namespace vardex::detail
 
 inline void InStream::init(std::string fileName, TMode streamMode) {
     // A source bound before is released, not leaked.
@@ -488,7 +495,7 @@ inline void InStream::init(std::string fileName, TMode streamMode) {
     standardFile = false;
     mode = streamMode;
     if (std::FILE* file = std::fopen(fileName.c_str(), "r")) {
-        long size = __vardex_fileSize(file);
+        long size = vardex::detail::fileSize(file);
         std::fclose(file);
         if (size >= 0 && static_cast<std::size_t>(size) > maxFileSize)
             // Both numbers in full: a file of 2 GiB or more must not be shown with a wrapped size.
@@ -529,7 +536,7 @@ inline void InStream::reset(std::FILE* file) {
     standardReader = nullptr;
     if (file != nullptr) {
         opened = true;
-        __vardex_set_binary(file);
+        vardex::detail::setBinary(file);
         if (standardFile)
             reader = standardReader = new FileInputStreamReader(file, name);
         else
@@ -544,8 +551,10 @@ inline void InStream::reset(std::FILE* file) {
 // directly (the buffered named file or the standard stream, still the stream's
 // source, fastPathsApply() holding) and returns what it returns; returns false
 // without calling it otherwise.
+namespace vardex::detail {
+
 template <typename Scan>
-__VARDEX_HOT bool __vardex_withBlock(InStream& stream, Scan&& scan) {
+[[gnu::always_inline]] inline bool withBlock(InStream& stream, Scan&& scan) {
     BufferedFileInputStreamReader* buffered = stream.bufferedReader;
     if (buffered != nullptr && buffered == stream.reader && buffered->fastPathsApply()) return scan(*buffered);
     FileInputStreamReader* standard = stream.standardReader;
@@ -553,53 +562,56 @@ __VARDEX_HOT bool __vardex_withBlock(InStream& stream, Scan&& scan) {
     return false;
 }
 
-inline bool __vardex_skipBlanksFast(InStream& stream) {
-    return __vardex_withBlock(stream, [](auto& source) {
-        __vardex_scanBlanks(source);
+inline bool skipBlanksFast(InStream& stream) {
+    return withBlock(stream, [](auto& source) {
+        scanBlanks(source);
         return true;
     });
 }
 
 // Pushes back a character code as it is (EOF_CODE included).
-inline void __vardex_unread(InStream& stream, int c) {
+inline void unread(InStream& stream, int c) {
     if (stream.reader != nullptr) stream.reader->unreadChar(c);
 }
 
-inline void __vardex_recordLine(InStream& stream) {
+inline void recordLine(InStream& stream) {
     if (stream.reader != nullptr) stream.lastLine = stream.reader->getLine();
 }
+
+}  // namespace vardex::detail
 
 // Lenient: LF, CR LF and the end of the file end a line (a lone CR does not).
 // Strict: exactly the strict line end, LF alone or CR LF (platform.h). A line end found is consumed.
 inline bool InStream::eoln() {
+    using namespace vardex::detail;
     if (!strict && reader == nullptr) return true;
-    if (__vardex_withBlock(*this, [&](auto& source) { return __vardex_scanLineEnd(source, strict); })) return true;
+    if (withBlock(*this, [&](auto& source) { return scanLineEnd(source, strict); })) return true;
     int c = nextChar();
     if (!strict) {
         if (c == EOF_CODE || c == '\n') return true;
         if (c == '\r') {
             int after = nextChar();
             if (after == '\n') return true;
-            __vardex_unread(*this, after);
+            unread(*this, after);
         }
-        __vardex_unread(*this, c);
+        unread(*this, c);
         return false;
     }
-#if __VARDEX_STRICT_EOLN_LF
-    if (c == '\n') return true;
-    __vardex_unread(*this, c);
-    return false;
-#else
-    if (c != '\r') {
-        __vardex_unread(*this, c);
+    if constexpr (strictLineEndIsLf) {
+        if (c == '\n') return true;
+        unread(*this, c);
+        return false;
+    } else {
+        if (c != '\r') {
+            unread(*this, c);
+            return false;
+        }
+        int after = nextChar();
+        if (after == '\n') return true;
+        unread(*this, after);
+        unread(*this, '\r');
         return false;
     }
-    int after = nextChar();
-    if (after == '\n') return true;
-    __vardex_unread(*this, after);
-    __vardex_unread(*this, '\r');
-    return false;
-#endif
 }
 
 // Skips spaces and tabs (they stay consumed), then tests for a line end.
@@ -609,36 +621,40 @@ inline bool InStream::seekEoln() {
     do {
         c = nextChar();
     } while (c == ' ' || c == '\t');
-    __vardex_unread(*this, c);
+    vardex::detail::unread(*this, c);
     return eoln();
 }
 
-__VARDEX_COLD void __vardex_readEolnSlow(InStream& stream) {
-    __vardex_recordLine(stream);
+namespace vardex::detail {
+[[gnu::noinline]] inline void readEolnSlow(InStream& stream) {
+    recordLine(stream);
     if (!stream.eoln()) stream.quit(_pe, "Expected EOLN");
 }
+}  // namespace vardex::detail
 
 // A line end that lies whole in the block of a file source is taken there,
 // with the line it ends recorded as the general path records it.
 inline void InStream::readEoln() {
-    const bool taken = __vardex_withBlock(*this, [&](auto& source) {
+    using namespace vardex::detail;
+    const bool taken = withBlock(*this, [&](auto& source) {
         const int line = source.currentLine();
-        if (!__vardex_scanLineEnd(source, strict)) return false;
+        if (!scanLineEnd(source, strict)) return false;
         lastLine = line;
         return true;
     });
-    if (!taken) __vardex_readEolnSlow(*this);
+    if (!taken) readEolnSlow(*this);
 }
 
 inline void InStream::readEof() {
-    __vardex_recordLine(*this);
+    vardex::detail::recordLine(*this);
     if (!eof()) quit(_pe, "Expected EOF");
     if (VardexFinalizeGuard::alive && this == &inf) vardexFinalizeGuard.readEofCalls++;
 }
 
+namespace vardex::detail {
 // The general path of readChar(c), out of line so that the block path inlines.
-__VARDEX_COLD char __vardex_readCharSlow(InStream& stream, char c) {
-    __vardex_recordLine(stream);
+[[gnu::noinline]] inline char readCharSlow(InStream& stream, char c) {
+    recordLine(stream);
     int found = stream.nextChar();
     if (static_cast<char>(found) == c) return c;
     if (found == '\r' || found == '\n')
@@ -647,10 +663,11 @@ __VARDEX_COLD char __vardex_readCharSlow(InStream& stream, char c) {
     stream.quit(_pe, ("Unexpected character '" + std::string(1, static_cast<char>(found)) + "', but '" +
                       std::string(1, c) + "' expected").c_str());
 }
+}  // namespace vardex::detail
 
 inline char InStream::readChar(char c) {
     // The expected character next in the block of a file source is taken at once.
-    const bool taken = __vardex_withBlock(*this, [&](auto& source) {
+    const bool taken = vardex::detail::withBlock(*this, [&](auto& source) {
         if (!source.fill() || *source.at() != c) return false;
         lastLine = source.currentLine();
         source.moveTo(source.at() + 1);
@@ -658,7 +675,7 @@ inline char InStream::readChar(char c) {
         return true;
     });
     if (taken) return c;
-    return __vardex_readCharSlow(*this, c);
+    return vardex::detail::readCharSlow(*this, c);
 }
 
 inline char InStream::readSpace() { return readChar(' '); }

@@ -13,7 +13,7 @@
 #include <limits>
 #include <string>
 
-#include "platform.h"
+#include "exit.h"
 #include "verdicts.h"
 #include "format.h"
 #include "instream.h"
@@ -23,42 +23,29 @@
 #include "modes.h"
 #include "icpc.h"
 
-// Normal termination with this exit code. In-process, the run ends as its
-// process would: the globals that report when destroyed (tout, then the
-// exit-time guard, in that order: globals.h) take their last steps, every
-// stream is flushed, and only then is the run left.
-[[noreturn]] inline void __vardex_exitNormally(int exitCode) {
-#ifdef VARDEX_INPROCESS
+namespace vardex::detail {
+
+// Normal termination with this exit code. A process runs exit(); an in-process
+// run ends as its process would: the globals that report when destroyed (tout,
+// then the exit-time guard, in that order: globals.h) take their last steps,
+// every stream is flushed, and only then is the run left.
+[[noreturn]] inline void exitNormally(int exitCode) {
+    if (Exit::endsThroughDestructors) std::exit(exitCode);
     tout.closeAtExit();
     vardexFinalizeGuard.finish();
     std::cout.flush();
     std::fflush(nullptr);
-    throw VardexExit{exitCode};
-#else
-    std::exit(exitCode);
-#endif
-}
-
-[[noreturn]] inline void halt(int exitCode) {
-    if (__vardex_terminating) {
-        // Normal termination is already destroying the globals and the guard
-        // is reporting a failure: finish the guard's last step (the overview
-        // log) and leave without running exit() a second time.
-        validator.writeTestOverviewLog();
-        std::fflush(nullptr);
-        __vardex_exitNow(exitCode);
-    }
-    __vardex_exitNormally(exitCode);
+    Exit::now(exitCode);
 }
 
 // Where the two markers of the details group stand in a message.
-struct __vardex_markerScan {
+struct MarkerScan {
     static constexpr std::size_t ABSENT = std::string::npos;
     static constexpr std::size_t REPEATED = std::string::npos - 1;
     std::size_t open = ABSENT;
     std::size_t close = ABSENT;
 
-    explicit __vardex_markerScan(const std::string& message) {
+    explicit MarkerScan(const std::string& message) {
         for (std::size_t i = 0; i < message.length(); i++) {
             if (message[i] == InStream::OPEN_MARK) open = (open == ABSENT ? i : REPEATED);
             if (message[i] == InStream::CLOSE_MARK) close = (close == ABSENT ? i : REPEATED);
@@ -70,9 +57,9 @@ struct __vardex_markerScan {
 };
 
 // Adds `extra` to the message's details group, creating the group if needed;
-// an item already in the group is not added twice.
-static inline std::string __vardex_appendMessage(const std::string& message, const std::string& extra) {
-    __vardex_markerScan scan(message);
+// an item already in the group stays there once.
+inline std::string appendMessage(const std::string& message, const std::string& extra) {
+    MarkerScan scan(message);
     if (scan.hasGroup()) {
         std::size_t found = message.find(extra, scan.open);
         if (found != std::string::npos && found < scan.close) return message;
@@ -82,8 +69,8 @@ static inline std::string __vardex_appendMessage(const std::string& message, con
 }
 
 // The details group shown in round brackets.
-static inline std::string __vardex_toPrintableMessage(const std::string& message) {
-    __vardex_markerScan scan(message);
+inline std::string toPrintableMessage(const std::string& message) {
+    MarkerScan scan(message);
     if (!scan.hasGroup()) return message;
     std::string printable = message;
     printable[scan.open] = '(';
@@ -91,20 +78,10 @@ static inline std::string __vardex_toPrintableMessage(const std::string& message
     return printable;
 }
 
-inline void InStream::textColor(WORD color) { __vardex_setConsoleAttribute(color); }
-
-inline void InStream::quitscr(WORD color, const char* msg) {
-    if (resultName.empty()) {
-        textColor(color);
-        std::fprintf(stderr, "%s", msg);
-        textColor(7);
-    }
-}
-
-inline void InStream::quitscrS(WORD color, std::string msg) { quitscr(color, msg.c_str()); }
-
-inline void InStream::xmlSafeWrite(std::FILE* file, const char* msg) {
-    for (const char* c = msg; *c != 0; c++) {
+// Writes text escaped for XML: the five markup characters as entities, bytes
+// below 32 as '.', every other byte unchanged.
+inline void xmlSafeWrite(std::FILE* file, const char* text) {
+    for (const char* c = text; *c != 0; c++) {
         switch (*c) {
             case '&': std::fprintf(file, "&amp;"); break;
             case '<': std::fprintf(file, "&lt;"); break;
@@ -119,26 +96,45 @@ inline void InStream::xmlSafeWrite(std::FILE* file, const char* msg) {
     }
 }
 
-// How a verdict is shown: its label, the label's colour and the verdict reported.
-struct __vardex_verdictLabel {
+// Shown on the console when there is no result file.
+inline void showOnConsole(const std::string& text) {
+    if (resultName.empty()) std::fprintf(stderr, "%s", text.c_str());
+}
+
+// How a verdict is shown: its label and the verdict reported.
+struct VerdictLabel {
     std::string text;
-    WORD color;
     TResult reported;
 };
 
+}  // namespace vardex::detail
+
+[[noreturn]] inline void halt(int exitCode) {
+    using namespace vardex::detail;
+    if (terminating) {
+        // Normal termination is already destroying the globals and the guard
+        // is reporting a failure: finish the guard's last step (the overview
+        // log) and leave without running exit() a second time.
+        validator.writeTestOverviewLog();
+        std::fflush(nullptr);
+        Exit::now(exitCode);
+    }
+    exitNormally(exitCode);
+}
+
 inline void InStream::quit(TResult result, const char* msg) {
+    using namespace vardex::detail;
     if (VardexFinalizeGuard::alive) vardexFinalizeGuard.quitCalls++;
 #ifdef VARDEX_ICPC
-    __vardex_icpcVerdictGiven = true;
+    icpcVerdictGiven = true;
 #endif
 
     std::string message = trim(msg);
-    if (__vardex_hasTestCase) {
+    if (hasTestCase) {
         if (result != _ok)
-            message = __vardex_appendMessage(message, "test case " + vtos(__vardex_testCase));
+            message = appendMessage(message, "test case " + vtos(testCase));
         else
-            message = __vardex_appendMessage(
-                message, vtos(__vardex_testCase) + (__vardex_testCase == 1 ? " test case" : " test cases"));
+            message = appendMessage(message, vtos(testCase) + (testCase == 1 ? " test case" : " test cases"));
     }
 
     if (message.length() > maxMessageLength) {
@@ -152,8 +148,8 @@ inline void InStream::quit(TResult result, const char* msg) {
     // Any verdict raised on the test input or the answer is a failure of the tools.
     if (mode != _output && result != _fail) {
         if (mode == _input && vardexMode == _validator && lastLine != -1)
-            quits(_fail, __vardex_appendMessage(__vardex_appendMessage(message, name), "line " + vtos(lastLine)));
-        quits(_fail, __vardex_appendMessage(message, name));
+            quits(_fail, appendMessage(appendMessage(message, name), "line " + vtos(lastLine)));
+        quits(_fail, appendMessage(message, name));
     }
     if (mode == _output && result == _unexpected_eof) result = _pe;
 
@@ -163,24 +159,24 @@ inline void InStream::quit(TResult result, const char* msg) {
 
     // The interactor's test output is closed before anything is shown, so that
     // a failed write to it becomes the verdict (a failure) instead of being lost.
-    __vardex_closeTestOutput();
+    closeTestOutput();
 
-    __vardex_verdictLabel label;
+    VerdictLabel label;
     switch (result) {
-        case _ok: label = {"ok ", 10, _ok}; break;
-        case _wa: label = {"wrong answer ", 12, _wa}; break;
-        case _pe: label = {"wrong output format ", 12, _pe}; break;
-        case _fail: label = {"FAIL ", 12, _fail}; break;
-        case _extra_output: label = {"wrong output format ", 11, _pe}; break;
-        case _points: label = {"points ", 14, _points}; break;
+        case _ok: label = {"ok ", _ok}; break;
+        case _wa: label = {"wrong answer ", _wa}; break;
+        case _pe: label = {"wrong output format ", _pe}; break;
+        case _fail: label = {"FAIL ", _fail}; break;
+        case _extra_output: label = {"wrong output format ", _pe}; break;
+        case _points: label = {"points ", _points}; break;
         default:
             if (result < _partially_correct) quit(_fail, "What is the code ??? ");
-            label = {format("partially correct (%d) ", result - _partially_correct), 14, result};
+            label = {format("partially correct (%d) ", result - _partially_correct), result};
     }
     const bool partial = result >= _partially_correct;
-    quitscrS(label.color, label.text);
+    showOnConsole(label.text);
 
-    const std::string printable = __vardex_toPrintableMessage(message);
+    const std::string printable = toPrintableMessage(message);
     if (!resultName.empty()) {
         std::FILE* resultFile = std::fopen(resultName.c_str(), "w");
         if (resultFile == nullptr) {
@@ -193,14 +189,14 @@ inline void InStream::quit(TResult result, const char* msg) {
                 std::fprintf(resultFile, "<result outcome = \"%s\" pctype = \"%d\">", outcomes[16].c_str(),
                              result - _partially_correct);
             } else if (result == _points) {
-                if (__vardex_points > std::numeric_limits<double>::max()) {
+                if (lastPoints > std::numeric_limits<double>::max()) {
                     // Reopened from scratch by the failure report below.
                     std::fclose(resultFile);
                     quit(_fail, "Expected points, but infinity found");
                 }
-                const std::string points = removeDoubleTrailingZeroes(format("%.10f", __vardex_points));
+                const std::string score = removeDoubleTrailingZeroes(format("%.10f", lastPoints));
                 std::fprintf(resultFile, "<result outcome = \"%s\" points = \"%s\">", outcomes[_points].c_str(),
-                             points.c_str());
+                             score.c_str());
             } else {
                 std::fprintf(resultFile, "<result outcome = \"%s\">", outcomes[label.reported].c_str());
             }
@@ -215,23 +211,23 @@ inline void InStream::quit(TResult result, const char* msg) {
         }
     }
 
-    quitscr(7, printable.c_str());
+    showOnConsole(printable);
     std::fprintf(stderr, "\n");
 
 #ifdef VARDEX_ICPC
     // The judge shows the label and the message; a score goes beside them.
-    if (!__vardex_icpcFeedbackDir.empty()) {
+    if (!icpcFeedbackDir.empty()) {
         std::string score;
         if (label.reported == _points) {
-            if (__vardex_points > std::numeric_limits<double>::max()) quit(_fail, "Expected points, but infinity found");
-            score = removeDoubleTrailingZeroes(format("%.10f", __vardex_points));
+            if (lastPoints > std::numeric_limits<double>::max()) quit(_fail, "Expected points, but infinity found");
+            score = removeDoubleTrailingZeroes(format("%.10f", lastPoints));
         } else if (partial) {
             score = vtos(label.reported - _partially_correct);
         }
-        if (!__vardex_icpcWriteFeedback("judgemessage.txt", label.text + printable) ||
-            (!score.empty() && !__vardex_icpcWriteFeedback("score.txt", score))) {
-            const std::string folder = __vardex_icpcFeedbackDir;
-            __vardex_icpcFeedbackDir = "";
+        if (!icpcWriteFeedback("judgemessage.txt", label.text + printable) ||
+            (!score.empty() && !icpcWriteFeedback("score.txt", score))) {
+            const std::string folder = icpcFeedbackDir;
+            icpcFeedbackDir = "";
             quits(_fail, "Can not write to the feedback folder '" + folder + "'");
         }
     }
@@ -242,10 +238,9 @@ inline void InStream::quit(TResult result, const char* msg) {
     ans.close();
     // tout was closed above, before the verdict was shown.
 
-    textColor(7);
     if (!resultName.empty()) std::fprintf(stderr, "See file to check exit message\n");
 #ifdef VARDEX_ICPC
-    halt(__vardex_icpcExitCode(label.reported));
+    halt(icpcExitCode(label.reported));
 #else
     halt(resultExitCode(label.reported));
 #endif
@@ -304,59 +299,65 @@ inline void quitif(bool condition, TResult result, const char* fmt, ...) {
     ouf.quit(result, message.c_str());
 }
 
-inline void __vardex_fail(const std::string& message) { quitf(_fail, "%s", message.c_str()); }
+namespace vardex::detail {
+
+inline void fail(const std::string& message) { quitf(_fail, "%s", message.c_str()); }
 
 // "<points> <message>", or the points alone when there is no message.
-inline std::string __vardex_pointsMessage(const std::string& points, const char* message) {
-    if (message == nullptr || *message == 0) return points;
-    return points + " " + message;
+inline std::string pointsMessage(const std::string& score, const char* message) {
+    if (message == nullptr || *message == 0) return score;
+    return score + " " + message;
 }
 
-inline void __vardex_quitp(double points, const char* message) {
-    __vardex_points = points;
-    quit(_points, __vardex_pointsMessage(removeDoubleTrailingZeroes(format("%.10f", points)), message));
+[[noreturn]] inline void quitPoints(double score, const char* message) {
+    lastPoints = score;
+    quit(_points, pointsMessage(removeDoubleTrailingZeroes(format("%.10f", score)), message));
 }
 
-inline void __vardex_quitp(int points, const char* message) {
-    __vardex_points = points;
-    quit(_points, __vardex_pointsMessage(format("%d", points), message));
+[[noreturn]] inline void quitPoints(int score, const char* message) {
+    lastPoints = score;
+    quit(_points, pointsMessage(format("%d", score), message));
 }
-
-inline void quitp(float points, const std::string& message) { __vardex_quitp(static_cast<double>(points), message.c_str()); }
-inline void quitp(double points, const std::string& message) { __vardex_quitp(points, message.c_str()); }
-inline void quitp(long double points, const std::string& message) {
-    __vardex_quitp(static_cast<double>(points), message.c_str());
-}
-inline void quitp(int points, const std::string& message) { __vardex_quitp(points, message.c_str()); }
 
 // Points of an integral type other than int (long long, size_t, ...): the
 // score in decimal, as the int form writes it.
 template <typename T>
-[[noreturn]] void __vardex_quitpIntegral(T points, const char* message) {
-    __vardex_points = static_cast<double>(points);
-    quit(_points, __vardex_pointsMessage(vtos(points), message));
+[[noreturn]] void quitPointsIntegral(T score, const char* message) {
+    lastPoints = static_cast<double>(score);
+    quit(_points, pointsMessage(vtos(score), message));
 }
+
+}  // namespace vardex::detail
+
+inline void quitp(float points, const std::string& message) {
+    vardex::detail::quitPoints(static_cast<double>(points), message.c_str());
+}
+inline void quitp(double points, const std::string& message) { vardex::detail::quitPoints(points, message.c_str()); }
+inline void quitp(long double points, const std::string& message) {
+    vardex::detail::quitPoints(static_cast<double>(points), message.c_str());
+}
+inline void quitp(int points, const std::string& message) { vardex::detail::quitPoints(points, message.c_str()); }
 
 template <typename T, typename>
 void quitp(T points, const std::string& message) {
-    __vardex_quitpIntegral(points, message.c_str());
+    vardex::detail::quitPointsIntegral(points, message.c_str());
 }
 
 // The message formatted as quitf formats it, then the run ends as the form with
-// a message does. A message given alone is taken as written, as it always was:
-// quitp(0.5, "50% done"). Being a template, the form is preferred to the
-// std::string one for a literal message without being ambiguous with it.
+// a message does. A message given alone is taken as written: quitp(0.5, "50%
+// done"). Being a template, the form is preferred to the std::string one for a
+// literal message without being ambiguous with it.
 template <typename T, typename... Args, typename>
 void quitp(T points, const char* fmt, Args... args) {
     std::string message;
     if constexpr (sizeof...(Args) == 0)
         message = fmt == nullptr ? "" : fmt;
     else
-        message = __vardex_vformat(fmt, args...);
+        message = vardex::detail::vformat(fmt, args...);
     quitp(points, message);   // the form with a message for this type of points
 }
 
-inline void __vardex_ensure(bool condition, const char* message) {
+inline void vardex::detail::ensureHolds(bool condition, const char* message) {
     if (!condition) quit(_fail, message);
 }
 
@@ -371,11 +372,14 @@ inline void ensuref(bool condition, const char* fmt, ...) {
 
 // ensure(a <= b) fails with the condition as written: Condition failed: "a <= b".
 // Variadic, so that a condition holding commas (a template argument list) is one argument.
-#define ensure(...) ::__vardex_ensure(static_cast<bool>(__VA_ARGS__), "Condition failed: \"" #__VA_ARGS__ "\"")
+#define ensure(...) \
+    ::vardex::detail::ensureHolds(static_cast<bool>(__VA_ARGS__), "Condition failed: \"" #__VA_ARGS__ "\"")
+
+namespace vardex::detail {
 
 // NaN by the arithmetic test (through a volatile copy), or by the bit pattern
 // of x or -x, so the test still holds when the arithmetic one is optimised away.
-inline bool __vardex_isNaN(double x) {
+inline bool isNaN(double x) {
     volatile double copy = x;
     const bool arithmetic = (copy != copy) && !(copy == copy) && !(1.0 > copy) && !(1.0 < copy);
     const double negated = -x;
@@ -386,14 +390,15 @@ inline bool __vardex_isNaN(double x) {
     return arithmetic || bits == 0xFFF8000000000000ULL || negatedBits == 0xFFF8000000000000ULL;
 }
 
-inline double __vardex_doubleFromBits(std::uint64_t bits) {
+inline double doubleFromBits(std::uint64_t bits) {
     double value;
     std::memcpy(&value, &bits, sizeof value);
     return value;
 }
 
-inline void __vardex_ensuresPreconditions() {
-    if (!__vardex_isNaN(__vardex_doubleFromBits(0x7FF8000000000000ULL)) ||
-        !__vardex_isNaN(__vardex_doubleFromBits(0xFFF8000000000000ULL)))
+inline void ensurePreconditions() {
+    if (!isNaN(doubleFromBits(0x7FF8000000000000ULL)) || !isNaN(doubleFromBits(0xFFF8000000000000ULL)))
         quit(_fail, "Function __vardex_isNaN is not working correctly: possible reason is '-ffast-math'");
 }
+
+}  // namespace vardex::detail

@@ -10,39 +10,42 @@
 #include "pattern.h"
 #include "sources.h"
 
-[[noreturn]] inline void __vardex_tokenTooLong(InStream& stream, const std::string& token) {
+namespace vardex::detail {
+[[noreturn]] inline void tokenTooLong(InStream& stream, const std::string& token) {
     stream.quitf(_pe, "Length of token exceeds %d, token is '%s...'", static_cast<int>(stream.maxTokenLength),
-                 __vardex_part(token).c_str());
+                 part(token).c_str());
 }
+}  // namespace vardex::detail
 
 // A token is a maximal run of non-blank characters. Lenient streams skip the
 // blanks before it; strict streams demand that it starts right here. The
 // character after the token is pushed back, so a line end stays unread.
 inline void InStream::readWordTo(std::string& result) {
+    using namespace vardex::detail;
     if (!strict) skipBlanks();
-    __vardex_recordLine(*this);
+    recordLine(*this);
     // A file source hands over the token from its block in one scan; an end of
     // the input or a blank where the token should start, and the string
     // source, go through the loop below.
-    const bool scanned = __vardex_withBlock(*this, [&](auto& source) {
-        if (!__vardex_atToken(source)) return false;
-        __vardex_scanToken(source, result, maxTokenLength);
+    const bool scanned = withBlock(*this, [&](auto& source) {
+        if (!atToken(source)) return false;
+        scanToken(source, result, maxTokenLength);
         return true;
     });
     if (scanned) {
-        if (result.length() > maxTokenLength) __vardex_tokenTooLong(*this, result);
+        if (result.length() > maxTokenLength) tokenTooLong(*this, result);
         return;
     }
     int c = nextChar();
     if (c == EOF_CODE) quit(_unexpected_eof, "Unexpected end of file - token expected");
-    if (__vardex_isBlank(c)) quit(_pe, "Unexpected white-space - token expected");
+    if (isBlank(c)) quit(_pe, "Unexpected white-space - token expected");
     result.clear();
     do {
         result += static_cast<char>(c);
-        if (result.length() > maxTokenLength) __vardex_tokenTooLong(*this, result);
+        if (result.length() > maxTokenLength) tokenTooLong(*this, result);
         c = nextChar();
-    } while (c != EOF_CODE && !__vardex_isBlank(c));
-    __vardex_unread(*this, c);
+    } while (c != EOF_CODE && !isBlank(c));
+    unread(*this, c);
 }
 
 inline void InStream::readTokenTo(std::string& result) { readWordTo(result); }
@@ -57,8 +60,10 @@ inline std::string InStream::readToken() { return readWord(); }
 // The array readers' common scheme: the size checks named after the reader,
 // elementIndex numbering the elements from indexBase for their messages, and in
 // strict mode exactly one SPACE between two elements when `spaced`.
+namespace vardex::detail {
+
 template <typename T, typename ReadOne>
-std::vector<T> __vardex_readArray(InStream& stream, const char* function, int size, int indexBase, bool spaced,
+std::vector<T> readArray(InStream& stream, const char* function, int size, int indexBase, bool spaced,
                                   ReadOne readOne) {
     if (size < 0) stream.quit(_fail, (std::string(function) + ": size should be non-negative.").c_str());
     if (size > 100000000) stream.quit(_fail, (std::string(function) + ": size should be at most 100000000.").c_str());
@@ -78,9 +83,9 @@ std::vector<T> __vardex_readArray(InStream& stream, const char* function, int si
 
 // The pattern forms. A token that does not match is a wrong answer (a failure
 // of the tools on inf and ans). Only readWord names array elements.
-inline void __vardex_tokenMismatch(InStream& stream, const std::string& token, const pattern& p,
-                                   const std::string& variableName, bool asElement) {
-    const std::string quoted = "\"" + __vardex_part(token) + "\"";
+inline void tokenMismatch(InStream& stream, const std::string& token, const pattern& p,
+                          const std::string& variableName, bool asElement) {
+    const std::string quoted = "\"" + part(token) + "\"";
     const std::string tail = "doesn't correspond to pattern \"" + p.src() + "\"";
     std::string message;
     if (asElement && stream.elementIndex != InStream::NO_ELEMENT_INDEX) {
@@ -97,9 +102,11 @@ inline void __vardex_tokenMismatch(InStream& stream, const std::string& token, c
     stream.quit(_wa, message.c_str());
 }
 
+}  // namespace vardex::detail
+
 inline void InStream::readWordTo(std::string& result, const pattern& p, const std::string& variableName) {
     readWordTo(result);
-    if (!p.matches(result)) __vardex_tokenMismatch(*this, result, p, variableName, false);
+    if (!p.matches(result)) vardex::detail::tokenMismatch(*this, result, p, variableName, false);
 }
 
 inline void InStream::readWordTo(std::string& result, const std::string& ptrn, const std::string& variableName) {
@@ -116,7 +123,7 @@ inline void InStream::readTokenTo(std::string& result, const std::string& ptrn, 
 
 inline std::string InStream::readWord(const pattern& p, const std::string& variableName) {
     readWordTo(tokenBuffer);
-    if (!p.matches(tokenBuffer)) __vardex_tokenMismatch(*this, tokenBuffer, p, variableName, true);
+    if (!p.matches(tokenBuffer)) vardex::detail::tokenMismatch(*this, tokenBuffer, p, variableName, true);
     return tokenBuffer;
 }
 
@@ -133,12 +140,13 @@ inline std::string InStream::readToken(const std::string& ptrn, const std::strin
 }
 
 inline std::vector<std::string> InStream::readWords(int size, int indexBase) {
-    return __vardex_readArray<std::string>(*this, "readWords", size, indexBase, true, [this] { return readWord(); });
+    return vardex::detail::readArray<std::string>(*this, "readWords", size, indexBase, true,
+                                                  [this] { return readWord(); });
 }
 
 inline std::vector<std::string> InStream::readWords(int size, const pattern& p, const std::string& variablesName,
                                                     int indexBase) {
-    return __vardex_readArray<std::string>(*this, "readWords", size, indexBase, true,
+    return vardex::detail::readArray<std::string>(*this, "readWords", size, indexBase, true,
                                            [&] { return readWord(p, variablesName); });
 }
 
@@ -149,12 +157,13 @@ inline std::vector<std::string> InStream::readWords(int size, const std::string&
 }
 
 inline std::vector<std::string> InStream::readTokens(int size, int indexBase) {
-    return __vardex_readArray<std::string>(*this, "readTokens", size, indexBase, true, [this] { return readWord(); });
+    return vardex::detail::readArray<std::string>(*this, "readTokens", size, indexBase, true,
+                                                  [this] { return readWord(); });
 }
 
 inline std::vector<std::string> InStream::readTokens(int size, const pattern& p, const std::string& variablesName,
                                                      int indexBase) {
-    return __vardex_readArray<std::string>(*this, "readTokens", size, indexBase, true,
+    return vardex::detail::readArray<std::string>(*this, "readTokens", size, indexBase, true,
                                            [&] { return readWord(p, variablesName); });
 }
 
@@ -167,16 +176,17 @@ inline std::vector<std::string> InStream::readTokens(int size, const std::string
 // dropped except as the second of two in a row. Strict streams then demand the
 // line end (readEoln); lenient ones consume it when there is one.
 inline void InStream::readStringTo(std::string& result) {
+    using namespace vardex::detail;
     if (reader == nullptr) quit(_pe, "Expected line");
     result.clear();
     for (;;) {
         // A file source hands over the plain characters of its block at once,
         // and the line end after them when it is there; the steps below take
         // the rest one by one.
-        const bool ended = __vardex_withBlock(*this, [&](auto& source) {
-            if (__vardex_scanLineRun(source, result)) lastLine = source.currentLine();
+        const bool ended = withBlock(*this, [&](auto& source) {
+            if (scanLineRun(source, result)) lastLine = source.currentLine();
             const int line = source.currentLine();
-            if (!__vardex_scanLineEnd(source, strict)) return false;
+            if (!scanLineEnd(source, strict)) return false;
             if (strict) lastLine = line;   // as readEoln records it
             return true;
         });
@@ -214,7 +224,7 @@ inline std::string InStream::readLine() { return readString(); }
 inline void InStream::readStringTo(std::string& result, const pattern& p, const std::string& variableName) {
     readStringTo(result);
     if (p.matches(result)) return;
-    const std::string quoted = "\"" + __vardex_part(result) + "\"";
+    const std::string quoted = "\"" + vardex::detail::part(result) + "\"";
     const std::string tail = "doesn't correspond to pattern \"" + p.src() + "\"";
     std::string message;
     if (elementIndex != NO_ELEMENT_INDEX) {
@@ -261,7 +271,7 @@ inline std::string InStream::readLine(const std::string& ptrn, const std::string
 }
 
 inline std::vector<std::string> InStream::readStrings(int size, int indexBase) {
-    return __vardex_readArray<std::string>(*this, "readStrings", size, indexBase, false, [this] {
+    return vardex::detail::readArray<std::string>(*this, "readStrings", size, indexBase, false, [this] {
         std::string line;
         readStringTo(line);
         return line;
@@ -270,7 +280,7 @@ inline std::vector<std::string> InStream::readStrings(int size, int indexBase) {
 
 inline std::vector<std::string> InStream::readStrings(int size, const pattern& p, const std::string& variablesName,
                                                       int indexBase) {
-    return __vardex_readArray<std::string>(*this, "readStrings", size, indexBase, false, [&] {
+    return vardex::detail::readArray<std::string>(*this, "readStrings", size, indexBase, false, [&] {
         std::string line;
         readStringTo(line, p, variablesName);
         return line;
@@ -283,7 +293,7 @@ inline std::vector<std::string> InStream::readStrings(int size, const std::strin
 }
 
 inline std::vector<std::string> InStream::readLines(int size, int indexBase) {
-    return __vardex_readArray<std::string>(*this, "readLines", size, indexBase, false, [this] {
+    return vardex::detail::readArray<std::string>(*this, "readLines", size, indexBase, false, [this] {
         std::string line;
         readStringTo(line);
         return line;
@@ -292,7 +302,7 @@ inline std::vector<std::string> InStream::readLines(int size, int indexBase) {
 
 inline std::vector<std::string> InStream::readLines(int size, const pattern& p, const std::string& variablesName,
                                                     int indexBase) {
-    return __vardex_readArray<std::string>(*this, "readLines", size, indexBase, false, [&] {
+    return vardex::detail::readArray<std::string>(*this, "readLines", size, indexBase, false, [&] {
         std::string line;
         readStringTo(line, p, variablesName);
         return line;

@@ -27,8 +27,10 @@ struct ValidatorBoundsHit {
     }
 };
 
+namespace vardex::detail {
+
 // A digit or a byte below SPACE (bytes 0x80..0xFF too, compared as signed).
-inline bool __vardex_hasRestrictedChar(const std::string& name, bool digitsRestricted) {
+inline bool hasRestrictedChar(const std::string& name, bool digitsRestricted) {
     for (char c : name)
         if (static_cast<signed char>(c) < ' ' || (digitsRestricted && c >= '0' && c <= '9')) return true;
     return false;
@@ -36,7 +38,7 @@ inline bool __vardex_hasRestrictedChar(const std::string& name, bool digitsRestr
 
 // The last entry that Validator::addBoundsHit recorded: its name, its flags
 // after that call, and the size of the map then.
-class __vardex_LastBoundsHit {
+class LastBoundsHit {
 public:
     bool covers(const std::string& name, ValidatorBoundsHit hit, std::size_t mapSize) const {
         if (!valid || mapSize != sizeThen || name.size() != lastName.size()) return false;
@@ -63,6 +65,8 @@ private:
     std::size_t sizeThen = 0;
 };
 
+}  // namespace vardex::detail
+
 class Validator {
 public:
     bool initialized = false;                 // registered with its command line
@@ -74,11 +78,11 @@ public:
     std::set<std::string> hitFeatures;
 
 private:
-    __vardex_LastBoundsHit lastBoundsHit;
+    vardex::detail::LastBoundsHit lastBoundsHit;
 
     // The name test and the look-up, out of line so that the shortcut inlines.
-    __VARDEX_COLD void recordBoundsHit(const std::string& name, ValidatorBoundsHit hit) {
-        if (__vardex_hasRestrictedChar(name, true)) return;
+    [[gnu::noinline]] void recordBoundsHit(const std::string& name, ValidatorBoundsHit hit) {
+        if (vardex::detail::hasRestrictedChar(name, true)) return;
         ValidatorBoundsHit& recorded = boundsHitByName[name];
         recorded = recorded.merge(hit);
         lastBoundsHit.remember(name, recorded, boundsHitByName.size());
@@ -88,14 +92,14 @@ public:
 
     std::string testset() const {
         if (!initialized)
-            __vardex_fail("Validator::testset(): the test set is known only to a validator registered with "
+            vardex::detail::fail("Validator::testset(): the test set is known only to a validator registered with "
                           "registerValidation(argc, argv)");
         return _testset;
     }
 
     std::string group() const {
         if (!initialized)
-            __vardex_fail("Validator::group(): the group is known only to a validator registered with "
+            vardex::detail::fail("Validator::group(): the group is known only to a validator registered with "
                           "registerValidation(argc, argv)");
         return _group;
     }
@@ -111,17 +115,17 @@ public:
     }
 
     void addFeature(const std::string& feature) {
-        if (features.count(feature)) __vardex_fail("Feature " + feature + " registered twice.");
-        if (__vardex_hasRestrictedChar(feature, false))
-            __vardex_fail("Feature name '" + feature + "' contains restricted characters.");
+        if (features.count(feature)) vardex::detail::fail("Feature " + feature + " registered twice.");
+        if (vardex::detail::hasRestrictedChar(feature, false))
+            vardex::detail::fail("Feature name '" + feature + "' contains restricted characters.");
         features.insert(feature);
     }
 
     void feature(const std::string& feature) {
-        if (__vardex_hasRestrictedChar(feature, false))
-            __vardex_fail("Feature name '" + feature + "' contains restricted characters.");
+        if (vardex::detail::hasRestrictedChar(feature, false))
+            vardex::detail::fail("Feature name '" + feature + "' contains restricted characters.");
         if (!features.count(feature))
-            __vardex_fail("Feature " + feature + " didn't registered via addFeature(feature).");
+            vardex::detail::fail("Feature " + feature + " didn't registered via addFeature(feature).");
         hitFeatures.insert(feature);
     }
 
@@ -153,10 +157,10 @@ public:
         testOverviewLogFileName.clear();
         std::FILE* log = std::fopen(fileName.c_str(), "w");
         if (log == nullptr)
-            __vardex_fail("Validator::writeTestOverviewLog: can't test overview log to (" + fileName + ")");
+            vardex::detail::fail("Validator::writeTestOverviewLog: can't test overview log to (" + fileName + ")");
         std::fprintf(log, "%s%s", getBoundsHitLog().c_str(), getFeaturesLog().c_str());
         if (std::fclose(log) != 0)
-            __vardex_fail("Validator::writeTestOverviewLog: can't close test overview log file (" + fileName + ")");
+            vardex::detail::fail("Validator::writeTestOverviewLog: can't close test overview log file (" + fileName + ")");
     }
 };
 
@@ -173,29 +177,31 @@ inline void feature(const std::string& feature) {
 }
 
 inline void registerValidation() {
-    __vardex_ensuresPreconditions();
+    vardex::detail::ensurePreconditions();
     vardexMode = _validator;
-    __vardex_set_binary(stdin);
+    vardex::detail::setBinary(stdin);
     // The test is standard input: a closed one is no test at all, not an empty one.
-    if (!__vardex_standardInputOpen()) quit(_fail, "Standard input is closed");
+    if (!vardex::detail::standardInputOpen()) quit(_fail, "Standard input is closed");
     inf.init(stdin, _input);
     inf.strict = true;
 }
 
+namespace vardex::detail {
 // The validator's options, shown by its usage message and its help.
-inline const char* const __vardex_validatorArguments =
+inline const char* const validatorArguments =
     "[--testset testset] [--group group] [--testOverviewLogFileName fileName]";
+}  // namespace vardex::detail
 
 inline void registerValidation(int argc, char* argv[]) {
     if (argc > 1 && !std::strcmp("--help", argv[1])) {
-        __vardex_ensuresPreconditions();
+        vardex::detail::ensurePreconditions();
         vardexMode = _validator;
-        __vardex_help(__vardex_validatorArguments);
+        vardex::detail::help(vardex::detail::validatorArguments);
     }
     registerValidation();
     validator.initialized = true;
     const std::string usage =
-        std::string("Validator must be run with the following arguments: ") + __vardex_validatorArguments;
+        std::string("Validator must be run with the following arguments: ") + vardex::detail::validatorArguments;
     // The three options are tested one after another at each position, each on
     // the argument the previous test may have advanced to.
     for (int i = 1; i < argc; i++) {

@@ -2,8 +2,9 @@
 // include it once per program and compile with -I <this folder> as C++17.
 //
 // The areas, bottom layer first; each header includes only what it uses:
-//   platform.h    console attributes, binary mode, standard-input probe, the strict line end; standard library only
+//   platform.h    binary mode, standard-input probe, the strict line end, descriptor reads; standard library only
 //   verdicts.h    TResult, modes, exit codes, formatting buffer, verdict routine declarations; standard library only
+//   exit.h        how a run ends: as its process, or in-process; standard library only
 //   icpc.h        the judge convention of the ICPC problem package format, only with VARDEX_ICPC; uses verdicts
 //   format.h      format, vtos, split/trim, expectedButFound, println, message helpers
 //                 (englishEnding, compress, upperCase, lowerCase, toString); uses verdicts
@@ -25,6 +26,8 @@
 //   globals.h     every global object, in construction order (why: see there); uses the areas it defines
 //   inprocess.h   vardexRunInProcess and vardexReset, only with VARDEX_INPROCESS; uses the globals' areas,
 //                 termination
+//   names.h       the documented __vardex_ names of internals; uses the areas that define them
+// Everything internal is in the namespace vardex::detail.
 // Verdict routines are declared in verdicts.h and defined in termination.h, the
 // reading members are declared in instream.h and defined in sources.h, tokens.h
 // and numbers.h, and each area declares its globals extern: the streams report
@@ -65,6 +68,7 @@
 
 #include "platform.h"
 #include "verdicts.h"
+#include "exit.h"
 #include "icpc.h"
 #include "format.h"
 #include "compare.h"
@@ -82,5 +86,6 @@
 #include "termination.h"
 #include "globals.h"
 #include "inprocess.h"
+#include "names.h"
 
 #endif  // C++17 or later

@@ -36,20 +36,33 @@ inline int vardexMode = _unknown;
 // Outcome names of the XML result file, by verdict value (defined in globals.h).
 extern std::string outcomes[17];
 
-// Score of the last quitp call; +infinity while none ran.
-inline double __vardex_points = std::numeric_limits<double>::infinity();
+namespace vardex::detail {
 
-inline int __vardex_testCase = -1;
-inline bool __vardex_hasTestCase = false;
+// Score of the last quitp call; +infinity while none ran.
+inline double lastPoints = std::numeric_limits<double>::infinity();
+
+inline int testCase = -1;
+inline bool hasTestCase = false;
+
+// Set while normal termination runs the destructors of the framework's
+// globals; from then on a verdict must not call exit() a second time.
+inline bool terminating = false;
+
+// The shared formatting buffer behind every printf-style entry point: one
+// static block, so formatting a message never allocates a buffer.
+inline char formatBuffer[16777216];
+inline int formatBufferUsageCount = 0;
+
+}  // namespace vardex::detail
 
 inline void setTestCase(int testCase) {
-    __vardex_hasTestCase = true;
-    __vardex_testCase = testCase;
+    vardex::detail::hasTestCase = true;
+    vardex::detail::testCase = testCase;
 }
 
 inline void unsetTestCase() {
-    __vardex_hasTestCase = false;
-    __vardex_testCase = -1;
+    vardex::detail::hasTestCase = false;
+    vardex::detail::testCase = -1;
 }
 
 // Exit code of a verdict: _points exits with 7, _pc(n) with n, non-verdicts with 3.
@@ -66,40 +79,7 @@ inline int resultExitCode(TResult r) {
     }
 }
 
-// Set while normal termination runs the destructors of the framework's
-// globals; from then on a verdict must not call exit() a second time.
-inline bool __vardex_terminating = false;
-
-#ifdef VARDEX_INPROCESS
-// In-process runs (inprocess.h): thrown where a run would end its process, once
-// everything the process would have written is written. Not derived from
-// std::exception, so that a program's own handlers let it pass.
-struct VardexExit {
-    int exitCode;
-};
-#endif
-
-// Ends the process at once, without exit-time handlers; in-process, the run.
-[[noreturn]] inline void __vardex_exitNow(int exitCode) {
-#ifdef VARDEX_INPROCESS
-    throw VardexExit{exitCode};
-#else
-    std::_Exit(exitCode);
-#endif
-}
-
 [[noreturn]] inline void halt(int exitCode);
-
-// The help text with the program's own command line; ends the run with exit
-// code 3 and no verdict. Defined in modes.h; the validator's registration
-// calls it too.
-[[noreturn]] inline void __vardex_help(const char* arguments);
-
-// The shared formatting buffer behind every printf-style entry point: one
-// static block, so formatting a message never allocates a buffer.
-inline char __vardex_format_buffer[16777216];
-inline int __vardex_format_buffer_usage_count = 0;
-
 
 // Verdict routines acting on ouf; defined in termination.h because they use the
 // streams, which report through them.
@@ -115,20 +95,37 @@ inline void quitif(bool condition, TResult result, const char* fmt, ...)
     __attribute__((format(printf, 3, 4)))
 #endif
     ;
-[[noreturn]] inline void __vardex_fail(const std::string& message);
-[[noreturn]] inline void __vardex_quitp(double points, const char* message);
-[[noreturn]] inline void __vardex_quitp(int points, const char* message);
 [[noreturn]] inline void quitp(float points, const std::string& message = "");
 [[noreturn]] inline void quitp(double points, const std::string& message = "");
 [[noreturn]] inline void quitp(long double points, const std::string& message = "");
 [[noreturn]] inline void quitp(int points, const std::string& message = "");
 
-// Points of the other integral types (long long, size_t, ...), with a message.
+namespace vardex::detail {
+
+// The framework's one way of reporting its own failures: _fail with the message.
+[[noreturn]] inline void fail(const std::string& message);
+
+// The help text with the program's own command line; ends the run with exit
+// code 3 and no verdict. Defined in modes.h; the validator's registration
+// calls it too.
+[[noreturn]] inline void help(const char* arguments);
+
+// The start-up self-test of every registration routine.
+inline bool isNaN(double x);
+inline void ensurePreconditions();
+
+// Points of the other integral types (long long, size_t, ...).
 template <typename T>
-using __vardex_otherIntegralPoints = typename std::enable_if<std::is_integral<T>::value &&
-                                                             !std::is_same<T, bool>::value &&
-                                                             !std::is_same<T, int>::value>::type;
-template <typename T, typename = __vardex_otherIntegralPoints<T>>
+using OtherIntegralPoints = typename std::enable_if<std::is_integral<T>::value && !std::is_same<T, bool>::value &&
+                                                    !std::is_same<T, int>::value>::type;
+
+// What ensure(cond) calls.
+inline void ensureHolds(bool condition, const char* message);
+
+}  // namespace vardex::detail
+
+// Points of the other integral types (long long, size_t, ...), with a message.
+template <typename T, typename = vardex::detail::OtherIntegralPoints<T>>
 [[noreturn]] void quitp(T points, const std::string& message = "");
 
 // Points of any arithmetic type with a printf-style message: quitp(0.5, "%d of %d", a, b).
@@ -140,27 +137,22 @@ template <typename T, typename... Args,
 // _fail and the message. A validator then rejects its test; a checker or an
 // interactor reports a fault of the jury's files. ensure(cond), the macro in
 // termination.h, quotes the condition as written.
-inline void __vardex_ensure(bool condition, const char* message);
 inline void ensuref(bool condition, const char* fmt, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 2, 3)))
 #endif
     ;
 
-// The start-up self-test of every registration routine.
-inline bool __vardex_isNaN(double x);
-inline void __vardex_ensuresPreconditions();
-
 // Formats into the shared buffer and copies the text out; a message is cut at
 // 16777215 characters. Re-entry (formatting while formatting) is a failure whose
 // report must not use the buffer again.
 inline std::string FMT_TO_RESULT(const char* fmt, std::va_list args) {
-    if (__vardex_format_buffer_usage_count != 0)
-        quit(_fail, "FMT_TO_RESULT::__vardex_format_buffer_usage_count != 0");
-    __vardex_format_buffer_usage_count = 1;
-    std::vsnprintf(__vardex_format_buffer, sizeof(__vardex_format_buffer), fmt, args);
-    __vardex_format_buffer[sizeof(__vardex_format_buffer) - 1] = 0;
-    std::string result(__vardex_format_buffer);
-    __vardex_format_buffer_usage_count--;
+    using namespace vardex::detail;
+    if (formatBufferUsageCount != 0) quit(_fail, "FMT_TO_RESULT::__vardex_format_buffer_usage_count != 0");
+    formatBufferUsageCount = 1;
+    std::vsnprintf(formatBuffer, sizeof(formatBuffer), fmt, args);
+    formatBuffer[sizeof(formatBuffer) - 1] = 0;
+    std::string result(formatBuffer);
+    formatBufferUsageCount--;
     return result;
 }

@@ -35,18 +35,18 @@ struct Outcome {
 Outcome outcome(const std::string& text) {
     Outcome o;
     double value = 0;
-    bool accepted = __vardex_parseDouble(text, value);
+    bool accepted = vardex::detail::parseDouble(text, value);
     o.read = shown(accepted, value);
     value = 0;
-    accepted = __vardex_doubleByScan(text, value);
+    accepted = vardex::detail::doubleByScan(text, value);
     o.scan = shown(accepted, value);
     value = 0;
-    accepted = __vardex_convertDouble(text, value);
+    accepted = vardex::detail::convertDouble(text, value);
     o.convert = shown(accepted, value);
     value = 0;
-    accepted = __vardex_scanDouble(text, value);
+    accepted = vardex::detail::scanDouble(text, value);
     o.convertByScan = shown(accepted, value);
-    o.fast = __vardex_convertPlainReal(text.data(), text.data() + text.length(), value);
+    o.fast = vardex::detail::convertPlainReal(text.data(), text.data() + text.length(), value);
     return o;
 }
 

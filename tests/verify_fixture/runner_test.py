@@ -189,6 +189,15 @@ class Processes(unittest.TestCase):
         r = self.probe("signal-parent")()
         self.assertEqual((r.result["status"], r.output), ("ok", b"ok\n"))
 
+    def test_runs_at_once_never_share_a_pid(self):
+        # Programs that name files after their pid (the JVM in /tmp) must not meet.
+        runs = [self.probe() for _ in range(3)]
+        for r in runs:
+            r.command[r.command.index("--") + 1:] = ["/bin/sh", "-c", "echo $$; sleep 0.5"]
+        procs = [r.start() for r in runs]
+        pids = [r.finish(proc).output for r, proc in zip(runs, procs)]
+        self.assertEqual(len(set(pids)), 3, pids)
+
     def test_nothing_survives_the_runner_killed_outright(self):
         # Both the program and its child sleep; SIGKILL of vrun leaves neither.
         r = self.probe("fork-sleep")

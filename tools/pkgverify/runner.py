@@ -111,6 +111,7 @@ def start(argv: list[str], stdin_path: str | None, stdout_path: str, stderr_path
                            stderr=subprocess.PIPE, pass_fds=pass_fds)
     proc.program = argv[0]     # type: ignore[attr-defined]
     proc.output = stdout_path  # type: ignore[attr-defined]
+    proc.error = stderr_path   # type: ignore[attr-defined]
     return proc
 
 
@@ -126,7 +127,7 @@ def device_full(path: str) -> bool:
 
 
 def finish(proc: subprocess.Popen) -> RunResult:
-    program, output = proc.program, proc.output  # type: ignore[attr-defined]
+    program, output, error = proc.program, proc.output, proc.error  # type: ignore[attr-defined]
     try:
         out, err = proc.communicate()
     finally:
@@ -138,14 +139,17 @@ def finish(proc: subprocess.Popen) -> RunResult:
     if proc.returncode != 0 or not status:
         raise RunnerMissing(f"the runner failed on {program} (exit code {proc.returncode}): "
                             + err.decode("utf-8", "replace").strip())
-    if output != os.devnull and not output.startswith("/dev/fd/") and device_full(output):
+    # Files in the work folder: standard output, or standard error beside the
+    # files a checker or an interactor writes.
+    written = [p for p in (output, error) if p != os.devnull and not p.startswith("/dev/")]
+    if written and device_full(written[0]):
         # What it wrote may be cut: no verdict comes from it, and its space goes back.
-        try:
-            if os.path.isfile(output) and not os.path.islink(output):
+        if written[0] == output and os.path.isfile(output) and not os.path.islink(output):
+            try:
                 os.remove(output)
-        except OSError:
-            pass
-        raise safefiles.NoSpace(f"{safefiles.NO_SPACE} ({os.path.basename(program)} writing {output})")
+            except OSError:
+                pass
+        raise safefiles.NoSpace(f"{safefiles.NO_SPACE} ({os.path.basename(program)} writing {written[0]})")
     return RunResult(exit_code=int(values["exit_code"]), cpu=float(values["cpu"]), wall=float(values["wall"]),
                      memory=int(values["memory_kib"]) << 10,
                      stopped=status if status in ("cpu", "wall", "memory", "output") else "",

@@ -45,7 +45,8 @@ def max_file_size() -> int:
 
 
 def _mib(size: int) -> str:
-    return f"{size / (1 << 20):.3g} MiB"
+    mib = size / (1 << 20)
+    return f"{mib:.0f} MiB" if mib >= 10 else f"{mib:.3g} MiB"
 
 
 def _kind(mode: int) -> str:

@@ -480,6 +480,7 @@ public:
         int report[2];
         if (pipe2(report, O_CLOEXEC) != 0) return error("pipe");
         const pid_t keeper = getpid();
+        if (own_namespace()) number_the_program();
         start_ = now();
         program_ = fork();
         if (program_ < 0) return error("fork");
@@ -513,6 +514,18 @@ private:
 
     // kill(-1) reaches only the run when the keeper is the first process of its namespace.
     bool own_namespace() const { return isolation_ != Isolation::none && getpid() == 1; }
+
+    // The program's pid in the namespace is the keeper's pid on the machine, which
+    // no other live process has: runs at once never share a pid, so programs that
+    // name files after their pid (as the JVM does in /tmp) never meet.
+    void number_the_program() const {
+        const int fd = open("/proc/sys/kernel/ns_last_pid", O_WRONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        const std::string last = std::to_string(self_ - 1);
+        const ssize_t ignored = write(fd, last.data(), last.size());
+        (void)ignored;   // without it the program is pid 2
+        close(fd);
+    }
 
     void error(const char* step) {
         std::printf("status=error\nexit_code=127\ncpu=0.000\nwall=0.000\nmemory_kib=0\noutput_bytes=0\n"
@@ -679,7 +692,9 @@ bool write_text(const char* path, const std::string& text) {
 
 // Makes the next fork the first process of a new PID namespace: directly
 // with the rights for it, else inside a user namespace that maps vrun's own
-// ids to themselves. Isolation::none when the machine allows neither.
+// ids to themselves. Isolation::none when the machine allows neither. vrun
+// starts no thread or process after that fork (the kernel refuses them once
+// the namespace's first process is gone).
 Isolation enter_pid_namespace() {
     if (unshare(CLONE_NEWPID) == 0) return Isolation::pid_namespace;
     const uid_t uid = geteuid();
@@ -720,7 +735,9 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     std::fflush(stdout);
 
-    const Isolation isolation = o.namespaces ? enter_pid_namespace() : Isolation::none;
+    // A namespace only where the keeper can number the program (see number_the_program).
+    const bool numbered = access("/proc/sys/kernel/ns_last_pid", W_OK) == 0;
+    const Isolation isolation = o.namespaces && numbered ? enter_pid_namespace() : Isolation::none;
     // The keeper sees vrun go by the end of this pipe.
     int alive[2];
     if (pipe2(alive, O_CLOEXEC) != 0) {
