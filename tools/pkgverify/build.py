@@ -4,6 +4,8 @@ builds the runner and the targets the packages name, shows progress as
 targets done of total and, on a failure, the first error with its file and
 line."""
 
+from __future__ import annotations
+
 import os
 import re
 import subprocess
@@ -112,6 +114,23 @@ def build(root, build_dir, programs, log_path):
             if code != 0:
                 _fail(log, log_path, "cmake --build")
     return known
+
+
+def describe(root: str, build_dir: str, log_path: str) -> dict[str, project.Target] | None:
+    """The project's targets as CMake describes them, without building: the
+    build folder is configured first when it holds no description yet."""
+    asked = project.request(build_dir)
+    known = None if asked else project.read(build_dir)
+    if known is not None:
+        return known
+    command = ["cmake", "-S", root, "-B", build_dir]
+    if not os.path.exists(os.path.join(build_dir, "CMakeCache.txt")):
+        command.append("-DCMAKE_BUILD_TYPE=Release")
+    print(f"configuring {build_dir} to read its targets (log in {log_path})", file=sys.stderr, flush=True)
+    with open(log_path, "wb") as log:
+        if _step(command, log) != 0:
+            _fail(log, log_path, "cmake -S . -B " + build_dir)
+    return project.read(build_dir)
 
 
 def _fail(log, log_path, step):

@@ -5,10 +5,8 @@ input, the validator's coverage, and the time-limit margins of the solutions."""
 import hashlib
 import os
 import re
-import shutil
 from dataclasses import dataclass, field
 
-from .package import PackageError
 
 TL_STRETCH = 1.5       # solutions run up to this multiple of the limit
 NEAR = 0.10            # runs within this share of the limit are repeated
@@ -57,7 +55,7 @@ def reproducible(judge, tests, findings):
         return None if same else (f"{_where(test)}: the generator is not reproducible: a second run of the "
                                   "same command line wrote different bytes")
 
-    findings.faults += [f for f in judge._parallel(again, one, f"{judge.pkg.ident}: generating again") if f]
+    findings.faults += [f for f in judge.parallel(again, one, f"{judge.pkg.ident}: generating again") if f]
     duplicates(tests, findings)
 
 
@@ -81,10 +79,7 @@ def validator_refusals(judge, tests, findings):
         path = os.path.join(folder, f"invalid-{i:02d}")
         where = f"invalid input (package line {plan.line}: {plan.text})"
         if plan.file:
-            try:
-                shutil.copyfile(plan.file, path)
-            except OSError as e:
-                raise PackageError(f"{judge.pkg.ident}: {where}: cannot copy {plan.file}: {e.strerror}") from None
+            judge.copy_named(plan, plan.file, path)
         else:
             judge.generate_to(plan, path, f"{judge.pkg.ident}: {where}")
         cases.append((path, where))
@@ -110,7 +105,7 @@ def validator_refusals(judge, tests, findings):
         path, what = case
         return f"the validator accepts {what}" if judge.run_validator(path)[0] else None
 
-    findings.faults += [f for f in judge._parallel(cases, one, f"{judge.pkg.ident}: invalid inputs") if f]
+    findings.faults += [f for f in judge.parallel(cases, one, f"{judge.pkg.ident}: invalid inputs") if f]
     # Each bound reached is probed on the smallest test that reaches it.
     wanted = {(name, side) for t in tests for name, sides in t.bounds.items() for side in sides}
     for t in by_size:
@@ -244,7 +239,7 @@ def margins(judge, solutions, findings):
                 if all(not o.stopped for _, _, o in runs):
                     longest = max(t for t, _, _ in runs)
                     findings.warnings.append(
-                        f"{report.solution.name} (time-limit) would pass every TL test at {TL_STRETCH:g}x the time "
+                        f"{report.solution.name} (time-limit) would pass every TL test at {judge.stretch:g}x the time "
                         f"limit (its slowest is {longest:.2f} s against {limit:g} s)")
     findings.margins = {
         "time_limit": limit,

@@ -1,25 +1,34 @@
 """Command line of ./verify."""
 
+from __future__ import annotations
+
 import argparse
 import glob
 import json
 import os
+import re
 import signal
 import sys
+import textwrap
 import time
 import traceback
 
-from . import build, html_report, icpc, processes, results, runner
-from .export import export_icpc
+from . import build, checks, export, html_report, icpc, processes, results, runner, safefiles, worklock
 from . import report as reports
-from .judge import Judge
-from .package import PackageError, ROLE_RULES, load
+from .judge import TOOL_LIMITS, Judge, ProblemReport
+from .package import PackageError, ROLE_RULES, check_short_names, load
 from .processes import Interrupted
 from .stress import stress
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
-DESCRIPTION = """\
+def _fill(text: str) -> str:
+    """A paragraph of the help, wrapped without parting a number from its unit."""
+    kept = re.sub(r"(\d) (s|MiB|GiB|x)\b", "\\1\0\\2", text)
+    return textwrap.fill(kept, 78).replace("\0", " ")
+
+
+DESCRIPTION = ("""\
 Checks the problem package: builds it, then for each problem generates the
 tests of its plan, validates them, makes the reference answers with the main
 solution, runs every solution on every test under the time and memory limits,
@@ -27,11 +36,12 @@ judges each output with the checker and compares the results with the
 solution's declared role.
 
 Verdicts: OK accepted, WA wrong answer, PE wrong output format (checker exit
-codes 0, 1, 2), TL over the CPU time limit or the wall-clock cap (twice the
-limit plus one second), RE killed by a signal, a non-zero exit code or more
-than 64 MiB of output, ML over the memory limit (peak resident memory of the
-program alone). Every program runs through the runner vrun, in a session
-of its own that is killed whole at the end of the run.
+codes 0, 1, 2), TL over the CPU time limit or the wall-clock cap, RE killed by
+a signal, a non-zero exit code or more than {output} MiB of standard output, ML
+over the memory limit.
+
+{caps}
+
 A checker failure, an invalid test, a failing generator, a missing program or
 a main solution that gives no answer stops the run as a fault of the package.
 
@@ -44,8 +54,28 @@ interruption (SIGINT, SIGTERM) or an unexpected error. The results file
 in verify-report.html beside it (one offline page: open it in a browser).
 
 --export icpc OUT_DIR writes each problem in the ICPC problem package format
-after a check in which every role holds; --package OUT_DIR/<problem> (or its
-zip) checks such a problem, built from its sources, with the same roles."""
+(its legacy version) after a check in which every role of that problem holds;
+a problem the format cannot carry is named with the reason before any test
+runs, and the others are checked and exported (exit code 1 when some problem
+was not exported). --package OUT_DIR/<short name> (or its zip) checks such a
+problem, built from its sources, with the same roles.
+
+One run at a time uses a work folder: a second run there is refused at once
+(exit code 2), naming the pid of the run that holds it.""").format(
+    output=runner.OUTPUT_LIMIT >> 20, caps=_fill(
+        "Caps: every program runs through the runner vrun, with every process it starts (in a PID namespace of "
+        "its own where the machine allows), all killed at the end of the run. A solution runs with CPU time "
+        f"(user + system of all its processes) up to {checks.TL_STRETCH:g} x the time limit, so that the margin "
+        f"shows (over the limit is TL all the same), and a wall-clock cap of 2 x {checks.TL_STRETCH:g} x the "
+        "limit + 1 s (TL); its memory is the resident memory of all its processes together, up to the memory "
+        f"limit (ML), and its stack may take all of it; its standard output up to {runner.OUTPUT_LIMIT >> 20} MiB "
+        f"(RE); of its standard error the first {runner.STDERR_LIMIT >> 20} MiB are kept, the rest dropped, "
+        "never a verdict. The main solution making the answers: CPU time the limit, wall-clock 2 x the limit "
+        f"+ 1 s. Generators, validators and checkers: {TOOL_LIMITS.cpu:g} s of CPU time, {TOOL_LIMITS.wall:g} s "
+        f"of wall-clock time, {TOOL_LIMITS.memory >> 30} GiB of memory, {TOOL_LIMITS.output >> 30} GiB of "
+        "output. Files a package names (tests, answers, zip entries) are read only when they are regular files "
+        "inside the problem folder, each at most --max-file-size; a zip unpacks to at most "
+        f"{safefiles.ZIP_TOTAL_LIMIT >> 30} GiB and {safefiles.ZIP_FILE_LIMIT} entries."))
 
 
 def parse(argv):
@@ -61,8 +91,9 @@ def parse(argv):
                    help="package file to check instead of the three problems (repeatable); also a problem "
                         "in the ICPC problem package format (its folder or zip), as --export writes it")
     p.add_argument("--export", nargs=2, metavar=("FORMAT", "OUT_DIR"),
-                   help="after a check in which every role holds, write each problem in FORMAT (icpc: "
-                        "the ICPC problem package format) to OUT_DIR/<problem>/ and OUT_DIR/<problem>.zip")
+                   help="write each problem whose roles hold in FORMAT (icpc, or icpc:legacy: the legacy "
+                        "version of the ICPC problem package format) to OUT_DIR/<short name>/ and "
+                        "OUT_DIR/<short name>.zip")
     p.add_argument("--bin", metavar="DIR", help="folder of the programs (default <build folder>/bin)")
     p.add_argument("--work", metavar="DIR",
                    help="folder for tests, outputs and verify-results.json (default build)")
@@ -76,24 +107,33 @@ def parse(argv):
     p.add_argument("--seeds", type=int, default=500, metavar="N",
                    help="seeds tried by --stress (default 500; 0 runs until interrupted)")
     p.add_argument("--first-seed", type=int, default=1, metavar="S", help="first seed of --stress (default 1)")
+    p.add_argument("--max-file-size", type=int, default=safefiles.MAX_FILE_SIZE >> 20, metavar="MIB",
+                   help="cap on each file a package names: a test or answer file, a zip entry "
+                        f"(default {safefiles.MAX_FILE_SIZE >> 20})")
     args = p.parse_args(argv)
+    if args.max_file_size < 1:
+        p.error("--max-file-size needs a positive number of MiB")
     if args.jobs < 1:
         p.error("-j needs a positive number")
     if args.seeds < 0:
         p.error("--seeds needs a number >= 0 (0: until interrupted)")
-    if args.export and args.export[0] != "icpc":
-        p.error(f"--export: unknown format '{args.export[0]}' (known: icpc)")
+    if args.export:
+        try:
+            export.parse_format(args.export[0])
+        except ValueError as e:
+            p.error(f"--export: {e}")
     if args.export and args.stress:
         p.error("--export and --stress do not go together")
     return args
 
 
-def select_packages(args, work):
+def select_packages(args, work, bin_dir):
     # By default every problem folder of the repository: problem_*/package.txt.
     paths = args.package or sorted(glob.glob(os.path.join(ROOT, "problem_*", "package.txt")))
     if not paths:
         raise PackageError(f"no problem_*/package.txt in {ROOT}")
-    packages = [icpc.load(p, work, args.jobs) if icpc.is_problem(p) else load(p) for p in paths]
+    packages = [icpc.load(p, work, args.jobs, bin_dir) if icpc.is_problem(p) else load(p) for p in paths]
+    check_short_names([p for p in packages if not p.convention])
     if not args.problems:
         return packages
     chosen = []
@@ -116,12 +156,20 @@ class Session:
         self.current = None       # (Judge, start time) of the problem being checked
         self.report = None        # the HTML report, once written
 
-    def finish_problem(self, state, fault=""):
-        judge, ran_at = self.current
+    def start_problem(self, judge):
+        # The sources are hashed as the problem starts, while an interruption still stops the hash.
         self.current = None
-        self.entries.append(results.problem_entry(judge.report, state, ran_at, fault))
+        sources = results.sources_hash(os.path.dirname(judge.pkg.path))
+        self.current = (judge, results.now(), sources)
+
+    def finish_problem(self, state, fault=""):
+        judge, ran_at, sources = self.current
+        self.current = None
+        self.entries.append(results.problem_entry(judge.report, state, ran_at, fault, sources))
 
     def write(self, exit_code, end, reason):
+        """Writes the results file and the report; the results file's path, or
+        None without a work folder. Raises results.WriteFailed."""
         if self.current:
             # The problem being checked ends as the run does.
             state = end if end in ("interrupted", "fault", "error") else "interrupted"
@@ -129,9 +177,8 @@ class Session:
         if self.work is None:
             return None
         path = results.write(self.work, exit_code, end, reason, self.entries, self.mode)
-        if path:
-            with open(path, encoding="utf-8") as f:
-                self.report = html_report.write(json.load(f), os.path.join(self.work, html_report.FILE_NAME))
+        with open(path, encoding="utf-8") as f:
+            self.report = html_report.write(json.load(f), os.path.join(self.work, html_report.FILE_NAME))
         return path
 
 
@@ -148,20 +195,39 @@ def main(argv=None):
     for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
         signal.signal(sig, _interrupt)
     session = Session(None, "stress" if args.stress else "check")
+    safefiles.set_max_file_size(args.max_file_size << 20)
+    lock = None
     try:
         work = os.path.abspath(args.work or os.path.join(ROOT, "build"))
         if os.path.exists(work) and not os.path.isdir(work):
             raise PackageError(f"--work {work} is not a folder")
+        lock = worklock.acquire(work)
+        if lock.taken_over:
+            print(f"verify: note: the run of pid {lock.taken_over} ended without releasing {work}: taken over",
+                  file=sys.stderr)
         session.work = work
         build_dir = os.path.abspath(args.build_dir or os.path.join(ROOT, "build"))
         bin_dir = os.path.abspath(args.bin or os.path.join(build_dir, "bin"))
         if args.stress:
             args.problems = [args.stress[0]]
-        packages = select_packages(args, work)
+        packages = select_packages(args, work, bin_dir)
+        targets = None
         if not args.no_build:
             # An imported problem's programs are built from its own sources, not by CMake.
-            programs = [name for p in packages if not p.convention for name in p.programs()]
-            build.build(ROOT, build_dir, programs, os.path.join(build_dir, "verify-build.log"))
+            programs = [name for p in packages for name in (p.targets if p.convention else p.programs())]
+            targets = build.build(ROOT, build_dir, programs, os.path.join(build_dir, "verify-build.log"))
+        if args.export:
+            if targets is None:
+                targets = build.describe(ROOT, build_dir, os.path.join(build_dir, "verify-build.log"))
+            # Decided before any test runs: refused problems are named now and not checked.
+            args.plans, refused = export.plan_all(packages, targets)
+            for pkg, reason in refused:
+                print(f"verify: {pkg.name} not exported: {reason}", flush=True)
+            args.refused = len(refused)
+            packages = [plan.pkg for plan in args.plans]
+            if not packages:
+                print("verify: nothing to export", flush=True)
+                return 1
         runner.use(os.path.abspath(args.runner or os.path.join(build_dir, "bin", "vrun")))
         os.makedirs(work, exist_ok=True)
         if args.stress:
@@ -174,6 +240,9 @@ def main(argv=None):
                           "the solutions disagree" if code else "no disagreement")
             return code
         return check(packages, bin_dir, session, args, start)
+    except results.WriteFailed as e:
+        print(f"verify: {e}", file=sys.stderr)
+        return 2
     except (PackageError, runner.RunnerMissing) as e:
         print(f"verify: {e}", file=sys.stderr)
         _write_or_say(session, 2, "fault", str(e))
@@ -187,11 +256,19 @@ def main(argv=None):
         _write_or_say(session, 2, "error", "the reader of the output went away")
         raise
     except Exception as e:   # noqa: BLE001 - one line, never a traceback
+        full = safefiles.no_space(e, f"writing {e.filename}") if isinstance(e, OSError) else None
+        if full:
+            print(f"verify: {full}", file=sys.stderr)
+            _write_or_say(session, 2, "fault", str(full))
+            return 2
         where = traceback.extract_tb(e.__traceback__)[-1]
         text = f"unexpected error: {type(e).__name__}: {e} ({os.path.basename(where.filename)}:{where.lineno})"
         print(f"verify: {text}", file=sys.stderr)
         _write_or_say(session, 2, "error", text)
         return 2
+    finally:
+        if lock:
+            lock.release()
 
 
 def _quiet_signals():
@@ -203,21 +280,55 @@ def _quiet_signals():
 def _write_or_say(session, exit_code, end, reason):
     _quiet_signals()
     try:
-        path = session.write(exit_code, end, reason)
+        session.write(exit_code, end, reason)
+    except results.WriteFailed as e:
+        print(f"verify: {e}", file=sys.stderr)
     except Exception as e:   # noqa: BLE001
-        path = None
         print(f"verify: the results could not be written: {type(e).__name__}: {e}", file=sys.stderr)
-    if path is None and session.work is not None:
-        print(f"verify: the results could not be written to {session.work}", file=sys.stderr)
+
+
+class _Exporting:
+    """--export: each problem is written once its own check is clean."""
+
+    def __init__(self, args: argparse.Namespace) -> None:
+        self.out = os.path.abspath(args.export[1])
+        self.plans = {id(plan.pkg): plan for plan in args.plans}
+        self.header = export.single_header(os.path.join(ROOT, "vardex"))
+        self.exported, self.missing = 0, args.refused
+
+    def problem(self, result: ProblemReport) -> None:
+        pkg = result.package
+        if result.checks.faults:
+            reason = "the package has faults"
+        elif not all(s.holds() for s in result.solutions):
+            reason = "a judge would see the contradicted roles as failed expectations"
+        else:
+            os.makedirs(self.out, exist_ok=True)
+            try:
+                folder, zip_path = export.export_problem(self.plans[id(pkg)], result, self.out, self.header)
+            except export.Refusal as e:
+                reason = str(e)
+            else:
+                self.exported += 1
+                print(f"verify: exported {folder} ({zip_path})", flush=True)
+                return
+        self.missing += 1
+        print(f"verify: {pkg.name} not exported: {reason}", flush=True)
+
+    def summary(self) -> None:
+        if self.missing:
+            print(f"verify: {self.exported} problem{'s' if self.exported != 1 else ''} exported, "
+                  f"{self.missing} not exported (named above)", flush=True)
 
 
 def check(packages, bin_dir, session, args, start):
     contradicted = []
     done = []
     faults = []
+    exporting = _Exporting(args) if args.export else None
     for pkg in packages:
         judge = Judge(pkg, bin_dir, session.work, args.jobs)
-        session.current = (judge, results.now())
+        session.start_problem(judge)
         result = judge.run()
         done.append(result)
         session.finish_problem("complete")
@@ -228,9 +339,13 @@ def check(packages, bin_dir, session, args, start):
         contradicted += [f"{pkg.name}: {s.solution.name} ({reports.role_text(s.solution)})"
                          for s in result.solutions if not s.holds()]
         faults += [f"{pkg.name}: {f}" for f in result.checks.faults]
-    exit_code = 2 if faults else 1 if contradicted else 0
+        if exporting:
+            exporting.problem(result)
+    exit_code = 2 if faults else 1 if contradicted or (exporting and exporting.missing) else 0
     reason = "; ".join(([f"{len(faults)} fault(s) of the package: " + "; ".join(faults)] if faults else [])
-                       + ([f"roles contradicted: {'; '.join(contradicted)}"] if contradicted else [])) \
+                       + ([f"roles contradicted: {'; '.join(contradicted)}"] if contradicted else [])
+                       + ([f"{exporting.missing} problem(s) not exported"] if exporting and exporting.missing
+                          else [])) \
         or "every role holds"
     _quiet_signals()
     json_path = session.write(exit_code, "fault" if faults else "contradicted" if contradicted else "success", reason)
@@ -240,15 +355,14 @@ def check(packages, bin_dir, session, args, start):
     if contradicted:
         print(f"verify: roles contradicted: {'; '.join(contradicted)} ({elapsed:.1f} s; {json_path})")
     elif not faults:
-        print(f"verify: every role holds ({elapsed:.1f} s; results in {json_path})")
-    if args.export and faults:
-        print("verify: nothing exported: the package has faults")
-    elif args.export and contradicted:
-        print("verify: nothing exported: a judge would see the contradicted roles as failed expectations")
-    elif args.export:
-        for folder, zip_path in export_icpc(done, os.path.abspath(args.export[1]), os.path.join(ROOT, "vardex"),
-                                           os.path.join(ROOT, "tools", "checkers")):
-            print(f"verify: exported {folder} ({zip_path})")
+        skipped = [f"{p.name}: {s}" for p in packages for s in p.skipped]
+        if skipped:
+            print(f"verify: every role checked holds; {len(skipped)} submission(s) not run, their roles unknown: "
+                  f"{'; '.join(skipped)} ({elapsed:.1f} s; results in {json_path})")
+        else:
+            print(f"verify: every role holds ({elapsed:.1f} s; results in {json_path})")
+    if exporting:
+        exporting.summary()
     if session.report:
         print(f"verify: report in {session.report}")
     return exit_code

@@ -3,13 +3,14 @@ make the reference answers with the main solution, run every solution on every
 test and judge each output with the checker."""
 
 import os
+import shlex
 import shutil
 import sys
 from concurrent.futures import ThreadPoolExecutor, as_completed
 from dataclasses import dataclass, field
 
-from . import checks, icpc, interact, processes, runner, scores
-from .package import PackageError, FAILING, role_holds
+from . import checks, interact, processes, runner, safefiles, scores, statement
+from .package import PackageError, FAILING, PlanLine, role_holds
 from .runner import OUTPUT_LIMIT
 
 # Limits for the package's own programs (generators, validators, checkers):
@@ -21,7 +22,7 @@ TOOL_LIMITS = runner.Limits(cpu=60.0, wall=120.0, memory=4 << 30, output=1 << 30
 @dataclass
 class Test:
     number: int
-    plan: object              # package.PlanLine
+    plan: PlanLine
     path: str
     answer: str = ""
     bounds: dict = field(default_factory=dict)   # value name -> set of "min"/"max"
@@ -37,6 +38,12 @@ class Outcome:
     fraction: float = 0.0     # share of the test's points: 1 for OK, 0 for a failure
     repeats: list = field(default_factory=list)   # CPU times of the serial repeats near the limit
     stopped: str = ""         # the limit that stopped the run ("cpu", "wall", ...); "" when it ended itself
+    # A problem judged by another format's conventions (Package.format): the
+    # verdicts in that format's terms at the time limit and at the stretched
+    # limit, and the test's score given by its output validator.
+    format_verdicts: tuple = ("", "")
+    score: "float | None" = None
+    stderr: str = ""          # the start of the run's standard error, marked when the runner cut it
 
 
 @dataclass
@@ -52,9 +59,13 @@ class SolutionReport:
         return counts
 
     def score(self):
+        if self.solution.expectation:
+            return self.solution.expectation.score(self.outcomes)
         return sum(self.groups.values()) if self.groups else None
 
     def holds(self):
+        if self.solution.expectation:
+            return self.solution.expectation.holds(self.outcomes)
         return role_holds(self.solution.role, self.counts(), self.score(), self.solution.score)
 
     def first_failure(self):
@@ -77,6 +88,7 @@ class ProblemReport:
     solutions: list = field(default_factory=list)   # SolutionReport, in package order
     complete: bool = False    # every step done (else the run stopped on the way)
     checks: object = None     # checks.Findings: faults, warnings, coverage, margins
+    interactions: dict = field(default_factory=dict)  # test number -> sample interaction (interactive problems)
 
 
 class Progress:
@@ -107,17 +119,23 @@ class Judge:
     def __init__(self, package, bin_dir, work_dir, jobs):
         self.pkg = package
         self.bin_dir = package.bin_dir or bin_dir
-        self.icpc = package.convention == "icpc"
+        # The conventions of an imported format (icpc_judging.Rules), or None.
+        self.format = package.format
         self.dir = os.path.join(work_dir, "tests", package.ident)
         self.jobs = jobs
-        limit = package.time_limit
-        self.limits = runner.Limits(cpu=limit, wall=2 * limit + 1.0, memory=package.memory_limit << 20)
-        # Solutions run on up to 1.5 times the limit, so that the margin of a
-        # time-limit solution is known; over the limit is TL all the same.
-        measured = limit * checks.TL_STRETCH
-        self.run_limits = runner.Limits(cpu=measured, wall=2 * measured + 1.0, memory=package.memory_limit << 20)
+        self.set_time_limit(package.time_limit)
         # What is known so far; the results file shows it when the run stops on the way.
         self.report = ProblemReport(package, checks=checks.Findings())
+
+    def set_time_limit(self, limit, stretch=checks.TL_STRETCH, output=OUTPUT_LIMIT):
+        """Solutions run on up to stretch times the limit, so that the margin of a
+        time-limit solution is known; over the limit is TL all the same."""
+        self.pkg.time_limit = limit
+        self.stretch = stretch
+        memory = self.pkg.memory_limit << 20
+        self.limits = runner.Limits(cpu=limit, wall=2 * limit + 1.0, memory=memory, output=output)
+        measured = limit * stretch
+        self.run_limits = runner.Limits(cpu=measured, wall=2 * measured + 1.0, memory=memory, output=output)
 
     def program(self, name):
         path = os.path.join(self.bin_dir, name)
@@ -142,19 +160,31 @@ class Judge:
         self.report.tests = tests
         checks.reproducible(self, tests, findings)
         self.validate(tests)
-        checks.validator_refusals(self, tests, findings)
+        (self.format.check_problem if self.format else checks.validator_refusals)(self, tests, findings)
         checks.coverage(tests, findings)
         self.make_answers(tests)
+        faults, self.report.interactions = statement.check(self.pkg, tests, self.program,
+                                                           os.path.join(self.dir, "statement"))
+        findings.faults += faults
+        if self.format:
+            self.format.before_runs(self, tests)
         self.judge_all(tests)
         solutions = self.report.solutions
         checks.repeat_near_limit(self, tests, solutions, findings)
         for s in solutions:
-            s.groups = scores.group_scores(self.pkg, tests, s.outcomes) if self.pkg.groups else {}
+            if not self.pkg.groups:
+                s.groups = {}
+            elif s.solution.expectation:
+                s.groups = s.solution.expectation.group_scores(s.outcomes)
+            else:
+                s.groups = scores.group_scores(self.pkg, tests, s.outcomes)
         checks.margins(self, solutions, findings)
+        if self.format:
+            self.format.after_runs(self, solutions, findings)
         self.report.complete = True
         return self.report
 
-    def _parallel(self, items, work, label):
+    def parallel(self, items, work, label):
         if not items:
             return []
         progress = Progress(label, len(items))
@@ -183,24 +213,35 @@ class Judge:
         width = max(2, len(str(len(self.pkg.plan))))
         tests = [Test(i, plan, os.path.join(self.dir, str(i).zfill(width)))
                  for i, plan in enumerate(self.pkg.plan, 1)]
-        self._parallel(tests, self._generate_one, f"{self.pkg.ident}: generating")
+        self.parallel(tests, self._generate_one, f"{self.pkg.ident}: generating")
         return tests
 
     def _generate_one(self, test):
         plan = test.plan
         if plan.file:
-            try:
-                shutil.copyfile(plan.file, test.path)
-            except OSError as e:
-                raise PackageError(self._where(test) + f": cannot copy {plan.file}: {e.strerror}") from None
+            self.copy_named(plan, plan.file, test.path)
             return
         self.generate_to(plan, test.path, self._where(test))
+
+    def copy_named(self, plan, source, target):
+        """Copies a file a plan line names (a test, an answer, an invalid
+        input) into the work folder, once safefiles has checked it: a regular
+        file inside the problem folder, within the size cap."""
+        folder = os.path.dirname(self.pkg.path)
+        try:
+            words = shlex.split(plan.text)
+        except ValueError:
+            words = []
+        written = (words[1] if len(words) > 1 and words[0] == "file" and source == plan.file
+                   else os.path.relpath(source, folder))
+        where = source if self.format else f"{self.pkg.path}:{plan.line}"
+        safefiles.copy(safefiles.package_file(folder, written, where), target, where)
 
     def generate_to(self, plan, path, where):
         err = path + ".gen.err"
         result = runner.run([self.program(plan.generator)] + plan.args, None, path, err, TOOL_LIMITS)
         if not result.normal:
-            raise PackageError(where + f": the generator failed ({result.describe()}): " + _tail(err))
+            raise PackageError(where + f": the generator failed ({result.describe()}): " + tail(err))
 
     def _where(self, test):
         return f"{self.pkg.ident}: test {test.number} (package line {test.plan.line}: {test.plan.text})"
@@ -211,7 +252,7 @@ class Judge:
             accepted, message, test.bounds, test.features = self.run_validator(test.path)
             return None if accepted else self._where(test) + " is invalid " + message
 
-        refusals = self._parallel(tests, one, f"{self.pkg.ident}: validating")
+        refusals = self.parallel(tests, one, f"{self.pkg.ident}: validating")
         refusals = [r for r in refusals if r]
         if len(refusals) > 1:
             raise PackageError(f"{len(refusals)} invalid tests:\n" + "\n".join(refusals))
@@ -220,14 +261,14 @@ class Judge:
 
     def run_validator(self, path):
         """(accepted, '(exit code 3): message', bounds, features) for the input in path."""
+        if self.format:
+            return self.format.validate(self, path)
         log = path + ".bounds"
         err = path + ".val.err"
         result = runner.run([self.program(self.pkg.validator), "--testOverviewLogFileName", log], path,
                              os.devnull, err, TOOL_LIMITS)
         bounds, features = _read_overview(log)
-        # An imported problem's validator follows that format's convention: 42 accepts.
-        accepted = result.normal or (self.icpc and not result.stopped and result.exit_code == icpc.ACCEPT)
-        return accepted, f"({result.describe()}): " + _tail(err), bounds, features
+        return result.normal, f"({result.describe()}): " + tail(err), bounds, features
 
     # Step 3: the main solution's outputs are the answers (in an interactive
     # problem, the test outputs the interactor wrote for it).
@@ -235,7 +276,7 @@ class Judge:
         if all(t.plan.answer for t in tests):
             for t in tests:     # answers given with the tests (an imported problem)
                 t.answer = t.path + ".a"
-                shutil.copyfile(t.plan.answer, t.answer)
+                self.copy_named(t.plan, t.plan.answer, t.answer)
             return
         main = self.program(self.pkg.main.name)
 
@@ -254,7 +295,7 @@ class Judge:
                         f"({result.describe()})")
             return None
 
-        faults = [f for f in self._parallel(tests, one, f"{self.pkg.ident}: answers") if f]
+        faults = [f for f in self.parallel(tests, one, f"{self.pkg.ident}: answers") if f]
         if faults:
             raise PackageError(faults[0])
 
@@ -274,20 +315,21 @@ class Judge:
             # Kept as soon as known, so a stopped run still reports it.
             report.outcomes[test.number] = self.judge_one(report.solution.name, test)
 
-        self._parallel(pairs, one, f"{self.pkg.ident}: running")
+        self.parallel(pairs, one, f"{self.pkg.ident}: running")
 
     def judge_one(self, name, test, limits=None):
         """Runs one solution on one test and judges it."""
         limits = limits or self.run_limits
+        if self.format:
+            return self.format.judge_one(self, name, test, limits)
         base = os.path.join(self.dir, name, os.path.basename(test.path))
         output = base + ".out"
         if self.pkg.interactor:
             return self._interact(self.program(name), test, output, test.answer, base, limits)
         result = runner.run([self.program(name)], test.path, output, base + ".err", limits)
-        early = self._run_verdict(result)
-        if early:
-            return early
-        return self._checked(test, output, result, base)
+        outcome = self._run_verdict(result) or self._checked(test, output, result, base)
+        outcome.stderr = _stderr_text(base + ".err", result)
+        return outcome
 
     def _run_verdict(self, result):
         """TL, ML or RE for a run that did not end normally within the limit; None otherwise."""
@@ -310,13 +352,11 @@ class Judge:
 
     def check(self, checker, test, output, report_base, answer=None):
         """(verdict, fraction, message) of the checker on one output."""
-        if self.icpc:
-            return self._check_icpc(checker, test, output, report_base, answer)
         err, report = report_base + ".err", report_base + ".xml"
         answer = answer or test.answer
         result = runner.run([checker] + self.pkg.checker_args + [test.path, output, answer, report, "-appes"],
                             None, os.devnull, err, TOOL_LIMITS)
-        judgement = scores.read_result(_read_text(report), result.exit_code, _tail(err))
+        judgement = scores.read_result(read_text(report), result.exit_code, tail(err))
         verdict, fraction, error = scores.verdict_of(judgement, self.pkg.points_scale)
         if result.stopped or not verdict:
             raise PackageError(self._where(test) + f": the checker {self.pkg.checker} failed on "
@@ -328,8 +368,14 @@ class Judge:
         report = base + ".int.xml"
         interactor = [self.program(self.pkg.interactor), test.path, output, answer, report, "-appes"]
         pair = interact.run_pair([program], interactor, base + ".err", base + ".int.err", limits, TOOL_LIMITS)
+        outcome = self._pair_verdict(pair, test, output, base, limits)
+        outcome.stderr = _stderr_text(base + ".err", pair.solution)
+        return outcome
+
+    def _pair_verdict(self, pair, test, output, base, limits):
+        report = base + ".int.xml"
         sol, inter = pair.solution, pair.interactor
-        said = scores.read_result(_read_text(report), inter.exit_code, _tail(base + ".int.err"))
+        said = scores.read_result(read_text(report), inter.exit_code, tail(base + ".int.err"))
         verdict, fraction, error = scores.verdict_of(said, self.pkg.points_scale)
         # A wrong answer the interactor gave first stands, whatever became of the solution then.
         if pair.interactor_first and verdict in ("WA", "PE", "PT"):
@@ -348,30 +394,27 @@ class Judge:
             return Outcome(verdict, sol.cpu, sol.memory, said.message, fraction)
         return self._checked(test, output, sol, base)
 
-    def _check_icpc(self, checker, test, output, report_base, answer=None):
-        """validator input answer feedback_dir < output: 42 accepts, 43 rejects."""
-        feedback = report_base + ".feedback"
-        os.makedirs(feedback, exist_ok=True)
-        result = runner.run([checker, test.path, answer or test.answer, feedback], output, os.devnull,
-                             report_base + ".err", TOOL_LIMITS)
-        message = _tail(os.path.join(feedback, "judgemessage.txt"))
-        verdict = None if result.stopped else icpc.checker_verdict(result.exit_code, message)
-        if verdict is None:
-            raise PackageError(self._where(test) + f": the output validator {self.pkg.checker} failed on "
-                               f"{output} ({result.describe()}): {message or _tail(report_base + '.err')}")
-        return verdict, 1.0 if verdict == "OK" else 0.0, message
-
 
 def _executable(path):
     return os.path.isfile(path) and os.access(path, os.X_OK)
 
 
-def _tail(path, limit=2000):
-    text = _read_text(path).strip()
+def tail(path, limit=2000):
+    text = read_text(path).strip()
     return text if len(text) <= limit else text[:limit] + " ..."
 
 
-def _read_text(path):
+def _stderr_text(path, result, limit=2000):
+    """The start of a run's standard error, and a mark when vrun kept only its
+    first bytes (standard error is shown, never judged)."""
+    text = tail(path, limit)
+    if result.stderr_truncated:
+        text += (f" [standard error cut: {result.stderr_bytes} bytes written, the first "
+                 f"{runner.STDERR_LIMIT} kept in {path}]")
+    return text
+
+
+def read_text(path):
     try:
         with open(path, "rb") as f:
             return f.read().decode("utf-8", "replace")
@@ -383,7 +426,7 @@ def _read_overview(path):
     """The validator's overview log: lines '"n": min-value-hit max-value-hit'
     and 'feature "tree": hit'. Gives ({name: {"min", "max"}}, {feature: hit})."""
     bounds, features = {}, {}
-    for line in _read_text(path).splitlines():
+    for line in read_text(path).splitlines():
         name, _, hits = line.rpartition(":")
         if line.startswith('"'):
             bounds[name.strip('"')] = {h.split("-")[0] for h in hits.split()}

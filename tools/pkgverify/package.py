@@ -1,5 +1,7 @@
 """The package file of one problem (problem_x/package.txt) and the role rules."""
 
+from __future__ import annotations
+
 import difflib
 import os
 import re
@@ -21,7 +23,12 @@ GROUP_RULES = ("all", "min")
 
 # The first word of each package-file line.
 KEYS = ("name", "validator", "checker", "interactor", "time-limit", "memory-limit", "solution", "test", "stress",
-        "group", "points-scale", "invalid")
+        "group", "points-scale", "invalid", "short-name", "statement", "license", "rights-owner")
+
+# A problem's short name in exports: folder and zip names, and what judges call it.
+SHORT_NAME = re.compile(r"[a-z0-9]+")
+# The licenses a problem can be published under, as exports declare them.
+LICENSES = ("unknown", "public domain", "cc0", "cc by", "cc by-sa", "educational", "permission")
 
 ROLE_RULES = """\
 Roles (a solution's results over all tests of its problem):
@@ -46,6 +53,9 @@ class Solution:
     role: str
     line: int
     score: tuple = None       # (lo, hi) for the role "score"
+    # An imported problem's rule for this role (icpc_grading.Expectation):
+    # decides holds() and score() in place of the role rules below.
+    expectation: object = None
 
 
 @dataclass
@@ -87,8 +97,17 @@ class Package:
     plan: list = field(default_factory=list)
     stress: str = ""        # generator template with {seed} and {lo..hi} ranges
     stress_line: int = 0
-    convention: str = ""    # "icpc": validator and checker follow that format's convention
+    short_name: str = ""    # [a-z0-9]+; "" derives it from the name (see short_name_of)
+    short_name_line: int = 0
+    statement: str = ""     # absolute path of the statement file; "" when the package names none
+    statement_line: int = 0
+    license: str = "unknown"
+    rights_owner: str = ""
+    convention: str = ""    # "icpc": a problem in the ICPC problem package format
     bin_dir: str = ""       # folder of the programs when not the tool's --bin
+    format: object = None   # the hooks of an imported format's judging (icpc_judging.Rules)
+    targets: list = field(default_factory=list)   # targets of this project it runs (a default validator)
+    skipped: list = field(default_factory=list)   # texts: submissions not run (no compiler here, ...)
 
     @property
     def main(self):
@@ -207,6 +226,21 @@ def load(path):
             except ValueError as e:
                 raise PackageError(f"{where}: {e}") from None
             pkg.invalid += [_plan_line(number, t, folder, where) for t in texts]
+        elif key == "short-name" and rest:
+            if not SHORT_NAME.fullmatch(rest):
+                raise PackageError(f"{where}: a short name is lower-case letters and digits ([a-z0-9]+), "
+                                   f"found '{rest}'")
+            pkg.short_name, pkg.short_name_line = rest, number
+        elif key == "statement" and rest:
+            pkg.statement, pkg.statement_line = _inside(folder, rest, where), number
+        elif key == "license" and rest:
+            if rest not in LICENSES:
+                close = difflib.get_close_matches(rest, LICENSES, n=1, cutoff=0.6)
+                hint = f"did you mean '{close[0]}'?" if close else f"known: {', '.join(LICENSES)}"
+                raise PackageError(f"{where}: unknown license '{rest}' ({hint})")
+            pkg.license = rest
+        elif key == "rights-owner" and rest:
+            pkg.rights_owner = rest
         elif key == "stress" and rest:
             pkg.stress, pkg.stress_line = rest, number
         elif key not in KEYS:
@@ -217,6 +251,37 @@ def load(path):
             raise PackageError(f"{where}: cannot read '{text}'")
     _check(pkg)
     return pkg
+
+
+def _inside(folder: str, name: str, where: str) -> str:
+    """A file named by the package: a path relative to the problem folder that stays inside it."""
+    path = os.path.normpath(os.path.join(folder, name))
+    if os.path.isabs(name) or not path.startswith(folder + os.sep):
+        raise PackageError(f"{where}: '{name}' is outside the problem folder")
+    return path
+
+
+def short_name_of(pkg: Package) -> str:
+    """The package's short-name, or one made from its name: lower-case letters
+    and digits only ('' when the name has none)."""
+    return pkg.short_name or re.sub(r"[^a-z0-9]", "", pkg.name.lower())
+
+
+def check_short_names(packages: list[Package]) -> None:
+    """Two problems with the same short name would overwrite each other's export."""
+    seen: dict[str, Package] = {}
+    for pkg in packages:
+        short = short_name_of(pkg)
+        if short and short in seen:
+            first = seen[short]
+            raise PackageError(f"{_short_name_place(pkg)}: short name '{short}' is also the short name of "
+                               f"{first.name} ({_short_name_place(first)}); give one of them another "
+                               "'short-name'")
+        seen.setdefault(short, pkg)
+
+
+def _short_name_place(pkg: Package) -> str:
+    return f"{pkg.path}:{pkg.short_name_line}" if pkg.short_name_line else pkg.path
 
 
 def _checker(text, where):

@@ -1,37 +1,46 @@
 """build/verify-results.json: written at every end of a run (success,
 contradicted role, package fault, interruption, unexpected error). A run of
 some problems replaces their entries and keeps those of the others; each entry
-says when it ran, from which sources, and whether it is complete."""
+says when it ran, from which sources, and whether it is complete.
+
+The file is written whole under a temporary name of its own, then renamed
+over the old one (the run holds the work folder's lock, see worklock.py), so
+a reader sees the old file or the new one, never a part. An entry of the old
+file that is not of the shape this version writes is dropped with a warning
+instead of reaching the report."""
+
+from __future__ import annotations
 
 import datetime
-import hashlib
+import errno
 import json
 import os
+import sys
+import tempfile
+from typing import Any
 
+from . import safefiles
 from .package import VERDICTS
 from .report import role_text
 
 FILE_NAME = "verify-results.json"
 
 
-def now():
+class WriteFailed(Exception):
+    """The results file could not be written; the message says why."""
+
+
+def now() -> str:
     return datetime.datetime.now(datetime.timezone.utc).isoformat(timespec="seconds")
 
 
-def sources_hash(folder):
-    """SHA-256 over the names and bytes of every file of a problem folder."""
-    digest = hashlib.sha256()
-    for base, dirs, files in os.walk(folder):
-        dirs[:] = sorted(d for d in dirs if not d.startswith("."))
-        for name in sorted(files):
-            path = os.path.join(base, name)
-            digest.update(os.path.relpath(path, folder).encode() + b"\0")
-            try:
-                with open(path, "rb") as f:
-                    digest.update(hashlib.sha256(f.read()).digest())
-            except OSError:
-                digest.update(b"unreadable")
-    return digest.hexdigest()
+def sources_hash(folder: str) -> str:
+    """SHA-256 over the names and bytes of the regular files of a problem
+    folder; each thing left out is named on standard error."""
+    digest, notes = safefiles.sources_hash(folder)
+    for note in notes:
+        print(f"verify: note: {note}", file=sys.stderr)
+    return digest
 
 
 def _size(path):
@@ -41,8 +50,10 @@ def _size(path):
         return None
 
 
-def problem_entry(report, state, ran_at, fault=""):
-    """One problem's entry. state: "complete", "interrupted", "fault" or "error"."""
+def problem_entry(report, state, ran_at, fault="", sources=None):
+    """One problem's entry. state: "complete", "interrupted", "fault" or
+    "error"; sources: the sources hash taken as the problem started (taken
+    now when None)."""
     pkg = report.package
     entry = {
         "problem": pkg.name,
@@ -50,7 +61,7 @@ def problem_entry(report, state, ran_at, fault=""):
         "package": pkg.path,
         "state": state,
         "ran_at": ran_at,
-        "sources_sha256": sources_hash(os.path.dirname(pkg.path)),
+        "sources_sha256": sources or sources_hash(os.path.dirname(pkg.path)),
         "kind": "interactive" if pkg.interactor else "batch",
         "time_limit": pkg.time_limit,
         "memory_limit_mib": pkg.memory_limit,
@@ -73,7 +84,7 @@ def problem_entry(report, state, ran_at, fault=""):
             "expected_score": list(s.solution.score) if s.solution.score else None,
             "results": [{"test": n, "verdict": o.verdict, "time": round(o.time, 3),
                          "memory_kib": o.memory >> 10, "message": o.message, "fraction": o.fraction,
-                         "repeats": o.repeats or None}
+                         "repeats": o.repeats or None, "stopped": o.stopped, "stderr": o.stderr}
                         for n, o in sorted(s.outcomes.items())],
         } for s in report.solutions],
     }
@@ -86,23 +97,88 @@ def problem_entry(report, state, ran_at, fault=""):
     return entry
 
 
-def _previous(path):
+# The shape of a problem entry as problem_entry() writes it: a type, a tuple
+# of types, a list of one shape, or a dict of key -> shape (every key listed
+# must be there; others may be). NUMBER excludes bool, which JSON keeps apart.
+NUMBER = "number"
+TEXTS = [str]
+RESULT_SHAPE = {"test": int, "verdict": str, "time": NUMBER, "memory_kib": int, "message": str,
+                "fraction": NUMBER, "repeats": ([NUMBER], None)}
+SOLUTION_SHAPE = {"name": str, "role": str, "role_holds": (bool, None), "counts": {}, "slowest": NUMBER,
+                  "peak_memory_kib": int, "first_failure": (int, None), "score": (NUMBER, None),
+                  "group_scores": ({}, None), "expected_score": ([NUMBER], None), "results": [RESULT_SHAPE]}
+ENTRY_SHAPE = {"problem": str, "id": str, "package": str, "state": str, "ran_at": str, "sources_sha256": str,
+               "kind": str, "time_limit": NUMBER, "memory_limit_mib": NUMBER,
+               "groups": [{"name": str, "points": NUMBER, "rule": str, "tests": [int]}],
+               "tests": [{"number": int, "file": str, "package_line": int, "plan": str}],
+               "solutions": [SOLUTION_SHAPE]}
+OPTIONAL_SHAPE = {"faults": TEXTS, "warnings": TEXTS, "coverage": {}, "margins": {}, "repeated": [{}],
+                  "fault": str}
+
+
+def fits(value: Any, shape: Any) -> bool:
+    """Whether a JSON value has the given shape."""
+    if isinstance(shape, tuple):
+        return any(fits(value, s) for s in shape)
+    if shape is None:
+        return value is None
+    if shape == NUMBER:
+        return isinstance(value, (int, float)) and not isinstance(value, bool)
+    if isinstance(shape, list):
+        return isinstance(value, list) and all(fits(v, shape[0]) for v in value)
+    if isinstance(shape, dict):
+        return isinstance(value, dict) and all(k in value and fits(value[k], s) for k, s in shape.items())
+    return isinstance(value, shape) and not (shape is int and isinstance(value, bool))
+
+
+def readable_entry(entry: Any) -> bool:
+    """Whether an entry of an earlier results file has this version's shape."""
+    return fits(entry, ENTRY_SHAPE) and all(fits(entry[k], s) for k, s in OPTIONAL_SHAPE.items() if k in entry)
+
+
+def previous_entries(path: str) -> tuple[list[dict], list[str]]:
+    """The entries of an earlier results file that this version can read, and
+    a warning for each one it cannot (and for a file it cannot read at all)."""
     try:
-        with open(path, encoding="utf-8") as f:
-            data = json.load(f)
-        problems = data.get("problems", [])
-        return [p for p in problems if isinstance(p, dict) and "package" in p]
-    except (OSError, ValueError, AttributeError):
-        return []
+        with open(path, "rb") as f:
+            data = json.loads(f.read(safefiles.max_file_size() + 1).decode("utf-8"))
+    except (FileNotFoundError, IsADirectoryError):
+        return [], []   # nothing to keep; a folder in its place is reported by write()
+    except (OSError, ValueError) as e:
+        return [], [f"{path} cannot be read ({e}): its entries are dropped"]
+    problems = data.get("problems") if isinstance(data, dict) else None
+    if not isinstance(problems, list):
+        return [], [f"{path} holds no list of problems: its entries are dropped"]
+    kept, warnings = [], []
+    for number, entry in enumerate(problems, 1):
+        if readable_entry(entry):
+            kept.append(entry)
+        else:
+            name = entry.get("package") or entry.get("problem") if isinstance(entry, dict) else None
+            warnings.append(f"{path}: entry {number} of the problems ({name or 'unnamed'}) is not of the "
+                            "shape this version writes: dropped")
+    return kept, warnings
 
 
-def write(work, exit_code, end, reason, entries, mode="check"):
+def describe(error: OSError, path: str) -> str:
+    """Why the results file could not be written, in one line."""
+    if error.errno in (errno.ENOSPC, errno.EDQUOT):
+        return safefiles.NO_SPACE
+    if error.errno == errno.EISDIR or os.path.isdir(path):
+        return f"{path} is a folder"
+    return f"{error.strerror or error}"
+
+
+def write(work: str, exit_code: int, end: str, reason: str, entries: list[dict], mode: str = "check") -> str:
     """Writes the results file: this run's end and its problem entries, merged
     over the previous file's entries of other problems (keyed by package file).
     end: "success", "contradicted", "fault", "interrupted" or "error".
-    Returns the path, or None when the folder cannot be written."""
+    Returns the path; raises WriteFailed saying why it could not be written
+    (no temporary file is left behind)."""
     path = os.path.join(work, FILE_NAME)
-    problems = _previous(path)
+    problems, warnings = previous_entries(path)
+    for warning in warnings:
+        print(f"verify: warning: {warning}", file=sys.stderr)
     for entry in entries:
         for i, old in enumerate(problems):
             if old["package"] == entry["package"]:
@@ -112,12 +188,21 @@ def write(work, exit_code, end, reason, entries, mode="check"):
             problems.append(entry)
     data = {"exit_code": exit_code, "end": end, "reason": reason, "mode": mode, "finished_at": now(),
             "problems": problems}
+    text = json.dumps(data, indent=2) + "\n"
+    temporary = None
     try:
         os.makedirs(work, exist_ok=True)
-        temporary = path + ".tmp"
-        with open(temporary, "w", encoding="utf-8") as f:
-            f.write(json.dumps(data, indent=2) + "\n")
+        fd, temporary = tempfile.mkstemp(prefix=".verify-results.", suffix=".tmp", dir=work)
+        with os.fdopen(fd, "w", encoding="utf-8") as f:
+            f.write(text)
         os.replace(temporary, path)
-    except OSError:
-        return None
+        temporary = None
+    except OSError as e:
+        raise WriteFailed(f"the results could not be written to {path}: {describe(e, path)}") from None
+    finally:
+        if temporary:
+            try:
+                os.remove(temporary)
+            except OSError:
+                pass
     return path
