@@ -46,6 +46,9 @@ def preprocess(include_dir: str, defines: list[str], extra: str = "") -> str:
 
 
 class TheFramework(unittest.TestCase):
+    folder: tempfile.TemporaryDirectory[str]
+    text: str
+
     @classmethod
     def setUpClass(cls) -> None:
         cls.folder = tempfile.TemporaryDirectory()
@@ -61,11 +64,15 @@ class TheFramework(unittest.TestCase):
         local = [line for line in self.text.splitlines() if line.lstrip().startswith("#") and '"' in line
                  and "include" in line]
         self.assertEqual(local, [])
-        headers = sorted(name for name in os.listdir(os.path.join(ROOT, "vardex")) if name.endswith(".h"))
+        # Every header of the folder is copied, once.
+        vardex = os.path.join(ROOT, "vardex")
+        headers = sorted(os.path.relpath(os.path.join(folder, name), vardex).replace(os.sep, "/")
+                         for folder, _, names in os.walk(vardex) for name in names if name.endswith(".h"))
         self.assertEqual(sorted(re.findall(r"^// ---- (\S+\.h)$", self.text, re.M)), headers)
 
     def test_same_code_as_the_headers_in_every_mode(self) -> None:
-        for defines in ([], ["VARDEX_ICPC"], ["VARDEX_INPROCESS"], ["VARDEX_ICPC", "VARDEX_INPROCESS"]):
+        modes: list[list[str]] = [[], ["VARDEX_ICPC"], ["VARDEX_INPROCESS"], ["VARDEX_ICPC", "VARDEX_INPROCESS"]]
+        for defines in modes:
             with self.subTest(defines=defines):
                 self.assertEqual(preprocess(self.folder.name, defines),
                                  preprocess(os.path.join(ROOT, "vardex"), defines))
@@ -121,9 +128,11 @@ class Includes(unittest.TestCase):
             write_headers(folder, {"vardex.h": self.amalgamate(headers)})
             # A guard left defined would show here.
             probe = "#ifdef VARDEX_SINGLE_HEADER_SHARED_H\n#error guard left\n#endif\nint probe;\n"
-            for defines, expected in (([], "struct Shared {}; struct Base { Shared s; }; int probe;"),
-                                      (["EXTRA"], "struct Shared {}; struct Extra {}; struct Base { Shared s; }; "
-                                                  "int probe;")):
+            cases: list[tuple[list[str], str]] = [
+                ([], "struct Shared {}; struct Base { Shared s; }; int probe;"),
+                (["EXTRA"], "struct Shared {}; struct Extra {}; struct Base { Shared s; }; int probe;"),
+            ]
+            for defines, expected in cases:
                 with self.subTest(defines=defines):
                     self.assertEqual(preprocess(folder, defines, probe).replace("\n", " "), expected)
 
