@@ -4,6 +4,8 @@ builds the runner and the targets the packages name, shows progress as
 targets done of total and, on a failure, the first error with its file and
 line."""
 
+from __future__ import annotations
+
 import os
 import re
 import subprocess
@@ -82,36 +84,45 @@ class Progress:
             print(file=sys.stderr, flush=True)
 
 
-def build(root, build_dir, programs, log_path):
-    """Builds the targets named in programs (those the project has) and the
-    runner. Returns the project's targets as CMake describes them."""
+def configure(root: str, build_dir: str, log_path: str, again: bool = False) -> dict:
+    """The project's targets as CMake describes them, before anything is
+    built. The build folder is configured when it has no description yet, or
+    again when asked (a problem folder that came since: its targets are then known)."""
     os.makedirs(build_dir, exist_ok=True)
-    with open(log_path, "wb") as log:
-        asked = project.request(build_dir)
-        if asked or not os.path.exists(os.path.join(build_dir, "CMakeCache.txt")):
+    asked = project.request(build_dir)
+    cached = os.path.exists(os.path.join(build_dir, "CMakeCache.txt"))
+    known = None if asked or again or not cached else project.read(build_dir)
+    if known is None:
+        with open(log_path, "ab") as log:
             print(f"configuring {build_dir} (log in {log_path})", file=sys.stderr, flush=True)
-            code = _step(["cmake", "-S", root, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release"], log)
-            if code != 0:
+            # The build type is chosen once; a configured folder keeps its own.
+            command = ["cmake", "-S", root, "-B", build_dir] + ([] if cached else ["-DCMAKE_BUILD_TYPE=Release"])
+            if _step(command, log) != 0:
                 _fail(log, log_path, "cmake -S . -B " + build_dir)
-        # Any build step first configures again when a problem folder came or went
-        # (the project's globs), and CMake then describes the project anew: the
-        # targets are read after the runner's step, never before.
-        print(f"building the runner (log in {log_path})", file=sys.stderr, flush=True)
-        if _step(["cmake", "--build", build_dir, "-j2", "--target", RUNNER_TARGET], log) != 0:
-            _fail(log, log_path, "cmake --build --target " + RUNNER_TARGET)
-        known = project.read(build_dir)
-        if known is None:
-            _fail(log, log_path, "the build folder holds no description of the project (CMake file API)")
-        wanted = [p for p in programs if p in known and p != RUNNER_TARGET]
-        if wanted:
-            command = ["cmake", "--build", build_dir, "-j2", "--target", *wanted]
-            print(f"building {len(wanted)} targets (log in {log_path})", file=sys.stderr, flush=True)
-            progress = Progress(len(wanted))
-            code = _step(command, log, progress.line)
-            progress.end()
-            if code != 0:
-                _fail(log, log_path, "cmake --build")
+            known = project.read(build_dir)
+            if known is None:
+                _fail(log, log_path, "the build folder holds no description of the project (CMake file API)")
     return known
+
+
+def executables(targets: dict) -> set:
+    return {name for name, target in targets.items() if target.kind == "EXECUTABLE"}
+
+
+def build(root: str, build_dir: str, programs: list, log_path: str, known: dict) -> dict:
+    """Builds the runner and the targets named in programs (those among the
+    known targets) in one step. Returns the project's targets as CMake
+    describes them after it (a build step configures again by itself when a
+    CMakeLists.txt changed)."""
+    wanted = [RUNNER_TARGET] + [p for p in programs if p in known and p != RUNNER_TARGET]
+    with open(log_path, "ab") as log:
+        print(f"building {len(wanted)} targets (log in {log_path})", file=sys.stderr, flush=True)
+        progress = Progress(len(wanted))
+        code = _step(["cmake", "--build", build_dir, "-j2", "--target", *wanted], log, progress.line)
+        progress.end()
+        if code != 0:
+            _fail(log, log_path, "cmake --build")
+    return project.read(build_dir) or known
 
 
 def _fail(log, log_path, step):

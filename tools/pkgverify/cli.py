@@ -1,5 +1,7 @@
 """Command line of ./verify."""
 
+from __future__ import annotations
+
 import argparse
 import glob
 import json
@@ -9,11 +11,11 @@ import sys
 import time
 import traceback
 
-from . import build, html_report, icpc, processes, results, runner
+from . import build, cache, html_report, icpc, newproblem, processes, results, runner, subset
 from .export import export_icpc
 from . import report as reports
 from .judge import Judge
-from .package import PackageError, ROLE_RULES, load
+from .package import PackageError, ROLE_RULES, error_text, parse as parse_package, unknown_programs
 from .processes import Interrupted
 from .stress import stress
 
@@ -27,15 +29,27 @@ judges each output with the checker and compares the results with the
 solution's declared role.
 
 Verdicts: OK accepted, WA wrong answer, PE wrong output format (checker exit
-codes 0, 1, 2), TL over the CPU time limit or the wall-clock cap (twice the
-limit plus one second), RE killed by a signal, a non-zero exit code or more
-than 64 MiB of output, ML over the memory limit (peak resident memory of the
-program alone). Every program runs through the runner vrun, in a session
-of its own that is killed whole at the end of the run.
+codes 0, 1, 2), PT part of the test's points, TL over the CPU time limit L,
+RE killed by a signal, a non-zero exit code or more than 64 MiB of output,
+ML over the memory limit (peak resident memory of the program alone). A
+solution runs under caps of 1.5 x L of CPU time and 2 x 1.5 x L + 1 s of
+wall-clock time, so that the table shows how far over the limit it goes; a
+run stopped by the wall-clock cap is TL. Every program runs through the runner
+vrun, in a session of its own that is killed whole at the end of the run.
+Runs within 10% of L are run three more times, one at a time, and judged on
+the median (at most 60 s of CPU time of repeats per problem).
 A checker failure, an invalid test, a failing generator, a missing program or
 a main solution that gives no answer stops the run as a fault of the package.
 
 """ + ROLE_RULES + """
+
+Results are kept in the work folder (cache/) with a key of everything that
+decides them (the programs' and the test's bytes, arguments, limits, the
+tool and its runner); a later run reuses them unless something in the key
+changed, and the tables mark them. --fresh runs everything again.
+
+./verify new NAME creates problem_<name>/, a working problem to start from
+(generator, validator, checker, main solution, package.txt, CMakeLists.txt).
 
 Exit code: 0 every role holds, 1 some role is contradicted (or --stress found
 a disagreement), 2 a fault of the package or of the command line, an
@@ -76,6 +90,13 @@ def parse(argv):
     p.add_argument("--seeds", type=int, default=500, metavar="N",
                    help="seeds tried by --stress (default 500; 0 runs until interrupted)")
     p.add_argument("--first-seed", type=int, default=1, metavar="S", help="first seed of --stress (default 1)")
+    p.add_argument("--fresh", action="store_true",
+                   help="reuse no result of an earlier run: generate, validate and run everything again")
+    p.add_argument("--solutions", metavar="LIST",
+                   help="check only these solutions: names or globs, separated by commas (sol_a_hash,sol_a_naive*)")
+    p.add_argument("--tests", metavar="LIST",
+                   help="check only these tests: numbers, ranges (3..7, 3-7) or globs of the plan line or "
+                        "file name, separated by commas; roles then hold only over every test")
     args = p.parse_args(argv)
     if args.jobs < 1:
         p.error("-j needs a positive number")
@@ -88,22 +109,88 @@ def parse(argv):
     return args
 
 
+def package_path(path: str) -> str:
+    """A package file, an ICPC problem folder or zip; a problem folder stands
+    for its package.txt."""
+    if os.path.isdir(path):
+        inside = os.path.join(path, "package.txt")
+        if os.path.isfile(inside) or not icpc.is_problem(path):
+            if not os.path.isfile(inside):
+                raise PackageError(f"--package {path}: a folder without package.txt or problem.yaml (give a "
+                                   "package file, a problem folder holding package.txt, or a problem in the ICPC "
+                                   "problem package format: its folder or zip)")
+            return inside
+    elif not os.path.exists(path):
+        raise PackageError(f"--package {path}: no such file or folder")
+    return path
+
+
 def select_packages(args, work):
+    """The packages to check, each read whole, and every error of their
+    files (reported together, before anything is built)."""
     # By default every problem folder of the repository: problem_*/package.txt.
-    paths = args.package or sorted(glob.glob(os.path.join(ROOT, "problem_*", "package.txt")))
+    paths = [package_path(p) for p in args.package] if args.package else \
+        sorted(glob.glob(os.path.join(ROOT, "problem_*", "package.txt")))
     if not paths:
         raise PackageError(f"no problem_*/package.txt in {ROOT}")
-    packages = [icpc.load(p, work, args.jobs) if icpc.is_problem(p) else load(p) for p in paths]
-    if not args.problems:
-        return packages
-    chosen = []
-    for wanted in args.problems:
-        match = [p for p in packages if wanted.lower() in (p.name.lower(), p.ident.lower())]
-        if not match:
-            raise PackageError(f"no problem named '{wanted}' (known: "
-                               f"{', '.join(p.name for p in packages)})")
-        chosen += match
-    return chosen
+    read = []      # (package, its errors)
+    for path in paths:
+        if icpc.is_problem(path):
+            read.append((icpc.load(path, work, args.jobs), []))
+        else:
+            read.append(parse_package(path))
+    if args.problems:
+        chosen = []
+        for wanted in args.problems:
+            match = [r for r in read if wanted.lower() in (r[0].name.lower(), r[0].ident.lower())]
+            if not match:
+                raise PackageError(f"no problem named '{wanted}' (known: "
+                                   f"{', '.join(r[0].name or r[0].ident for r in read)})")
+            chosen += match
+        read = chosen
+    return [pkg for pkg, _ in read], [e for _, errors in read for e in errors]
+
+
+def program_errors(packages, known, where):
+    """An error for each program a package names that is not among known."""
+    return [e for pkg in packages if not pkg.convention for e in unknown_programs(pkg, known, where)]
+
+
+def _bin_programs(bin_dir):
+    try:
+        return {n for n in os.listdir(bin_dir) if os.access(os.path.join(bin_dir, n), os.X_OK)}
+    except OSError:
+        return set()
+
+
+def prepare(args, packages, errors, build_dir, bin_dir):
+    """Checks the program names against the project (configured, not built)
+    or the programs folder (--no-build), reports every error of the package
+    files at once, then builds what the packages use."""
+    own = [p for p in packages if not p.convention]   # an imported problem is built from its own sources
+    if args.no_build:
+        errors = errors + program_errors(own, _bin_programs(bin_dir), f"in {bin_dir}")
+    else:
+        log_path = os.path.join(build_dir, "verify-build.log")
+        os.makedirs(build_dir, exist_ok=True)
+        open(log_path, "wb").close()
+        known = build.configure(ROOT, build_dir, log_path)
+        missing = program_errors(own, build.executables(known), "among the project's targets")
+        if missing:
+            # A problem folder that came since the last configure: configure again, then look.
+            known = build.configure(ROOT, build_dir, log_path, again=True)
+            missing = program_errors(own, build.executables(known), "among the project's targets")
+        if errors or missing:
+            raise PackageError(error_text(sorted(errors + missing, key=_file_and_line)))
+        build.build(ROOT, build_dir, [name for p in own for name in p.programs()], log_path, known)
+    if errors:
+        raise PackageError(error_text(sorted(errors, key=_file_and_line)))
+
+
+def _file_and_line(error):
+    path, _, rest = error.partition(":")
+    line = rest.split(":", 1)[0]
+    return path, int(line) if line.isdigit() else 1 << 30
 
 
 class Session:
@@ -112,6 +199,7 @@ class Session:
 
     def __init__(self, work, mode):
         self.work, self.mode = work, mode
+        self.run_id, self.started_at = results.new_run_id(), results.now()
         self.entries = []
         self.current = None       # (Judge, start time) of the problem being checked
         self.report = None        # the HTML report, once written
@@ -119,7 +207,7 @@ class Session:
     def finish_problem(self, state, fault=""):
         judge, ran_at = self.current
         self.current = None
-        self.entries.append(results.problem_entry(judge.report, state, ran_at, fault))
+        self.entries.append(results.problem_entry(judge.report, state, ran_at, self.run_id, fault))
 
     def write(self, exit_code, end, reason):
         if self.current:
@@ -128,11 +216,20 @@ class Session:
             self.finish_problem(state, reason if end in ("fault", "error") else "")
         if self.work is None:
             return None
-        path = results.write(self.work, exit_code, end, reason, self.entries, self.mode)
+        path = results.write(self.work, exit_code, end, one_line(reason), self.entries, self.mode,
+                             self.run_id, self.started_at)
         if path:
             with open(path, encoding="utf-8") as f:
                 self.report = html_report.write(json.load(f), os.path.join(self.work, html_report.FILE_NAME))
         return path
+
+
+def one_line(text):
+    """A message of several lines as one: 'N errors: a; b; c'."""
+    lines = [line.strip() for line in text.splitlines() if line.strip()]
+    if len(lines) > 1 and lines[0].endswith(":"):
+        return lines[0] + " " + "; ".join(lines[1:])
+    return "; ".join(lines)
 
 
 def _interrupt(signum, frame):
@@ -143,7 +240,10 @@ def _interrupt(signum, frame):
 
 
 def main(argv=None):
-    args = parse(sys.argv[1:] if argv is None else argv)
+    argv = sys.argv[1:] if argv is None else argv
+    if argv[:1] == ["new"]:
+        return newproblem.main(argv[1:], ROOT)
+    args = parse(argv)
     start = time.monotonic()
     for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
         signal.signal(sig, _interrupt)
@@ -157,12 +257,10 @@ def main(argv=None):
         bin_dir = os.path.abspath(args.bin or os.path.join(build_dir, "bin"))
         if args.stress:
             args.problems = [args.stress[0]]
-        packages = select_packages(args, work)
-        if not args.no_build:
-            # An imported problem's programs are built from its own sources, not by CMake.
-            programs = [name for p in packages if not p.convention for name in p.programs()]
-            build.build(ROOT, build_dir, programs, os.path.join(build_dir, "verify-build.log"))
-        runner.use(os.path.abspath(args.runner or os.path.join(build_dir, "bin", "vrun")))
+        packages, errors = select_packages(args, work)
+        prepare(args, packages, errors, build_dir, bin_dir)
+        runner_path = os.path.abspath(args.runner or os.path.join(build_dir, "bin", "vrun"))
+        runner.use(runner_path)
         os.makedirs(work, exist_ok=True)
         if args.stress:
             judge = Judge(packages[0], bin_dir, work, args.jobs)
@@ -173,7 +271,7 @@ def main(argv=None):
             session.write(code, "contradicted" if code else "success",
                           "the solutions disagree" if code else "no disagreement")
             return code
-        return check(packages, bin_dir, session, args, start)
+        return check(packages, bin_dir, session, args, start, runner_path)
     except (PackageError, runner.RunnerMissing) as e:
         print(f"verify: {e}", file=sys.stderr)
         _write_or_say(session, 2, "fault", str(e))
@@ -211,12 +309,15 @@ def _write_or_say(session, exit_code, end, reason):
         print(f"verify: the results could not be written to {session.work}", file=sys.stderr)
 
 
-def check(packages, bin_dir, session, args, start):
+def check(packages, bin_dir, session, args, start, runner_path):
     contradicted = []
     done = []
     faults = []
-    for pkg in packages:
-        judge = Judge(pkg, bin_dir, session.work, args.jobs)
+    chosen = [(subset.tests(args.tests, pkg), subset.solutions(args.solutions, pkg)) for pkg in packages]
+    tool = cache.tool_digest(os.path.dirname(os.path.abspath(__file__)), runner_path)
+    for pkg, (tests, solutions) in zip(packages, chosen):
+        judge = Judge(pkg, bin_dir, session.work, args.jobs, fresh=args.fresh, tool=tool, tests=tests,
+                      solutions=solutions)
         session.current = (judge, results.now())
         result = judge.run()
         done.append(result)
@@ -226,7 +327,7 @@ def check(packages, bin_dir, session, args, start):
             print(reports.details(result))
         print(flush=True)
         contradicted += [f"{pkg.name}: {s.solution.name} ({reports.role_text(s.solution)})"
-                         for s in result.solutions if not s.holds()]
+                         for s in result.solutions if s.holds() is False]
         faults += [f"{pkg.name}: {f}" for f in result.checks.faults]
     exit_code = 2 if faults else 1 if contradicted else 0
     reason = "; ".join(([f"{len(faults)} fault(s) of the package: " + "; ".join(faults)] if faults else [])
@@ -245,6 +346,8 @@ def check(packages, bin_dir, session, args, start):
         print("verify: nothing exported: the package has faults")
     elif args.export and contradicted:
         print("verify: nothing exported: a judge would see the contradicted roles as failed expectations")
+    elif args.export and (args.tests or args.solutions):
+        print("verify: nothing exported: --tests and --solutions check a part of the problems")
     elif args.export:
         for folder, zip_path in export_icpc(done, os.path.abspath(args.export[1]), os.path.join(ROOT, "vardex"),
                                            os.path.join(ROOT, "tools", "checkers")):

@@ -1,12 +1,18 @@
 """build/verify-results.json: written at every end of a run (success,
-contradicted role, package fault, interruption, unexpected error). A run of
-some problems replaces their entries and keeps those of the others; each entry
-says when it ran, from which sources, and whether it is complete."""
+contradicted role, package fault, interruption, unexpected error). It holds
+one entry per problem, keyed by its package file: a run replaces the entries
+of the problems it checks and keeps those of the others, each entry naming
+the run that wrote it (run_id), so that entries of earlier runs show as such.
+The exit code, end and reason at the top are those of the run that wrote the
+file, and concern its own entries."""
+
+from __future__ import annotations
 
 import datetime
 import hashlib
 import json
 import os
+import uuid
 
 from .package import VERDICTS
 from .report import role_text
@@ -14,8 +20,18 @@ from .report import role_text
 FILE_NAME = "verify-results.json"
 
 
-def now():
+def now() -> str:
     return datetime.datetime.now(datetime.timezone.utc).isoformat(timespec="seconds")
+
+
+def new_run_id() -> str:
+    """A name of one run, unique across runs and machines."""
+    return uuid.uuid4().hex
+
+
+def package_key(path: str) -> str:
+    """The key of a problem's entry: its package file, symbolic links resolved."""
+    return os.path.realpath(path)
 
 
 def sources_hash(folder):
@@ -41,14 +57,16 @@ def _size(path):
         return None
 
 
-def problem_entry(report, state, ran_at, fault=""):
+def problem_entry(report, state, ran_at, run_id, fault=""):
     """One problem's entry. state: "complete", "interrupted", "fault" or "error"."""
     pkg = report.package
     entry = {
         "problem": pkg.name,
         "id": pkg.ident,
-        "package": pkg.path,
+        "package": package_key(pkg.path),
+        "run_id": run_id,
         "state": state,
+        "subset": report.subset,
         "ran_at": ran_at,
         "sources_sha256": sources_hash(os.path.dirname(pkg.path)),
         "kind": "interactive" if pkg.interactor else "batch",
@@ -73,7 +91,7 @@ def problem_entry(report, state, ran_at, fault=""):
             "expected_score": list(s.solution.score) if s.solution.score else None,
             "results": [{"test": n, "verdict": o.verdict, "time": round(o.time, 3),
                          "memory_kib": o.memory >> 10, "message": o.message, "fraction": o.fraction,
-                         "repeats": o.repeats or None}
+                         "repeats": o.repeats or None, "stopped": o.stopped, "reused": o.reused}
                         for n, o in sorted(s.outcomes.items())],
         } for s in report.solutions],
     }
@@ -87,31 +105,28 @@ def problem_entry(report, state, ran_at, fault=""):
 
 
 def _previous(path):
+    """The entries of the file as it is whose package file still exists."""
     try:
         with open(path, encoding="utf-8") as f:
             data = json.load(f)
         problems = data.get("problems", [])
-        return [p for p in problems if isinstance(p, dict) and "package" in p]
+        return [p for p in problems if isinstance(p, dict) and isinstance(p.get("package"), str)
+                and os.path.exists(p["package"])]
     except (OSError, ValueError, AttributeError):
         return []
 
 
-def write(work, exit_code, end, reason, entries, mode="check"):
+def write(work, exit_code, end, reason, entries, mode="check", run_id="", started_at=""):
     """Writes the results file: this run's end and its problem entries, merged
     over the previous file's entries of other problems (keyed by package file).
     end: "success", "contradicted", "fault", "interrupted" or "error".
     Returns the path, or None when the folder cannot be written."""
     path = os.path.join(work, FILE_NAME)
-    problems = _previous(path)
+    problems = {package_key(p["package"]): p for p in _previous(path)}
     for entry in entries:
-        for i, old in enumerate(problems):
-            if old["package"] == entry["package"]:
-                problems[i] = entry
-                break
-        else:
-            problems.append(entry)
-    data = {"exit_code": exit_code, "end": end, "reason": reason, "mode": mode, "finished_at": now(),
-            "problems": problems}
+        problems[entry["package"]] = entry
+    data = {"run_id": run_id, "started_at": started_at, "exit_code": exit_code, "end": end, "reason": reason,
+            "mode": mode, "finished_at": now(), "problems": list(problems.values())}
     try:
         os.makedirs(work, exist_ok=True)
         temporary = path + ".tmp"

@@ -11,7 +11,7 @@ import time
 from concurrent.futures import ThreadPoolExecutor
 
 from . import runner
-from .judge import TOOL_LIMITS, _tail
+from .judge import TOOL_LIMITS, tail
 from .package import PackageError, RANGE
 
 SHOWN = 2000   # characters of a test or an output printed in full
@@ -71,14 +71,14 @@ class Stress:
                 shutil.rmtree(folder)
                 return None
             raise PackageError(f"{label}: the generator failed ({result.describe()}): "
-                               f"{self.rebuild(command)}: " + _tail(test + ".err"))
+                               f"{self.rebuild(command)}: " + tail(test + ".err"))
         result = runner.run([self.validator], test, os.devnull, test + ".err", TOOL_LIMITS)
         if not result.normal:
             if not strict:
                 shutil.rmtree(folder)
                 return None
             raise PackageError(f"{label}: the generator wrote an invalid test: {self.rebuild(command)}: "
-                               + _tail(test + ".err"))
+                               + tail(test + ".err"))
         problems = []
         for s in self.solutions:
             output = os.path.join(folder, s.name + ".out")
@@ -133,7 +133,7 @@ class Stress:
         if result.normal:
             return ""
         # The checker's report starts with its verdict ("wrong answer ...").
-        return _tail(err) or f"checker {result.describe()}"
+        return tail(err) or f"checker {result.describe()}"
 
 
 class Progress:
