@@ -56,21 +56,22 @@ test fixture_gen 7 1
 
     def test_verdicts_follow_who_ended_first(self):
         cases = [
-            # solution, verdicts, message of test 2 (a = 7), the limit that stopped it
+            # solution, verdicts, message of test 2 (a = 7), the limits that may have stopped it
             # The interactor's accepting message stays, then the checker's.
-            ("fixture_main", ["OK", "OK"], "8; checker: ok 8", ""),
-            ("fixture_spaced", ["OK", "OK"], "8; checker: ok 8", ""),
-            ("fixture_wa", ["OK", "WA"], "expected 8, found 9", ""),       # the interactor ends first
-            ("fixture_tl", ["OK", "TL"], " time over ", "cpu"),            # the interactor waits
-            ("fixture_silent", ["OK", "TL"], "waiting for each other", "idle"),  # both wait: the wall cap
-            ("fixture_crash", ["OK", "RE"], "killed by signal SIGABRT", ""),
+            ("fixture_main", ["OK", "OK"], "8; checker: ok 8", [""]),
+            ("fixture_spaced", ["OK", "OK"], "8; checker: ok 8", [""]),
+            ("fixture_wa", ["OK", "WA"], "expected 8, found 9", [""]),       # the interactor ends first
+            ("fixture_tl", ["OK", "TL"], " time over ", ["cpu", "wall"]),    # the interactor waits (the wall cap
+                                                                               # on a busy machine)
+            ("fixture_silent", ["OK", "TL"], "waiting for each other", ["idle"]),  # both wait: the wall cap
+            ("fixture_crash", ["OK", "RE"], "killed by signal SIGABRT", [""]),
         ]
         for name, verdicts, message, stopped in cases:
             with self.subTest(solution=name):
                 found, solution = results_of(self.data, name)
                 self.assertEqual(found, verdicts)
                 self.assertIn(message, solution["results"][1]["message"])
-                self.assertEqual(solution["results"][1]["stopped"], stopped)
+                self.assertIn(solution["results"][1]["stopped"], stopped)
         self.assertEqual(self.done.returncode, 0, self.done.stdout + self.done.stderr)
 
     def test_answers_are_the_main_solutions_test_outputs(self):

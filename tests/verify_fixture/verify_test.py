@@ -279,7 +279,7 @@ class Faults(unittest.TestCase):
          "verify: sum: test 1 (package line 7: fixture_gen 7 3): the main solution fixture_crash gave no "
          "answer (killed by signal SIGABRT)\n"),
         ("missing program", "solution fixture_none main\ntest fixture_gen 7 3\n",
-         "verify: sum: program fixture_none not found in "),
+         f"package.txt:6: no program 'fixture_none' in {BIN}"),
         ("unknown role", "solution fixture_main best\ntest file hundred.txt\n",
          "package.txt:6: unknown role 'best' (roles: main, accepted, wrong-answer, time-limit, memory-limit, "
          "run-time-error, rejected, score A..B)\n"),
@@ -700,7 +700,7 @@ class ResultCache(unittest.TestCase):
                 if not redone:
                     self.assertIn("12 of 12 results reused from earlier runs", done.stdout)
                     self.assertIn("sum: generating 4/4 (4 reused)", done.stderr)
-                    self.assertIn(" OK 0.00= ", done.stdout)      # the details mark reused results
+                    self.assertRegex(done.stdout, r" OK \d\.\d\d= ")      # the details mark reused results
         done, data = fixture.run("--fresh")
         fixture.close()
         self.assertFalse([r for s in data["problems"][0]["solutions"] for r in s["results"] if r["reused"]])

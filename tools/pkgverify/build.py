@@ -6,6 +6,8 @@ line."""
 
 from __future__ import annotations
 
+import hashlib
+import json
 import os
 import re
 import subprocess
@@ -15,6 +17,7 @@ from . import processes, project
 from .package import PackageError
 
 RUNNER_TARGET = "vrun"
+STAMP = "verify-build-stamp.json"     # in the build folder: what ./verify built last, from which sources
 
 # "file.cpp:12:5: error: ..." (compilers), "CMake Error at CMakeLists.txt:3 (...)".
 _COMPILER_ERROR = re.compile(r"^(?P<file>[^\s:][^:]*):(?P<line>\d+):(?:\d+:)?\s*(?:fatal )?error\b")
@@ -109,12 +112,76 @@ def executables(targets: dict) -> set:
     return {name for name, target in targets.items() if target.kind == "EXECUTABLE"}
 
 
-def build(root: str, build_dir: str, programs: list, log_path: str, known: dict) -> dict:
+def _files(folder: str, skipped: set, found: list) -> None:
+    """(path, size, modification time) of every file under folder, leaving out
+    the folders in skipped, .git and other build folders."""
+    try:
+        entries = list(os.scandir(folder))
+    except OSError:
+        return
+    for entry in entries:
+        try:
+            if entry.is_dir(follow_symlinks=False):
+                if entry.name in (".git", "__pycache__") or entry.path in skipped or \
+                        os.path.exists(os.path.join(entry.path, "CMakeCache.txt")):
+                    continue
+                _files(entry.path, skipped, found)
+            else:
+                st = entry.stat(follow_symlinks=False)
+                found.append((entry.path, st.st_size, st.st_mtime_ns))
+        except OSError:
+            continue
+
+
+def _stat(path: str) -> list:
+    try:
+        st = os.stat(path)
+        return [st.st_size, st.st_mtime_ns]
+    except OSError:
+        return []
+
+
+def sources_state(root: str, build_dir: str, skipped: set, targets: list) -> dict:
+    """What decides a build: the names, sizes and modification times of the
+    files of the source tree (the build folder, .git and work folders left
+    out), the build folder's CMake cache, and the wanted targets' sources."""
+    found: list = []
+    _files(root, {os.path.abspath(p) for p in skipped | {build_dir}}, found)
+    extra = [(p, *_stat(p)) for t in targets for p in t.sources if not p.startswith(root + os.sep)]
+    digest = hashlib.sha256(repr(sorted(found + extra)).encode()).hexdigest()
+    return {"tree": digest, "cache": _stat(os.path.join(build_dir, "CMakeCache.txt"))}
+
+
+def _stamp_path(build_dir: str) -> str:
+    return os.path.join(build_dir, STAMP)
+
+
+def up_to_date(build_dir: str, wanted: list, state: dict, known: dict) -> bool:
+    """Whether the last build (recorded by ./verify) made every wanted target
+    from the same sources, and each built file is still the one it made."""
+    try:
+        with open(_stamp_path(build_dir), encoding="utf-8") as f:
+            stamp = json.load(f)
+        built = stamp["artifacts"]
+        return stamp["state"] == state and all(
+            t in built and known[t].artifact and built[t] == _stat(known[t].artifact) for t in wanted)
+    except (OSError, ValueError, KeyError, TypeError):
+        return False
+
+
+def build(root: str, build_dir: str, programs: list, log_path: str, known: dict, skipped: set = set()) -> dict:
     """Builds the runner and the targets named in programs (those among the
-    known targets) in one step. Returns the project's targets as CMake
-    describes them after it (a build step configures again by itself when a
-    CMakeLists.txt changed)."""
+    known targets) in one step, unless nothing that decides them changed
+    since ./verify built them last (skipped: folders of the source tree that
+    hold no source, such as the work folder). Returns the project's targets
+    as CMake describes them after it (a build step configures again by itself
+    when a CMakeLists.txt changed)."""
     wanted = [RUNNER_TARGET] + [p for p in programs if p in known and p != RUNNER_TARGET]
+    state = sources_state(root, build_dir, skipped, [known[t] for t in wanted])
+    if up_to_date(build_dir, wanted, state, known):
+        print(f"the {len(wanted)} targets are up to date (no source changed since they were built)",
+              file=sys.stderr, flush=True)
+        return known
     with open(log_path, "ab") as log:
         print(f"building {len(wanted)} targets (log in {log_path})", file=sys.stderr, flush=True)
         progress = Progress(len(wanted))
@@ -122,7 +189,14 @@ def build(root: str, build_dir: str, programs: list, log_path: str, known: dict)
         progress.end()
         if code != 0:
             _fail(log, log_path, "cmake --build")
-    return project.read(build_dir) or known
+    after = project.read(build_dir) or known
+    built = {t: _stat(after[t].artifact) for t in wanted if t in after and after[t].artifact}
+    try:
+        with open(_stamp_path(build_dir), "w", encoding="utf-8") as f:
+            json.dump({"state": state, "artifacts": built}, f)
+    except OSError:
+        pass
+    return after
 
 
 def _fail(log, log_path, step):

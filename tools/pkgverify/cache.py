@@ -9,7 +9,6 @@ that a file the tool wrote before is not read again."""
 
 from __future__ import annotations
 
-import glob
 import hashlib
 import json
 import os
@@ -37,10 +36,15 @@ def _stamp(path: str) -> Optional[list]:
     return [st.st_size, st.st_mtime_ns, st.st_ino]
 
 
+# The tool's modules that decide a result (how a program is run and judged).
+DECIDING = ("cache.py", "checks.py", "icpc.py", "interact.py", "judge.py", "repeats.py", "runner.py", "scores.py")
+
+
 def tool_digest(tool_folder: str, runner: str) -> str:
-    """The tool's own code and its runner: a change in either decides results anew."""
+    """The tool's code that decides results, and its runner: a change in
+    either decides every result anew."""
     digest = hashlib.sha256()
-    for path in sorted(glob.glob(os.path.join(tool_folder, "*.py"))) + [runner]:
+    for path in [os.path.join(tool_folder, name) for name in DECIDING] + [runner]:
         digest.update(os.path.basename(path).encode() + b"\0" + digest_file(path).encode())
     return digest.hexdigest()
 
@@ -60,6 +64,7 @@ class Cache:
         self.records: dict[str, Any] = {}
         self.files: dict[str, list] = {}      # path -> [size, mtime_ns, inode, digest]
         self.used: dict[str, Any] = {}
+        self.changed = False      # a record or a file digest is new: the file must be written
         self.lock = threading.Lock()
         self._read()
 
@@ -90,6 +95,7 @@ class Cache:
         with self.lock:
             self.records[key] = record
             self.used[key] = record
+            self.changed = True
 
     def digest(self, path: str) -> str:
         """The SHA-256 of a file's bytes, read again only when its stamp changed."""
@@ -103,11 +109,15 @@ class Cache:
         if after == stamp and stamp is not None:
             with self.lock:
                 self.files[path] = stamp + [value]
+                self.changed = True
         return value
 
     def save(self) -> None:
         """Writes the records this run used, then older ones up to a bound;
-        the file is replaced whole. A failure to write loses only speed."""
+        the file is replaced whole. A failure to write loses only speed. A run
+        that found everything it needed writes nothing."""
+        if not self.changed:
+            return
         with self.lock:
             # Oldest first in the file: a later run keeps the most recent of the unused.
             older = [(key, record) for key, record in self.records.items() if key not in self.used]

@@ -28,6 +28,19 @@ class Findings:
     repeated: list = field(default_factory=list)    # {"solution", "test", "first", "times", "verdict", "reused"}
 
 
+def write_bytes(path: str, data: bytes) -> None:
+    """Writes a small file unless it holds these bytes already (its time stamp
+    then stays, and so does its digest in the cache)."""
+    try:
+        with open(path, "rb") as f:
+            if f.read(len(data) + 1) == data:
+                return
+    except OSError:
+        pass
+    with open(path, "wb") as f:
+        f.write(data)
+
+
 def _where(test: Any) -> str:
     return f"test {test.number} (package line {test.plan.line}: {test.plan.text})"
 
@@ -105,8 +118,7 @@ def validator_refusals(judge: Any, tests: list, findings: Findings) -> None:
             data = f.read()
         for i, (what, mutated) in enumerate(mutations(data), 1):
             path = os.path.join(folder, f"test-{t.number}-mutation-{i:02d}")
-            with open(path, "wb") as f:
-                f.write(mutated)
+            write_bytes(path, mutated)
             cases.append((path, t.plan.group, f"{what} (made from {_where(t)}; {path})"))
 
     def one(case: tuple) -> str | None:
@@ -161,8 +173,7 @@ def probe_bounds(judge: Any, test: Any, folder: str, remaining: set) -> list[str
 
     def with_value(token: re.Match, value: int, tag: str) -> str:
         path = os.path.join(folder, f"test-{test.number}-bound-{tag}")
-        with open(path, "wb") as f:
-            f.write(data[:token.start()] + str(value).encode() + data[token.end():])
+        write_bytes(path, data[:token.start()] + str(value).encode() + data[token.end():])
         return path
 
     for i, token in enumerate(tokens):

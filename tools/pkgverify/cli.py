@@ -72,8 +72,9 @@ def parse(argv):
     p.add_argument("--details", action="store_true", help="also print the solution-by-test matrix: per test and solution the "
                         "verdict, CPU time (s) and peak memory (MiB)")
     p.add_argument("--package", action="append", metavar="FILE",
-                   help="package file to check instead of the three problems (repeatable); also a problem "
-                        "in the ICPC problem package format (its folder or zip), as --export writes it")
+                   help="package file (or the problem folder holding package.txt) to check instead of the "
+                        "repository's problems (repeatable); also a problem in the ICPC problem package format "
+                        "(its folder or zip), as --export writes it")
     p.add_argument("--export", nargs=2, metavar=("FORMAT", "OUT_DIR"),
                    help="after a check in which every role holds, write each problem in FORMAT (icpc: "
                         "the ICPC problem package format) to OUT_DIR/<problem>/ and OUT_DIR/<problem>.zip")
@@ -163,7 +164,7 @@ def _bin_programs(bin_dir):
         return set()
 
 
-def prepare(args, packages, errors, build_dir, bin_dir):
+def prepare(args, packages, errors, build_dir, bin_dir, work):
     """Checks the program names against the project (configured, not built)
     or the programs folder (--no-build), reports every error of the package
     files at once, then builds what the packages use."""
@@ -182,7 +183,7 @@ def prepare(args, packages, errors, build_dir, bin_dir):
             missing = program_errors(own, build.executables(known), "among the project's targets")
         if errors or missing:
             raise PackageError(error_text(sorted(errors + missing, key=_file_and_line)))
-        build.build(ROOT, build_dir, [name for p in own for name in p.programs()], log_path, known)
+        build.build(ROOT, build_dir, [name for p in own for name in p.programs()], log_path, known, {work})
     if errors:
         raise PackageError(error_text(sorted(errors, key=_file_and_line)))
 
@@ -210,13 +211,14 @@ class Session:
         self.entries.append(results.problem_entry(judge.report, state, ran_at, self.run_id, fault))
 
     def write(self, exit_code, end, reason):
+        reason = one_line(reason)
         if self.current:
             # The problem being checked ends as the run does.
             state = end if end in ("interrupted", "fault", "error") else "interrupted"
             self.finish_problem(state, reason if end in ("fault", "error") else "")
         if self.work is None:
             return None
-        path = results.write(self.work, exit_code, end, one_line(reason), self.entries, self.mode,
+        path = results.write(self.work, exit_code, end, reason, self.entries, self.mode,
                              self.run_id, self.started_at)
         if path:
             with open(path, encoding="utf-8") as f:
@@ -258,7 +260,7 @@ def main(argv=None):
         if args.stress:
             args.problems = [args.stress[0]]
         packages, errors = select_packages(args, work)
-        prepare(args, packages, errors, build_dir, bin_dir)
+        prepare(args, packages, errors, build_dir, bin_dir, work)
         runner_path = os.path.abspath(args.runner or os.path.join(build_dir, "bin", "vrun"))
         runner.use(runner_path)
         os.makedirs(work, exist_ok=True)
