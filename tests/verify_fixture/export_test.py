@@ -1,10 +1,15 @@
-"""./verify --export icpc on Problems A, B and C, then ./verify on the export:
-the same solutions get the same verdicts on the same tests, and the exported
-validators and checkers, built from the exported sources alone, follow the
-format's convention as real processes (42 accepts, 43 rejects)."""
+"""./verify --export icpc on Problems A, B and C and the example problem, then
+./verify on the export (the same solutions get the same verdicts on the same
+tests), the exported programs as the judge builds and runs them, and the
+format's reference checker on the export where it is installed: 0 errors and
+every submission the verdict of its folder. Then, on small packages made of
+Problem B's programs: refusals named before any test runs, a scored export,
+reproducible bytes, the statement check and the short names."""
 
 import json
 import os
+import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -14,13 +19,22 @@ import zipfile
 ROOT = os.environ.get("VERIFY_ROOT", os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 BIN = os.environ.get("VERIFY_BIN", os.path.join(ROOT, "build", "bin"))
 RUNNER = os.environ.get("VERIFY_RUNNER", os.path.join(BIN, "vrun"))
-PROBLEMS = ("problem_a", "problem_b", "problem_c")
+CONSUMER = os.environ.get("VERIFY_CONSUMER", os.path.join(ROOT, "build", "consumers", "verifyproblem"))
+# Package folder -> short name, for the problems exported.
+EXPORTED = {"problem_a": "repeatedkey", "problem_b": "shortestmerge", "problem_c": "commandruns", "examples": "sum"}
+BATCH = ("problem_a", "problem_b", "problem_c")
+
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+from pkgverify import export, project, statement  # noqa: E402
+from pkgverify.package import Package, Solution  # noqa: E402
 
 
-def verify(*args):
-    done = subprocess.run([sys.executable, os.path.join(ROOT, "verify"), "--no-build", "--runner", RUNNER, *args],
-                          capture_output=True, text=True, timeout=900)
-    return done
+def verify(*args, build_dir=None):
+    """./verify on the programs of BIN; the targets' sources are read from a
+    build folder of the test's own, configured once."""
+    return subprocess.run([sys.executable, os.path.join(ROOT, "verify"), "--no-build", "--runner", RUNNER,
+                           "--bin", BIN, "--build-dir", build_dir or Run.cmake, *args],
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=1500)
 
 
 def results(work):
@@ -29,95 +43,171 @@ def results(work):
 
 
 class Run:
-    """One export of A, B and C and one check of that export, shared by the tests."""
-    tmp = out = original_work = export_work = exported = checked = None
+    """One export of the four problems and one check of that export, made by
+    the first test that needs them and shared by the others."""
+    tmp = cmake = out = original_work = export_work = exported = checked = None
+
+    @classmethod
+    def prepare(cls):
+        if cls.exported is not None:
+            return
+        cls.out = os.path.join(cls.tmp.name, "export")
+        cls.original_work = os.path.join(cls.tmp.name, "original")
+        cls.export_work = os.path.join(cls.tmp.name, "checked")
+        packages = [a for p in EXPORTED for a in ("--package", os.path.join(ROOT, p, "package.txt"))]
+        cls.exported = verify("--work", cls.original_work, "--export", "icpc", cls.out, *packages)
+        # A and C from their folders, B from its zip.
+        cls.checked = verify("--work", cls.export_work,
+                             "--package", os.path.join(cls.out, EXPORTED["problem_a"]),
+                             "--package", os.path.join(cls.out, EXPORTED["problem_b"] + ".zip"),
+                             "--package", os.path.join(cls.out, EXPORTED["problem_c"]))
+
+
+class Exported(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        Run.prepare()
 
 
 def setUpModule():
     Run.tmp = tempfile.TemporaryDirectory(prefix="verify-export-")
-    Run.out = os.path.join(Run.tmp.name, "export")
-    Run.original_work = os.path.join(Run.tmp.name, "original")
-    Run.export_work = os.path.join(Run.tmp.name, "checked")
-    Run.exported = verify("--bin", BIN, "--work", Run.original_work, "--export", "icpc", Run.out)
-    # A and C from their folders, B from its zip.
-    Run.checked = verify("--work", Run.export_work,
-                         "--package", os.path.join(Run.out, "problem_a"),
-                         "--package", os.path.join(Run.out, "problem_b.zip"),
-                         "--package", os.path.join(Run.out, "problem_c"))
+    # The build folder of the test's own, configured once by the first run to read the targets' sources.
+    Run.cmake = os.path.join(Run.tmp.name, "cmake")
 
 
 def tearDownModule():
     Run.tmp.cleanup()
 
 
-class RoundTrip(unittest.TestCase):
+class RoundTrip(Exported):
 
     def test_both_runs_hold_every_role(self):
-        self.assertEqual(Run.exported.returncode, 0, Run.exported.stdout + Run.exported.stderr)
-        for p in PROBLEMS:
-            self.assertIn(f"verify: exported {os.path.join(Run.out, p)} ({os.path.join(Run.out, p)}.zip)",
-                          Run.exported.stdout)
-        self.assertEqual(Run.checked.returncode, 0, Run.checked.stdout + Run.checked.stderr)
+        self.assertEqual(Run.exported.returncode, 0, Run.exported.stdout)
+        for short in EXPORTED.values():
+            folder = os.path.join(Run.out, short)
+            self.assertIn(f"verify: exported {folder} ({folder}.zip)", Run.exported.stdout)
+        self.assertEqual(Run.checked.returncode, 0, Run.checked.stdout)
 
     def test_same_verdicts_on_the_same_tests(self):
         before, after = results(Run.original_work), results(Run.export_work)
-        self.assertEqual(sorted(after), list(PROBLEMS))
-        for ident in PROBLEMS:
-            a, b = before[ident], after[ident]
+        self.assertEqual(sorted(after), sorted(EXPORTED[p] for p in BATCH))
+        for ident in BATCH:
+            a, b = before[ident], after[EXPORTED[ident]]
             with self.subTest(problem=ident):
-                self.assertEqual((b["problem"], b["time_limit"], b["memory_limit_mib"]),
-                                 (a["problem"], a["time_limit"], a["memory_limit_mib"]))
+                self.assertEqual((b["time_limit"], b["memory_limit_mib"]), (a["time_limit"], a["memory_limit_mib"]))
                 with open(a["tests"][0]["file"], "rb") as x, open(b["tests"][0]["file"], "rb") as y:
                     self.assertEqual(x.read(), y.read())
                 self.assertEqual([t["bytes"] for t in b["tests"]], [t["bytes"] for t in a["tests"]])
                 self.assertEqual([t["sample"] for t in b["tests"]], [t["sample"] for t in a["tests"]])
-                roles = {s["name"]: ("accepted" if s["role"] == "main" else s["role"]) for s in a["solutions"]}
-                self.assertEqual({s["name"]: s["role"] for s in b["solutions"]}, roles)
                 verdicts = {s["name"]: [r["verdict"] for r in s["results"]] for s in a["solutions"]}
                 self.assertEqual({s["name"]: [r["verdict"] for r in s["results"]] for s in b["solutions"]},
                                  verdicts)
 
-    def test_layout_of_the_export(self):
-        folder = os.path.join(Run.out, "problem_c")
-        with open(os.path.join(folder, "problem.yaml")) as f:
-            self.assertEqual(f.read().splitlines()[1:],
-                             ["name: C", "validation: custom", "limits:", "  time_limit: 1", "  memory: 256"])
-        self.assertEqual(sorted(os.listdir(os.path.join(folder, "data", "sample"))),
-                         ["02.ans", "02.in", "03.ans", "03.in"])
-        self.assertEqual(sorted(os.listdir(os.path.join(folder, "submissions"))),
-                         ["accepted", "rejected", "wrong_answer"])
-        self.assertEqual(sorted(os.listdir(os.path.join(folder, "submissions", "wrong_answer"))),
-                         ["sol_c_random.cpp", "sol_c_scan.cpp"])
-        self.assertEqual(sorted(os.listdir(os.path.join(Run.out, "problem_a", "submissions"))),
-                         ["accepted", "time_limit_exceeded", "wrong_answer"])
-        with zipfile.ZipFile(os.path.join(Run.out, "problem_b.zip")) as z:
-            names = z.namelist()
-        self.assertIn("problem.yaml", names)
-        self.assertIn("output_validators/chk_b/vardex/vardex.h", names)
-        self.assertIn("input_validators/val_b/validator.cpp", names)
 
-
-class ExportedPrograms(unittest.TestCase):
-    """The validator and the checker of each exported problem, as the judge
-    builds them (see RoundTrip: built by the check of the export) and runs them."""
+class Layout(Exported):
 
     def setUp(self):
-        self.assertEqual(Run.checked.returncode, 0, Run.checked.stdout + Run.checked.stderr)
+        self.assertEqual(Run.exported.returncode, 0, Run.exported.stdout)
+
+    def folder(self, ident, *parts):
+        return os.path.join(Run.out, EXPORTED[ident], *parts)
+
+    def test_problem_yaml_declares_the_version_and_names_the_title(self):
+        with open(self.folder("problem_c", "problem.yaml")) as f:
+            lines = f.read().splitlines()[1:]
+        uuid_line = next(line for line in lines if line.startswith("uuid: "))
+        self.assertRegex(uuid_line, r"^uuid: [0-9a-f]{8}-[0-9a-f]{4}-5[0-9a-f]{3}-[0-9a-f]{4}-[0-9a-f]{12}$")
+        self.assertEqual([line for line in lines if line != uuid_line],
+                         ["problem_format_version: legacy", 'name: "Command Runs"', "license: cc by-sa",
+                          'rights_owner: "The vardex authors"', "type: pass-fail", "validation: custom",
+                          "limits:", "  memory: 256", "  output: 64"])
+        with open(self.folder("problem_c", ".timelimit")) as f:
+            self.assertEqual(f.read(), "1\n")
+
+    def test_statement_without_its_sample_blocks(self):
+        with open(self.folder("problem_b", "problem_statement", "problem.en.tex")) as f:
+            text = f.read()
+        self.assertIn("\\problemname{Shortest Merge}", text)
+        self.assertIn("\\begin{Output}", text)
+        self.assertNotIn("sampleinput", text)
+        self.assertNotIn("sampleoutput", text)
+
+    def test_submissions_in_the_folders_of_their_verdicts(self):
+        def listing(ident):
+            base = self.folder(ident, "submissions")
+            return {d: sorted(os.listdir(os.path.join(base, d))) for d in sorted(os.listdir(base))}
+        self.assertEqual(listing("problem_a"), {"accepted": ["sol_a_hash.cpp"],
+                                                "time_limit_exceeded": ["sol_a_naive.cpp"],
+                                                "wrong_answer": ["sol_a_hash2.cpp", "sol_a_naive2.cpp"]})
+        # sol_c_grid (rejected) goes where its first failure in the judge's order puts it.
+        grid = next(s for s in results(Run.original_work)["problem_c"]["solutions"] if s["name"] == "sol_c_grid")
+        samples = [t["number"] for t in results(Run.original_work)["problem_c"]["tests"] if t["sample"]]
+        order = samples + [r["test"] for r in grid["results"] if r["test"] not in samples]
+        verdicts = {r["test"]: r["verdict"] for r in grid["results"]}
+        first = next(verdicts[n] for n in order if verdicts[n] != "OK")
+        folder = {"WA": "wrong_answer", "PE": "wrong_answer", "TL": "time_limit_exceeded",
+                  "RE": "run_time_error", "ML": "run_time_error"}[first]
+        c = listing("problem_c")
+        self.assertIn("sol_c_grid.cpp", c[folder])
+        self.assertEqual(c["accepted"], ["sol_c_formula.cpp"])
+        self.assertNotIn("rejected", c)
+
+    def test_validator_and_checker_folders_are_flat(self):
+        for ident in EXPORTED:
+            for kind in ("input_validators", "output_validators"):
+                (program,) = os.listdir(self.folder(ident, kind))
+                folder = self.folder(ident, kind, program)
+                with self.subTest(problem=ident, folder=kind):
+                    entries = os.listdir(folder)
+                    self.assertTrue(all(os.path.isfile(os.path.join(folder, e)) for e in entries), entries)
+                    self.assertIn("vardex.h", entries)
+                    with open(os.path.join(folder, "vardex.h")) as f:
+                        header = f.read()
+                    self.assertLess(header.index("#define VARDEX_ICPC"), header.index("#pragma once"))
+                    self.assertEqual(re.findall(r'^\s*#\s*include\s*"', header, re.M), [])
+
+    def test_interactive_samples_show_the_exchange(self):
+        with open(self.folder("examples", "problem.yaml")) as f:
+            self.assertIn("validation: custom interactive\n", f.read())
+        sample = self.folder("examples", "data", "sample")
+        self.assertEqual(sorted(os.listdir(sample)), ["01.ans", "01.in", "01.interaction"])
+        with open(os.path.join(sample, "01.interaction"), "rb") as f:
+            self.assertEqual(f.read(), b"<3\n<1 -2 3\n>2\n")
+        self.assertEqual(os.path.getsize(os.path.join(sample, "01.ans")), 0)
+        with open(self.folder("examples", "data", "secret", "02.ans"), "rb") as f:
+            self.assertEqual(f.read(), b"1000000000\n")      # the interactor's test output of the main solution
+        self.assertEqual(os.listdir(self.folder("examples", "output_validators")), ["example_interactor"])
+
+    def test_zip_holds_the_folder_at_its_root(self):
+        with zipfile.ZipFile(os.path.join(Run.out, "shortestmerge.zip")) as z:
+            names = z.namelist()
+        folder = self.folder("problem_b")
+        on_disk = sorted(os.path.relpath(os.path.join(b, f), folder) for b, _, fs in os.walk(folder) for f in fs)
+        self.assertEqual(sorted(names), on_disk)
+        self.assertIn("output_validators/chk_b/vardex.h", names)
+
+
+class ExportedPrograms(Exported):
+    """The validator and the checker of each exported batch problem, as the
+    judge builds them (built by the check of the export) and runs them."""
+
+    def setUp(self):
+        self.assertEqual(Run.checked.returncode, 0, Run.checked.stdout)
         self.data = results(Run.export_work)
         self.scratch = tempfile.TemporaryDirectory(prefix="verify-export-programs-")
         self.addCleanup(self.scratch.cleanup)
 
     def program(self, ident, kind):
         name = {"val": "val_", "chk": "chk_"}[kind] + ident[-1]
-        return os.path.join(Run.export_work, "icpc-bin", ident, name)
+        return os.path.join(Run.export_work, "icpc-bin", EXPORTED[ident], name)
 
     def run_program(self, argv, stdin_path):
         with open(stdin_path, "rb") as stdin:
             return subprocess.run(argv, stdin=stdin, capture_output=True, timeout=60)
 
     def test_validators_accept_the_tests_and_reject_a_changed_one(self):
-        for ident in PROBLEMS:
-            tests = self.data[ident]["tests"]
+        for ident in BATCH:
+            tests = self.data[EXPORTED[ident]]["tests"]
             with self.subTest(problem=ident):
                 for t in tests[:3]:
                     self.assertEqual(self.run_program([self.program(ident, "val")], t["file"]).returncode, 42)
@@ -127,8 +217,8 @@ class ExportedPrograms(unittest.TestCase):
                 self.assertEqual(self.run_program([self.program(ident, "val")], bad).returncode, 43)
 
     def test_checkers_accept_the_answer_and_reject_a_wrong_output(self):
-        for ident in PROBLEMS:
-            problem = self.data[ident]
+        for ident in BATCH:
+            problem = self.data[EXPORTED[ident]]
             test = problem["tests"][0]["file"]
             answer = test + ".a"
             # A real wrong answer from the run when the problem has one; else a wrong length for B.
@@ -159,6 +249,301 @@ class ExportedPrograms(unittest.TestCase):
                 self.assertEqual(wa.returncode, 43, wa.stderr)
                 with open(os.path.join(feedback, "judgemessage.txt")) as f:
                     self.assertTrue(f.read().startswith("wrong answer"))
+
+
+# Errors of the reference checker that come from the machine, not from the
+# export: without lualatex it cannot make the statement's PDF; its HTML
+# conversion of a LaTeX statement needs plasTeX 3, which Debian does not ship.
+def _environment_error(error, details):
+    if error.startswith("Could not compile problem statement") and shutil.which("lualatex") is None:
+        return "lualatex is not installed: the statement's PDF is not checked"
+    if error.startswith("Could not convert problem statement to html") and (
+            "No module named 'plasTeX'" in details or "unexpected keyword argument 'file'" in details):
+        return "plasTeX 3 is not installed: the statement's HTML is not checked"
+    return None
+
+
+def reference_check(folder):
+    """(errors that count, notes on errors left to the machine, the verdict
+    lines, the summary line followed by every warning)."""
+    done = subprocess.run([CONSUMER, "-l", "info", folder], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                          text=True, timeout=3000)
+    lines = done.stdout.splitlines()
+    errors, notes = [], []
+    for i, line in enumerate(lines):
+        if line.startswith("ERROR"):
+            error = line[len("ERROR"):].strip()
+            note = _environment_error(error, "\n".join(lines[i + 1:i + 20]))
+            (notes if note else errors).append(note or error)
+    verdicts = [line.strip() for line in lines if re.match(r"^\s+(AC|PAC|WA|TLE|RTE) submission ", line)]
+    summary = next((line for line in lines if " tested: " in line), done.stdout[-2000:])
+    summary += "".join(f"\n  {line}" for line in lines if line.startswith("WARNING"))
+    summary += "".join(f"\n  not an error of the export: {n}" for n in sorted(set(notes)))
+    return errors, verdicts, summary
+
+
+@unittest.skipUnless(os.access(CONSUMER, os.X_OK),
+                     f"the format's reference checker is not installed at {CONSUMER} "
+                     "(../shared/consumers/setup.sh build/consumers installs it)")
+class ReferenceChecker(Exported):
+    """The format's own checker on each export: 0 errors, and every submission
+    the verdict of its folder."""
+
+    def test_every_export_passes_the_reference_checker(self):
+        self.assertEqual(Run.exported.returncode, 0, Run.exported.stdout)
+        for ident, short in EXPORTED.items():
+            folder = os.path.join(Run.out, short)
+            errors, verdicts, summary = reference_check(folder)
+            print(f"{short}: {summary}", flush=True)
+            with self.subTest(problem=ident):
+                self.assertEqual(errors, [], summary)
+                submissions = [f for d in os.listdir(os.path.join(folder, "submissions"))
+                               for f in os.listdir(os.path.join(folder, "submissions", d))]
+                self.assertEqual(len(verdicts), len(submissions), "\n".join(verdicts))
+                self.assertTrue(all(re.search(r" OK( with extra time)?: ", v) for v in verdicts),
+                                "\n".join(verdicts))
+
+
+def small_package(folder, *lines, statement_text=None):
+    """A problem made of Problem B's programs and hand-written tests, with the statement given."""
+    os.makedirs(os.path.join(folder, "tests"), exist_ok=True)
+    for name in ("disjoint", "crossed", "equal", "reversed"):
+        shutil.copy(os.path.join(ROOT, "problem_b", "tests", name + ".txt"), os.path.join(folder, "tests"))
+    with open(os.path.join(folder, "statement.tex"), "w") as f:
+        f.write(statement_text if statement_text is not None else B_STATEMENT)
+    with open(os.path.join(folder, "package.txt"), "w") as f:
+        f.write("validator val_b\nchecker chk_b\ntime-limit 1\nmemory-limit 256\nsolution sol_b main\n"
+                "license public domain\n"
+                + "".join(line + "\n" for line in lines))
+    return os.path.join(folder, "package.txt")
+
+
+B_STATEMENT = r"""\problemname{Merge}
+Merge two sequences.
+\begin{sampleinput}
+2 2
+1 2
+3 4
+\end{sampleinput}
+\begin{sampleoutput}
+4
+1 2 3 4
+\end{sampleoutput}
+"""
+SAMPLE_LINES = ("statement statement.tex", "test file tests/disjoint.txt sample")
+
+
+class PerProblem(unittest.TestCase):
+    """A checkout with a scored problem, a refused one and a pass-fail one:
+    the refusal comes before any test runs, the others are exported."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory(prefix="verify-export-per-problem-")
+        base = cls.tmp.name
+        cls.scored = small_package(os.path.join(base, "scored"), "name Scored", *SAMPLE_LINES,
+                                   "group small 40", "test file tests/crossed.txt", "test file tests/equal.txt",
+                                   "group large 60 min", "test file tests/reversed.txt")
+        cls.plain = small_package(os.path.join(base, "plain"), "name Plain", *SAMPLE_LINES,
+                                  "test file tests/crossed.txt")
+        cls.refused = small_package(os.path.join(base, "refused"), "name Refused", "test file tests/crossed.txt")
+        # The validator as a solution writes nothing: its role 'accepted' is contradicted.
+        cls.contradicted = small_package(os.path.join(base, "contradicted"), "name Contradicted", *SAMPLE_LINES,
+                                         "solution val_b accepted")
+        cls.out = os.path.join(base, "out")
+        cls.done = verify("--work", os.path.join(base, "work"), "--export", "icpc", cls.out,
+                          "--package", cls.refused, "--package", cls.scored, "--package", cls.plain,
+                          "--package", cls.contradicted)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
+
+    def test_refused_first_the_others_exported_and_the_exit_code_says_so(self):
+        output = self.done.stdout
+        self.assertEqual(self.done.returncode, 1, output)
+        refusal = ("verify: Refused not exported: it names no statement (a 'statement FILE' line): "
+                   "the format needs one")
+        self.assertIn(refusal, output)
+        # Named before the first test of any problem is made.
+        self.assertLess(output.index(refusal), output.index("generating"))
+        self.assertNotIn("Problem Refused", output)
+        for short in ("scored", "plain"):
+            self.assertIn(f"verify: exported {os.path.join(self.out, short)} ", output)
+        self.assertIn("verify: Contradicted not exported: a judge would see the contradicted roles as failed "
+                      "expectations", output)
+        self.assertFalse(os.path.exists(os.path.join(self.out, "contradicted")))
+        self.assertIn("verify: 2 problems exported, 2 not exported (named above)", output)
+
+    def test_unknown_format(self):
+        done = verify("--export", "zip", "out")
+        self.assertEqual(done.returncode, 2)
+        self.assertIn("--export: unknown format 'zip' (known: icpc, the legacy version of the ICPC problem "
+                      "package format; also written icpc:legacy)", done.stdout)
+
+    def test_scored_problem_in_groups_with_their_points(self):
+        data = os.path.join(self.out, "scored", "data")
+        with open(os.path.join(self.out, "scored", "problem.yaml")) as f:
+            yaml_text = f.read()
+        self.assertIn("type: scoring\n", yaml_text)
+        self.assertIn("grading:\n  show_test_data_groups: true\n", yaml_text)
+        self.assertEqual(sorted(os.listdir(os.path.join(data, "secret"))),
+                         ["01-small", "02-large", "testdata.yaml"])
+        self.assertEqual(sorted(os.listdir(os.path.join(data, "secret", "01-small"))),
+                         ["02.ans", "02.in", "03.ans", "03.in", "testdata.yaml"])
+        with open(os.path.join(data, "secret", "02-large", "testdata.yaml")) as f:
+            self.assertEqual(f.read(), "on_reject: break\ngrader_flags: min\naccept_score: 60\nreject_score: 0\n"
+                                       "range: 0 60\n")
+        with open(os.path.join(data, "testdata.yaml")) as f:
+            self.assertEqual(f.read(), "on_reject: continue\ngrader_flags: sum ignore_sample\nrange: 0 100\n")
+        self.assertEqual(os.listdir(os.path.join(self.out, "scored", "submissions")), ["accepted"])
+
+    def test_the_same_package_exports_the_same_bytes(self):
+        again = os.path.join(self.tmp.name, "again")
+        run = verify("--work", os.path.join(self.tmp.name, "work2"), "--export", "icpc", again,
+                     "--package", self.scored)
+        self.assertEqual(run.returncode, 0, run.stdout)
+        with open(os.path.join(self.out, "scored.zip"), "rb") as a, open(os.path.join(again, "scored.zip"), "rb") as b:
+            self.assertEqual(a.read(), b.read())
+
+    @unittest.skipUnless(os.access(CONSUMER, os.X_OK), f"the format's reference checker is not installed at {CONSUMER}")
+    def test_scored_export_passes_the_reference_checker(self):
+        errors, verdicts, summary = reference_check(os.path.join(self.out, "scored"))
+        print(f"scored: {summary}", flush=True)
+        self.assertEqual(errors, [], summary)
+        self.assertEqual(len(verdicts), 1, verdicts)
+        self.assertRegex(verdicts[0], r"^AC submission sol_b.* OK")
+
+
+class Refusals(unittest.TestCase):
+    """What the format cannot carry is refused from the package and CMake's
+    description of the project alone, with the reason."""
+
+    def setUp(self):
+        tmp = tempfile.TemporaryDirectory(prefix="verify-refusals-")
+        self.addCleanup(tmp.cleanup)
+        self.dir = tmp.name
+        self.write("statement.tex", "\\problemname{Title}\n")
+        self.write("checker.cpp", '#include "vardex.h"\n#include "common.h"\nint main() { quitf(_ok, ""); }\n')
+        self.write("common.h", "#pragma once\n")
+        for name in ("validator.cpp", "solution.cpp"):
+            self.write(name, '#include <cstdio>\nint main() {}\n')
+
+    def write(self, name, text):
+        with open(os.path.join(self.dir, name), "w") as f:
+            f.write(text)
+        return os.path.join(self.dir, name)
+
+    def target(self, name, *sources, defines=()):
+        return project.Target(name, "EXECUTABLE", self.dir, tuple(os.path.join(self.dir, s) for s in sources), "",
+                              defines)
+
+    def package(self, **fields):
+        values = dict(path=os.path.join(self.dir, "package.txt"), ident="p", name="P", validator="val",
+                      checker="chk", statement=os.path.join(self.dir, "statement.tex"),
+                      solutions=[Solution("sol", "main", 5)])
+        values.update(fields)
+        return Package(**values)
+
+    def targets(self, **replaced):
+        found = {"val": self.target("val", "validator.cpp"), "chk": self.target("chk", "checker.cpp"),
+                 "sol": self.target("sol", "solution.cpp")}
+        found.update(replaced)
+        return found
+
+    def test_a_plain_problem_is_planned_with_its_files(self):
+        plan = export.plan(self.package(), self.targets())
+        self.assertEqual((plan.short_name, plan.title), ("p", "Title"))
+        self.assertEqual([os.path.basename(f) for f in plan.judge.files], ["checker.cpp", "common.h"])
+        self.assertTrue(plan.judge.uses_vardex)
+        self.assertFalse(plan.validator.uses_vardex)
+
+    def test_reasons(self):
+        points = self.write("points.cpp", '#include "vardex.h"\nint main() { quitp(1.0); }\n')
+        self.write("up.cpp", '#include "../up.h"\nint main() {}\n')
+        self.write("script.py", "print(1)\n")
+        untitled = self.write("untitled.tex", "No title.\n")
+        cases = [
+            ({"statement": ""}, {}, "it names no statement (a 'statement FILE' line): the format needs one"),
+            ({"statement": untitled}, {}, f"{untitled} has no \\problemname{{...}}, the problem's title"),
+            ({"statement": self.write("statement.md", "# Title\n")}, {},
+             "its statement statement.md is not LaTeX (.tex), the only form the legacy version takes"),
+            ({"name": "+"}, {}, "its name '+' gives no short name ([a-z0-9]+): add a 'short-name' line"),
+            ({"checker_args": ["--error", "1e-6"]}, {},
+             "the checker is given arguments (--error 1e-6), which the judge's call of an output validator "
+             "does not pass"),
+            ({"interactor": "inter"}, {},
+             "the checker chk judges what the interactor inter writes, and in this format the interactor "
+             "alone judges a run"),
+            ({}, {"chk": self.target("chk", "points.cpp")},
+             "the checker chk can end with points (points.cpp calls quitp or _pc): the legacy version scores "
+             "a test by points only with a score from every accepted run, which a verdict without points "
+             "does not write"),
+            ({}, {"sol": None}, "the solution sol is not a program the CMake project builds"),
+            ({}, {"sol": self.target("sol", "solution.cpp", defines=("MODE=2",))},
+             "the solution sol is compiled with the definitions MODE=2, which a judge's build from the sources "
+             "alone does not have"),
+            ({}, {"val": self.target("val", "up.cpp")},
+             f"{os.path.join(self.dir, 'up.cpp')} includes \"../up.h\", which is not a file beside it (a flat "
+             "folder keeps no paths)"),
+            ({}, {"sol": self.target("sol", "script.py")},
+             "the solution sol is built from script.py, which is not C++ (.cpp, .cc, .cxx)"),
+        ]
+        for fields, targets, reason in cases:
+            with self.subTest(reason):
+                with self.assertRaises(export.Refusal) as caught:
+                    export.plan(self.package(**fields), {k: v for k, v in self.targets(**targets).items() if v})
+                self.assertEqual(str(caught.exception), reason)
+
+
+class StatementCheck(unittest.TestCase):
+    """The statement is checked by every run: a fault names what differs."""
+
+    def test_samples_shown_must_be_the_sample_tests(self):
+        batch = [("test 1", {"sampleinput": b"2 2\n1 2\n3 4\n", "sampleoutput": b"4\n1 2 3 4 \n"})]
+        cases = [
+            ("exact, blanks at line ends aside", B_STATEMENT, batch, []),
+            ("another output", B_STATEMENT.replace("1 2 3 4\n\\end", "1 3 2 4\n\\end"), batch,
+             ["x.tex:10: sample 1 differs from test 1: output line 2 is '1 3 2 4' here, '1 2 3 4' in the test"]),
+            ("a sample missing", B_STATEMENT, batch * 2,
+             ["x.tex: the statement shows 1 sample (2 of sampleinput, sampleoutput), the package marks 2 tests "
+              "as sample"]),
+            ("an interaction in a batch problem", B_STATEMENT + "\\begin{sampleinteraction}\n<1\n"
+             "\\end{sampleinteraction}\n", batch,
+             ["x.tex:12: sampleinteraction in the statement of a batch problem (shows: sampleinput, sampleoutput)"]),
+            ("output before input", B_STATEMENT.replace("sampleinput", "tmp").replace("sampleoutput", "sampleinput")
+             .replace("tmp", "sampleoutput"), batch,
+             ["x.tex:3: sampleoutput where sample 1 (test 1) needs sampleinput",
+              "x.tex:8: sampleinput where sample 1 (test 1) needs sampleoutput"]),
+        ]
+        for label, text, samples, faults in cases:
+            with self.subTest(label):
+                self.assertEqual(statement.check_samples("x.tex", text, samples, False), faults)
+
+    def test_export_drops_the_sample_blocks_and_keeps_the_rest(self):
+        self.assertEqual(statement.without_samples(B_STATEMENT), "\\problemname{Merge}\nMerge two sequences.\n")
+        self.assertEqual(statement.title(B_STATEMENT), "Merge")
+
+    def test_a_run_reports_a_wrong_sample_and_a_missing_statement(self):
+        with tempfile.TemporaryDirectory(prefix="verify-statement-") as base:
+            wrong = small_package(os.path.join(base, "wrong"), "name Wrong", *SAMPLE_LINES,
+                                  statement_text=B_STATEMENT.replace("3 4\n\\end", "4 3\n\\end"))
+            missing = small_package(os.path.join(base, "missing"), "name Missing", "statement nowhere.tex",
+                                    "test file tests/crossed.txt")
+            run = verify("--work", os.path.join(base, "work"), "--package", wrong, "--package", missing)
+            self.assertEqual(run.returncode, 2, run.stdout)
+            self.assertIn(f"{os.path.join(base, 'wrong', 'statement.tex')}:6: sample 1 differs from test 1 "
+                          "(package line 9): input line 3 is '4 3' here, '3 4' in the test", run.stdout)
+            self.assertIn(f"{missing}:8: statement nowhere.tex not found", run.stdout)
+
+    def test_two_problems_with_one_short_name(self):
+        with tempfile.TemporaryDirectory(prefix="verify-short-names-") as base:
+            first = small_package(os.path.join(base, "one"), "name B-1", "test file tests/crossed.txt")
+            second = small_package(os.path.join(base, "two"), "name b 1", "test file tests/crossed.txt")
+            run = verify("--work", os.path.join(base, "work"), "--package", first, "--package", second)
+            self.assertEqual(run.returncode, 2, run.stdout)
+            self.assertIn(f"verify: {second}: short name 'b1' is also the short name of B-1 ({first}); give one "
+                          "of them another 'short-name'", run.stdout)
 
 
 if __name__ == "__main__":

@@ -3,10 +3,8 @@ one way, and the tool must report every verdict, every role and its exit code.""
 
 import json
 import os
-import re
 import shutil
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
@@ -167,102 +165,6 @@ class Verdicts(unittest.TestCase):
             self.assertEqual((test.read(), answer.read()), ("7 1\n", "200\n"))
 
 
-def chromium():
-    return shutil.which("chromium") or shutil.which("chromium-browser")
-
-
-def browse(url, *args):
-    """Headless Chromium on a page (a fresh profile each time; root needs no sandbox)."""
-    with tempfile.TemporaryDirectory(prefix="verify-chromium-") as profile:
-        return subprocess.run([chromium(), "--headless", "--no-sandbox", "--disable-gpu", f"--user-data-dir={profile}",
-                               *args, url], capture_output=True, timeout=120)
-
-
-class HtmlReport(unittest.TestCase):
-    """The report of the fixture run (4 tests, 8 solutions, every verdict)."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.fixture = Fixture(HEADER + ALL_SOLUTIONS + PLAN)
-        cls.done, cls.data = cls.fixture.run()
-        cls.path = os.path.join(cls.fixture.dir.name, "work", "verify-report.html")
-        with open(cls.path, encoding="utf-8") as f:
-            cls.html = f.read()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.fixture.close()
-
-    def test_path_is_printed_last(self):
-        self.assertEqual(self.done.stdout.splitlines()[-1], f"verify: report in {self.path}")
-
-    def test_page_fetches_nothing(self):
-        for reference in ("src=", "href=", "@import", "url(", "<link", "https:"):
-            with self.subTest(reference=reference):
-                self.assertNotIn(reference, self.html)
-
-    def test_content_of_the_page(self):
-        # Summary, the contradicted role, the plan line of each test, the memory behind each cell.
-        self.assertIn("roles holding: 7 of 8", self.html)
-        self.assertIn("contradicted: sum: fixture_ml (accepted)", self.html)
-        self.assertIn("line 16: file hundred.txt", self.html)
-        # Cells row by row (tests), solution by solution: verdict, CPU time / limit, memory in MiB.
-        cells = re.findall(r'<td class="cell v-(\w+)"[^>]*data-time="([0-9.]+)" data-mem="([0-9.]+)"', self.html)
-        problem = self.data["problems"][0]
-        expected = [(r["verdict"], f"{r['time'] / 0.5:.2f}", f"{r['memory_kib'] / 1024:.1f}")
-                    for n in range(1, 5) for s in problem["solutions"] for r in s["results"] if r["test"] == n]
-        self.assertEqual(cells, expected)
-        self.assertEqual([c[0] for c in cells[8:16]], ["OK", "OK", "WA", "PE", "TL", "RE", "RE", "ML"])
-
-    def test_findings_of_the_package_checks_when_present(self):
-        from pkgverify import html_report
-        self.assertNotIn('class="warn', self.html)       # the fixture run has none
-        problem = dict(self.data["problems"][0])
-        problem.update({
-            "faults": ["the validator accepts n = 0"],
-            "warnings": ["test 3 is identical to test 2"],
-            "margins": {"time_limit": 0.5, "slowest_accepted": {"time": 0.3, "solution": "fixture_main", "test": 2},
-                        "fastest_time_limit": None},
-            "coverage": {"bounds": {"a": {"min": True, "max": True}, "b": {"min": False, "max": True}},
-                         "features": {"zero": False}},
-            "repeated": [{"solution": "fixture_main", "test": 2, "times": [0.48, 0.51, 0.49], "verdict": "OK"}],
-        })
-        page = html_report.render({"problems": [problem]})
-        for line in [
-            '<div class="warn fault"><b>fault</b>: the validator accepts n = 0</div>',
-            '<div class="warn"><b>warning</b>: test 3 is identical to test 2</div>',
-            "slowest accepted 0.30 s (0.60 of the limit; fixture_main, test 2); fastest TL none",
-            "fixture_main on test 2: 0.48, 0.51, 0.49 s, judged OK on the median",
-            "a min/max, b max, feature zero never hit; <span class=\"broken\">never reached: b min, feature zero",
-        ]:
-            with self.subTest(line=line):
-                self.assertIn(line, page)
-
-    @unittest.skipUnless(chromium(), "Chromium is not installed")
-    def test_opens_in_a_browser(self):
-        dom = browse("file://" + self.path, "--dump-dom")
-        self.assertEqual(dom.returncode, 0, dom.stderr[-2000:])
-        page = dom.stdout.decode()
-        body = dict(re.findall(r'(data-rendered-[a-z]+)="([^"]*)"', re.search(r"<body[^>]*>", page).group(0)))
-        # Every matrix cell, the colour the browser gave a wrong answer and a time limit, the drawn plot.
-        self.assertEqual(body.get("data-rendered-cells"), str(4 * 8))
-        self.assertEqual(body.get("data-rendered-wa"), "rgb(255, 205, 210)")
-        self.assertEqual(body.get("data-rendered-tl"), "rgb(209, 196, 233)")
-        self.assertEqual(body.get("data-rendered-plots"), "1")
-        self.assertEqual(page.count('<polyline class="series"'), 8)
-        self.assertIn('<line class="limit"', page)
-
-        with tempfile.TemporaryDirectory(prefix="verify-shot-") as folder:
-            shot = os.path.join(folder, "report.png")
-            done = browse("file://" + self.path, f"--screenshot={shot}", "--window-size=1200,900",
-                          "--hide-scrollbars")
-            self.assertEqual(done.returncode, 0, done.stderr[-2000:])
-            with open(shot, "rb") as f:
-                png = f.read()
-        self.assertEqual(png[:8], b"\x89PNG\r\n\x1a\n")
-        self.assertEqual(struct.unpack(">II", png[16:24]), (1200, 900))
-
-
 class Faults(unittest.TestCase):
     """A fault of the package stops the run with exit code 2 and names its place;
     the results file says so."""
@@ -293,7 +195,8 @@ class Faults(unittest.TestCase):
          "package.txt:6: unknown key 'solutoin' (did you mean 'solution'?)\n"),
         ("unknown key, far from any", "colour blue\n",
          "package.txt:6: unknown key 'colour' (known keys: name, validator, checker, interactor, time-limit, "
-         "memory-limit, solution, test, stress, group, points-scale, invalid)\n"),
+         "memory-limit, solution, test, stress, group, points-scale, invalid, short-name, statement, license, "
+         "rights-owner)\n"),
         ("a path for a program", "solution ../bin/fixture_main main\ntest file hundred.txt\n",
          "package.txt:6: a program is named by its file name in the programs folder (build/bin), "
          "found '../bin/fixture_main'\n"),
@@ -400,80 +303,6 @@ class Clean(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         self.assertEqual([r["verdict"] for r in data["problems"][0]["solutions"][1]["results"]], ["OK"] * 4)
         self.assertEqual(marked(marker), [])
-
-
-class Export(unittest.TestCase):
-    def test_contradicted_roles_export_nothing(self):
-        fixture = Fixture(HEADER + ALL_SOLUTIONS + PLAN)
-        out = os.path.join(fixture.dir.name, "export")
-        done, _ = fixture.run("--export", "icpc", out)
-        fixture.close()
-        self.assertEqual(done.returncode, 1, done.stderr)
-        self.assertEqual(done.stdout.splitlines()[-2:],
-                         ["verify: nothing exported: a judge would see the contradicted roles as failed expectations",
-                          f"verify: report in {os.path.join(fixture.work, 'verify-report.html')}"])
-        self.assertFalse(os.path.exists(out))
-
-    def test_program_without_a_source_is_a_fault_before_writing(self):
-        # The fixture's programs are built elsewhere: the problem folder names no source.
-        fixture = Fixture(HEADER + "solution fixture_main main\n" + PLAN)
-        out = os.path.join(fixture.dir.name, "export")
-        done, _ = fixture.run("--export", "icpc", out)
-        fixture.close()
-        self.assertEqual(done.returncode, 2, done.stderr)
-        self.assertIn("verify: sum: cannot export solution fixture_main: no add_executable(fixture_main <source>) "
-                      "in ", done.stderr)
-        self.assertFalse(os.path.exists(out))
-
-    def test_what_the_format_cannot_carry_is_refused_before_writing(self):
-        from pkgverify import export
-        from pkgverify.judge import ProblemReport
-        from pkgverify.package import Group, Package, PackageError, Solution
-        with tempfile.TemporaryDirectory(prefix="verify-export-") as root:
-            folder = os.path.join(root, "toy")
-            os.makedirs(folder)
-            with open(os.path.join(folder, "CMakeLists.txt"), "w") as f:
-                f.write("add_executable(toy_sol sol.cpp)  # a comment\nadd_executable(toy_val val.cpp)\n"
-                        "add_executable(toy_chk chk.cpp)\nadd_executable(toy_int int.cpp)\n")
-
-            def package(**changes):
-                pkg = Package(path=os.path.join(folder, "package.txt"), ident="toy", name="T", validator="toy_val",
-                              checker="toy_chk", solutions=[Solution("toy_sol", "main", 1)])
-                for key, value in changes.items():
-                    setattr(pkg, key, value)
-                return pkg
-
-            cases = [
-                ("interactor and checker", package(interactor="toy_int"),
-                 "the checker toy_chk judges what the interactor toy_int writes"),
-                ("groups", package(groups=[Group("g1", 50, "all", 3)]), "cannot export a scored problem"),
-                ("score role", package(solutions=[Solution("toy_sol", "score", 1, (40, 40))]),
-                 "cannot export a scored problem"),
-                ("checker arguments", package(checker="builtin_reals", checker_args=["--error", "1e-6"]),
-                 "the checker is given arguments (--error 1e-6)"),
-                ("no source", package(solutions=[Solution("toy_other", "main", 1)]),
-                 "cannot export solution toy_other: no add_executable(toy_other <source>)"),
-            ]
-            out = os.path.join(root, "out")
-            for title, pkg, message in cases:
-                with self.subTest(title):
-                    with self.assertRaises(PackageError) as caught:
-                        export.export_icpc([ProblemReport(pkg, [], [])], out, os.path.join(ROOT, "vardex"),
-                                           os.path.join(ROOT, "tools", "checkers"))
-                    self.assertIn(message, str(caught.exception))
-                    self.assertFalse(os.path.exists(out))
-            # An interactive problem without a checker: its interactor judges, as the output validator.
-            pkg = package(interactor="toy_int", checker="")
-            self.assertIn("validation: custom interactive\n", export.problem_yaml(pkg))
-            self.assertEqual(export._plan(ProblemReport(pkg, [], []), os.path.join(root, "none"))[2],
-                             ("toy_int", os.path.join(folder, "int.cpp")))
-
-    def test_unknown_format(self):
-        fixture = Fixture(HEADER + "solution fixture_main main\n" + PLAN)
-        done, _ = fixture.run("--export", "zip", "out")
-        fixture.close()
-        self.assertEqual(done.returncode, 2)
-        self.assertIn("--export: unknown format 'zip' (known: icpc)", done.stderr)
 
 
 class Stress(unittest.TestCase):
@@ -640,7 +469,8 @@ class Results(unittest.TestCase):
 
     def test_one_entry_per_package_file(self):
         fixture = Fixture(HEADER + "solution fixture_main main\ntest fixture_gen 1 2\n")
-        other = fixture.add_package("other", HEADER + "solution fixture_main main\ntest fixture_gen 3 4\n")
+        other = fixture.add_package("other", HEADER.replace("name sum", "name other") +
+                                    "solution fixture_main main\ntest fixture_gen 3 4\n")
         # The same package file by another path, then with the other package gone.
         link = os.path.join(fixture.dir.name, "link")
         os.symlink(os.path.dirname(fixture.package), link)

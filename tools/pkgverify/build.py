@@ -199,6 +199,12 @@ def build(root: str, build_dir: str, programs: list, log_path: str, known: dict,
     return after
 
 
+def describe(root: str, build_dir: str, log_path: str) -> dict[str, project.Target] | None:
+    """The project's targets as CMake describes them, without building: the
+    build folder is configured first when it holds no description yet."""
+    return configure(root, build_dir, log_path)
+
+
 def _fail(log, log_path, step):
     log.flush()
     with open(log_path, "rb") as f:

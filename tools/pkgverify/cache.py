@@ -37,7 +37,8 @@ def _stamp(path: str) -> Optional[list]:
 
 
 # The tool's modules that decide a result (how a program is run and judged).
-DECIDING = ("cache.py", "checks.py", "icpc.py", "interact.py", "judge.py", "repeats.py", "runner.py", "scores.py")
+DECIDING = ("cache.py", "checks.py", "icpc.py", "interact.py", "judge.py", "repeats.py", "runner.py", "scores.py",
+            "statement.py")
 
 
 def tool_digest(tool_folder: str, runner: str) -> str:

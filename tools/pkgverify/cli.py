@@ -11,11 +11,10 @@ import sys
 import time
 import traceback
 
-from . import build, cache, html_report, icpc, newproblem, processes, results, runner, subset
-from .export import export_icpc
+from . import build, cache, export, html_report, icpc, newproblem, processes, results, runner, subset
 from . import report as reports
-from .judge import Judge
-from .package import PackageError, ROLE_RULES, error_text, parse as parse_package, unknown_programs
+from .judge import Judge, ProblemReport
+from .package import PackageError, ROLE_RULES, error_text, parse as parse_package, short_name_errors, unknown_programs
 from .processes import Interrupted
 from .stress import stress
 
@@ -58,8 +57,11 @@ interruption (SIGINT, SIGTERM) or an unexpected error. The results file
 in verify-report.html beside it (one offline page: open it in a browser).
 
 --export icpc OUT_DIR writes each problem in the ICPC problem package format
-after a check in which every role holds; --package OUT_DIR/<problem> (or its
-zip) checks such a problem, built from its sources, with the same roles."""
+(its legacy version) after a check in which every role of that problem holds;
+a problem the format cannot carry is named with the reason before any test
+runs, and the others are checked and exported (exit code 1 when some problem
+was not exported). --package OUT_DIR/<short name> (or its zip) checks such a
+problem, built from its sources, with the same roles."""
 
 
 def parse(argv):
@@ -76,8 +78,9 @@ def parse(argv):
                         "repository's problems (repeatable); also a problem in the ICPC problem package format "
                         "(its folder or zip), as --export writes it")
     p.add_argument("--export", nargs=2, metavar=("FORMAT", "OUT_DIR"),
-                   help="after a check in which every role holds, write each problem in FORMAT (icpc: "
-                        "the ICPC problem package format) to OUT_DIR/<problem>/ and OUT_DIR/<problem>.zip")
+                   help="write each problem whose roles hold in FORMAT (icpc, or icpc:legacy: the legacy "
+                        "version of the ICPC problem package format) to OUT_DIR/<short name>/ and "
+                        "OUT_DIR/<short name>.zip")
     p.add_argument("--bin", metavar="DIR", help="folder of the programs (default <build folder>/bin)")
     p.add_argument("--work", metavar="DIR",
                    help="folder for tests, outputs and verify-results.json (default build)")
@@ -103,8 +106,11 @@ def parse(argv):
         p.error("-j needs a positive number")
     if args.seeds < 0:
         p.error("--seeds needs a number >= 0 (0: until interrupted)")
-    if args.export and args.export[0] != "icpc":
-        p.error(f"--export: unknown format '{args.export[0]}' (known: icpc)")
+    if args.export:
+        try:
+            export.parse_format(args.export[0])
+        except ValueError as e:
+            p.error(f"--export: {e}")
     if args.export and args.stress:
         p.error("--export and --stress do not go together")
     return args
@@ -149,7 +155,10 @@ def select_packages(args, work):
                                    f"{', '.join(r[0].name or r[0].ident for r in read)})")
             chosen += match
         read = chosen
-    return [pkg for pkg, _ in read], [e for _, errors in read for e in errors]
+    errors = [e for _, found in read for e in found]
+    # Two problems with one short name would overwrite each other's export.
+    errors += short_name_errors([pkg for pkg, _ in read if not pkg.convention])
+    return [pkg for pkg, _ in read], errors
 
 
 def program_errors(packages, known, where):
@@ -167,7 +176,8 @@ def _bin_programs(bin_dir):
 def prepare(args, packages, errors, build_dir, bin_dir, work):
     """Checks the program names against the project (configured, not built)
     or the programs folder (--no-build), reports every error of the package
-    files at once, then builds what the packages use."""
+    files at once, then builds what the packages use. Returns the project's
+    targets (None with --no-build)."""
     own = [p for p in packages if not p.convention]   # an imported problem is built from its own sources
     if args.no_build:
         errors = errors + program_errors(own, _bin_programs(bin_dir), f"in {bin_dir}")
@@ -183,9 +193,10 @@ def prepare(args, packages, errors, build_dir, bin_dir, work):
             missing = program_errors(own, build.executables(known), "among the project's targets")
         if errors or missing:
             raise PackageError(error_text(sorted(errors + missing, key=_file_and_line)))
-        build.build(ROOT, build_dir, [name for p in own for name in p.programs()], log_path, known, {work})
+        return build.build(ROOT, build_dir, [name for p in own for name in p.programs()], log_path, known, {work})
     if errors:
         raise PackageError(error_text(sorted(errors, key=_file_and_line)))
+    return None
 
 
 def _file_and_line(error):
@@ -260,7 +271,19 @@ def main(argv=None):
         if args.stress:
             args.problems = [args.stress[0]]
         packages, errors = select_packages(args, work)
-        prepare(args, packages, errors, build_dir, bin_dir, work)
+        targets = prepare(args, packages, errors, build_dir, bin_dir, work)
+        if args.export:
+            if targets is None:
+                targets = build.describe(ROOT, build_dir, os.path.join(build_dir, "verify-build.log"))
+            # Decided before any test runs: refused problems are named now and not checked.
+            args.plans, refused = export.plan_all(packages, targets)
+            for pkg, reason in refused:
+                print(f"verify: {pkg.name} not exported: {reason}", flush=True)
+            args.refused = len(refused)
+            packages = [plan.pkg for plan in args.plans]
+            if not packages:
+                print("verify: nothing to export", flush=True)
+                return 1
         runner_path = os.path.abspath(args.runner or os.path.join(build_dir, "bin", "vrun"))
         runner.use(runner_path)
         os.makedirs(work, exist_ok=True)
@@ -311,10 +334,47 @@ def _write_or_say(session, exit_code, end, reason):
         print(f"verify: the results could not be written to {session.work}", file=sys.stderr)
 
 
+class _Exporting:
+    """--export: each problem is written once its own check is clean."""
+
+    def __init__(self, args: argparse.Namespace) -> None:
+        self.out = os.path.abspath(args.export[1])
+        self.plans = {id(plan.pkg): plan for plan in args.plans}
+        self.header = export.single_header(os.path.join(ROOT, "vardex"))
+        self.exported, self.missing = 0, args.refused
+
+    def problem(self, result: ProblemReport) -> None:
+        pkg = result.package
+        if result.subset:
+            reason = "--tests and --solutions check a part of the problem"
+        elif result.checks.faults:
+            reason = "the package has faults"
+        elif not all(s.holds() for s in result.solutions):
+            reason = "a judge would see the contradicted roles as failed expectations"
+        else:
+            os.makedirs(self.out, exist_ok=True)
+            try:
+                folder, zip_path = export.export_problem(self.plans[id(pkg)], result, self.out, self.header)
+            except export.Refusal as e:
+                reason = str(e)
+            else:
+                self.exported += 1
+                print(f"verify: exported {folder} ({zip_path})", flush=True)
+                return
+        self.missing += 1
+        print(f"verify: {pkg.name} not exported: {reason}", flush=True)
+
+    def summary(self) -> None:
+        if self.missing:
+            print(f"verify: {self.exported} problem{'s' if self.exported != 1 else ''} exported, "
+                  f"{self.missing} not exported (named above)", flush=True)
+
+
 def check(packages, bin_dir, session, args, start, runner_path):
     contradicted = []
     done = []
     faults = []
+    exporting = _Exporting(args) if args.export else None
     chosen = [(subset.tests(args.tests, pkg), subset.solutions(args.solutions, pkg)) for pkg in packages]
     tool = cache.tool_digest(os.path.dirname(os.path.abspath(__file__)), runner_path)
     for pkg, (tests, solutions) in zip(packages, chosen):
@@ -331,9 +391,13 @@ def check(packages, bin_dir, session, args, start, runner_path):
         contradicted += [f"{pkg.name}: {s.solution.name} ({reports.role_text(s.solution)})"
                          for s in result.solutions if s.holds() is False]
         faults += [f"{pkg.name}: {f}" for f in result.checks.faults]
-    exit_code = 2 if faults else 1 if contradicted else 0
+        if exporting:
+            exporting.problem(result)
+    exit_code = 2 if faults else 1 if contradicted or (exporting and exporting.missing) else 0
     reason = "; ".join(([f"{len(faults)} fault(s) of the package: " + "; ".join(faults)] if faults else [])
-                       + ([f"roles contradicted: {'; '.join(contradicted)}"] if contradicted else [])) \
+                       + ([f"roles contradicted: {'; '.join(contradicted)}"] if contradicted else [])
+                       + ([f"{exporting.missing} problem(s) not exported"] if exporting and exporting.missing
+                          else [])) \
         or "every role holds"
     _quiet_signals()
     json_path = session.write(exit_code, "fault" if faults else "contradicted" if contradicted else "success", reason)
@@ -344,16 +408,8 @@ def check(packages, bin_dir, session, args, start, runner_path):
         print(f"verify: roles contradicted: {'; '.join(contradicted)} ({elapsed:.1f} s; {json_path})")
     elif not faults:
         print(f"verify: every role holds ({elapsed:.1f} s; results in {json_path})")
-    if args.export and faults:
-        print("verify: nothing exported: the package has faults")
-    elif args.export and contradicted:
-        print("verify: nothing exported: a judge would see the contradicted roles as failed expectations")
-    elif args.export and (args.tests or args.solutions):
-        print("verify: nothing exported: --tests and --solutions check a part of the problems")
-    elif args.export:
-        for folder, zip_path in export_icpc(done, os.path.abspath(args.export[1]), os.path.join(ROOT, "vardex"),
-                                           os.path.join(ROOT, "tools", "checkers")):
-            print(f"verify: exported {folder} ({zip_path})")
+    if exporting:
+        exporting.summary()
     if session.report:
         print(f"verify: report in {session.report}")
     return exit_code

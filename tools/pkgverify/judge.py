@@ -13,7 +13,7 @@ from concurrent.futures import ThreadPoolExecutor, as_completed
 from dataclasses import asdict, dataclass, field
 from typing import Any, Callable, Optional
 
-from . import cache, checks, icpc, interact, processes, repeats, runner, scores
+from . import cache, checks, icpc, interact, processes, repeats, results, runner, scores, statement
 from .package import FAILING, Package, PackageError, PlanLine, role_allows, role_holds
 from .runner import OUTPUT_LIMIT
 
@@ -101,6 +101,7 @@ class ProblemReport:
     solutions: list = field(default_factory=list)   # SolutionReport, in package order
     complete: bool = False    # every step done (else the run stopped on the way)
     checks: Any = None        # checks.Findings: faults, warnings, coverage, margins
+    interactions: dict = field(default_factory=dict)  # test number -> sample interaction (interactive problems)
     subset: Optional[dict] = None   # {"tests": [numbers], "solutions": [names]} of a partial run
 
     def tests_by_number(self) -> dict:
@@ -209,6 +210,8 @@ class Judge:
             checks.validator_refusals(self, tests, findings)
             checks.coverage(tests, findings)
         self.make_answers(tests)
+        if self.whole:
+            findings.faults += self.check_statement(tests)
         self.judge_all(tests)
         solutions = self.report.solutions
         for s in solutions:
@@ -227,7 +230,7 @@ class Judge:
         if not self.whole or self.chosen_solutions is not None:
             return
         names = {os.path.basename(t.path) for t in self.plan_tests()}
-        kept = names | {"refused"} | {s.name for s in self.pkg.solutions}
+        kept = names | {"refused", "statement"} | {s.name for s in self.pkg.solutions}
         for entry in os.listdir(self.dir):
             path = os.path.join(self.dir, entry)
             if os.path.isdir(path) and not os.path.islink(path):
@@ -389,6 +392,24 @@ class Judge:
         faults = [fault for fault, _ in done if fault]
         if faults:
             raise PackageError(faults[0])
+
+    def check_statement(self, tests: list[Test]) -> list[str]:
+        """The faults of the statement (statement.py), kept with a key of the
+        problem folder's files, the samples and the programs that show them."""
+        if not self.pkg.statement:
+            return []
+        samples = [(t.number, t.digest, t.answer_digest) for t in tests if t.plan.sample]
+        programs = [self.program_digest(p) for p in (self.pkg.main.name, self.pkg.interactor) if p]
+        key = self.key("statement", sources=results.sources_hash(os.path.dirname(self.pkg.path)),
+                       statement=self.pkg.statement, samples=samples, programs=programs,
+                       renderer=shutil.which("lualatex") or "")
+        record = self.cache.get(key)
+        if record is None:
+            faults, interactions = statement.check(self.pkg, tests, self.program, os.path.join(self.dir, "statement"))
+            record = {"faults": faults, "interactions": {str(n): b.decode("latin-1") for n, b in interactions.items()}}
+            self.cache.put(key, record)
+        self.report.interactions = {int(n): text.encode("latin-1") for n, text in record["interactions"].items()}
+        return list(record["faults"])
 
     # Step 4: every solution on every test, judged by the checker; runs near
     # the limit are repeated (repeats.py).

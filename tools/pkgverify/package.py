@@ -4,6 +4,8 @@ collected with its file and line, so that one run names them all."""
 
 from __future__ import annotations
 
+from __future__ import annotations
+
 import difflib
 import math
 import os
@@ -27,9 +29,10 @@ GROUP_RULES = ("all", "min")
 
 # The first word of each package-file line.
 KEYS = ("name", "validator", "checker", "interactor", "time-limit", "memory-limit", "solution", "test", "stress",
-        "group", "points-scale", "invalid")
+        "group", "points-scale", "invalid", "short-name", "statement", "license", "rights-owner")
 # Keys that may appear once in a package file.
-UNIQUE_KEYS = ("name", "validator", "checker", "interactor", "time-limit", "memory-limit", "stress", "points-scale")
+UNIQUE_KEYS = ("name", "validator", "checker", "interactor", "time-limit", "memory-limit", "stress", "points-scale",
+               "short-name", "statement", "license", "rights-owner")
 
 # Sane bounds of the package file's numbers.
 TIME_LIMIT = (0.01, 60.0)        # seconds
@@ -37,6 +40,11 @@ MEMORY_LIMIT = (1, 65536)        # MiB
 MAX_POINTS = 1e6                 # points of a group, points-scale
 MAX_RANGE = 10000                # values of one {lo..hi} range
 MAX_FILE_BYTES = 1 << 20         # a package file is text of at most this size
+
+# A problem's short name in exports: folder and zip names, and what judges call it.
+SHORT_NAME = re.compile(r"[a-z0-9]+")
+# The licenses a problem can be published under, as exports declare them.
+LICENSES = ("unknown", "public domain", "cc0", "cc by", "cc by-sa", "educational", "permission")
 
 ROLE_RULES = """\
 Roles (a solution's results over all tests of its problem):
@@ -115,6 +123,12 @@ class Package:
     plan: list = field(default_factory=list)
     stress: str = ""        # generator template with {seed} and {lo..hi} ranges
     stress_line: int = 0
+    short_name: str = ""    # [a-z0-9]+; "" derives it from the name (see short_name_of)
+    short_name_line: int = 0
+    statement: str = ""     # absolute path of the statement file; "" when the package names none
+    statement_line: int = 0
+    license: str = "unknown"
+    rights_owner: str = ""
     convention: str = ""    # "icpc": validator and checker follow that format's convention
     bin_dir: str = ""       # folder of the programs when not the tool's --bin
     lines: dict = field(default_factory=dict)          # key of a one-time line -> its line number
@@ -319,6 +333,19 @@ def _read_line(pkg: Package, key: str, rest: str, number: int, folder: str) -> N
         group = pkg.groups[-1].name if pkg.groups else ""
         lines = [_plan_line(number, t, folder, group) for t in texts]
         (pkg.plan if key == "test" else pkg.invalid).extend(lines)
+    elif key == "short-name":
+        if not SHORT_NAME.fullmatch(rest):
+            raise _LineError(f"a short name is lower-case letters and digits ([a-z0-9]+), found '{rest}'")
+        pkg.short_name, pkg.short_name_line = rest, number
+    elif key == "statement":
+        pkg.statement, pkg.statement_line = _inside(folder, rest), number
+    elif key == "license":
+        if rest not in LICENSES:
+            raise _LineError(f"unknown license '{rest}'" + (_suggestion(rest, LICENSES)
+                                                             or f" (known: {', '.join(LICENSES)})"))
+        pkg.license = rest
+    elif key == "rights-owner":
+        pkg.rights_owner = rest
     elif key == "stress":
         problem = range_error(rest)
         if problem:
@@ -415,6 +442,44 @@ def _plan_line(number: int, text: str, folder: str, group: str = "") -> PlanLine
             raise _LineError(f"no file {words[1]} in {folder}{_suggestion(os.path.basename(path), names)}")
         return PlanLine(number, text, file=path, sample=len(words) == 3, group=group)
     return PlanLine(number, text, generator=_program_name(words[0]), args=words[1:], group=group)
+
+
+def _inside(folder: str, name: str) -> str:
+    """A file named by the package: a path relative to the problem folder that stays inside it."""
+    path = os.path.normpath(os.path.join(folder, name))
+    if os.path.isabs(name) or not path.startswith(folder + os.sep):
+        raise _LineError(f"'{name}' is outside the problem folder")
+    return path
+
+
+def short_name_of(pkg: Package) -> str:
+    """The package's short-name, or one made from its name: lower-case letters
+    and digits only ('' when the name has none)."""
+    return pkg.short_name or re.sub(r"[^a-z0-9]", "", pkg.name.lower())
+
+
+def short_name_errors(packages: list[Package]) -> list[str]:
+    """Two problems with the same short name would overwrite each other's export."""
+    seen: dict[str, Package] = {}
+    errors = []
+    for pkg in packages:
+        short = short_name_of(pkg)
+        if short and short in seen:
+            first = seen[short]
+            errors.append(f"{_short_name_place(pkg)}: short name '{short}' is also the short name of "
+                          f"{first.name} ({_short_name_place(first)}); give one of them another 'short-name'")
+        seen.setdefault(short, pkg)
+    return errors
+
+
+def check_short_names(packages: list[Package]) -> None:
+    errors = short_name_errors(packages)
+    if errors:
+        raise PackageError(error_text(errors))
+
+
+def _short_name_place(pkg: Package) -> str:
+    return f"{pkg.path}:{pkg.short_name_line}" if pkg.short_name_line else pkg.path
 
 
 def _program_name(name: str) -> str:

@@ -21,6 +21,7 @@ class Target:
     folder: str               # absolute source folder of the CMakeLists.txt that defines it
     sources: tuple[str, ...]  # absolute paths of the sources it compiles, in CMake's order
     artifact: str             # absolute path of the file it builds ("" when none)
+    defines: tuple[str, ...] = ()  # preprocessor definitions its sources are compiled with ("NAME=value")
 
 
 def _query_file(build_dir: str) -> str:
@@ -69,5 +70,7 @@ def read(build_dir: str) -> dict[str, Target] | None:
         artifacts = data.get("artifacts", [])
         artifact = os.path.normpath(os.path.join(build_root, artifacts[0]["path"])) if artifacts else ""
         folder = os.path.normpath(os.path.join(source_root, data.get("paths", {}).get("source", ".")))
-        targets[data["name"]] = Target(data["name"], data["type"], folder, sources, artifact)
+        defines = tuple(dict.fromkeys(d["define"] for group in data.get("compileGroups", [])
+                                      for d in group.get("defines", [])))
+        targets[data["name"]] = Target(data["name"], data["type"], folder, sources, artifact, defines)
     return targets
