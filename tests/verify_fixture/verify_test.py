@@ -643,6 +643,24 @@ test zz_gen 1 2
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         self.assertRegex(done.stdout, r"\n  sol_d +main +7 +0 +0 +0 +0 +0 ")
         self.assertNotIn("FAULT", done.stdout)
+        # Later runs build what an edit concerns, as the compiler's dependency files tell.
+        problem = os.path.join(self.root, "problem_d")
+        edits = [
+            ("nothing", None, "the 5 targets are up to date"),
+            ("the main solution", os.path.join(problem, "sol.cpp"), "building 1 target "),
+            ("the framework", os.path.join(self.root, "vardex", "vardex.h"), "building 3 targets "),   # not sol_d
+            ("the package file", os.path.join(problem, "package.txt"), "the 5 targets are up to date"),
+            ("the CMakeLists.txt", os.path.join(problem, "CMakeLists.txt"), "building 5 targets "),
+        ]
+        for title, path, said in edits:
+            with self.subTest(edit=title):
+                if path:
+                    os.utime(path)
+                again = self.verify("D")
+                self.assertEqual(again.returncode, 0, again.stdout + again.stderr)
+                self.assertIn(said, again.stderr)
+                # Rebuilt programs are the same bytes: every result is reused.
+                self.assertIn("7 of 7 results reused from earlier runs", again.stdout)
         again = self.verify("new", "d")
         self.assertEqual(again.returncode, 2)
         self.assertEqual(again.stderr, f"verify new: {os.path.join(self.root, 'problem_d')} exists already\n")

@@ -6,18 +6,16 @@ line."""
 
 from __future__ import annotations
 
-import hashlib
-import json
 import os
 import re
 import subprocess
 import sys
+from typing import Any, NoReturn
 
-from . import processes, project
+from . import buildstamp, processes, project
 from .package import PackageError
 
 RUNNER_TARGET = "vrun"
-STAMP = "verify-build-stamp.json"     # in the build folder: what ./verify built last, from which sources
 
 # "file.cpp:12:5: error: ..." (compilers), "CMake Error at CMakeLists.txt:3 (...)".
 _COMPILER_ERROR = re.compile(r"^(?P<file>[^\s:][^:]*):(?P<line>\d+):(?:\d+:)?\s*(?:fatal )?error\b")
@@ -103,8 +101,9 @@ def configure(root: str, build_dir: str, log_path: str, again: bool = False) -> 
             if _step(command, log) != 0:
                 _fail(log, log_path, "cmake -S . -B " + build_dir)
             known = project.read(build_dir)
-            if known is None:
-                _fail(log, log_path, "the build folder holds no description of the project (CMake file API)")
+    if known is None:
+        with open(log_path, "ab") as log:
+            _fail(log, log_path, "the build folder holds no description of the project (CMake file API)")
     return known
 
 
@@ -112,90 +111,32 @@ def executables(targets: dict) -> set:
     return {name for name, target in targets.items() if target.kind == "EXECUTABLE"}
 
 
-def _files(folder: str, skipped: set, found: list) -> None:
-    """(path, size, modification time) of every file under folder, leaving out
-    the folders in skipped, .git and other build folders."""
-    try:
-        entries = list(os.scandir(folder))
-    except OSError:
-        return
-    for entry in entries:
-        try:
-            if entry.is_dir(follow_symlinks=False):
-                if entry.name in (".git", "__pycache__") or entry.path in skipped or \
-                        os.path.exists(os.path.join(entry.path, "CMakeCache.txt")):
-                    continue
-                _files(entry.path, skipped, found)
-            else:
-                st = entry.stat(follow_symlinks=False)
-                found.append((entry.path, st.st_size, st.st_mtime_ns))
-        except OSError:
-            continue
-
-
-def _stat(path: str) -> list:
-    try:
-        st = os.stat(path)
-        return [st.st_size, st.st_mtime_ns]
-    except OSError:
-        return []
-
-
-def sources_state(root: str, build_dir: str, skipped: set, targets: list) -> dict:
-    """What decides a build: the names, sizes and modification times of the
-    files of the source tree (the build folder, .git and work folders left
-    out), the build folder's CMake cache, and the wanted targets' sources."""
-    found: list = []
-    _files(root, {os.path.abspath(p) for p in skipped | {build_dir}}, found)
-    extra = [(p, *_stat(p)) for t in targets for p in t.sources if not p.startswith(root + os.sep)]
-    digest = hashlib.sha256(repr(sorted(found + extra)).encode()).hexdigest()
-    return {"tree": digest, "cache": _stat(os.path.join(build_dir, "CMakeCache.txt"))}
-
-
-def _stamp_path(build_dir: str) -> str:
-    return os.path.join(build_dir, STAMP)
-
-
-def up_to_date(build_dir: str, wanted: list, state: dict, known: dict) -> bool:
-    """Whether the last build (recorded by ./verify) made every wanted target
-    from the same sources, and each built file is still the one it made."""
-    try:
-        with open(_stamp_path(build_dir), encoding="utf-8") as f:
-            stamp = json.load(f)
-        built = stamp["artifacts"]
-        return stamp["state"] == state and all(
-            t in built and known[t].artifact and built[t] == _stat(known[t].artifact) for t in wanted)
-    except (OSError, ValueError, KeyError, TypeError):
-        return False
-
-
 def build(root: str, build_dir: str, programs: list, log_path: str, known: dict, skipped: set = set()) -> dict:
     """Builds the runner and the targets named in programs (those among the
-    known targets) in one step, unless nothing that decides them changed
-    since ./verify built them last (skipped: folders of the source tree that
-    hold no source, such as the work folder). Returns the project's targets
-    as CMake describes them after it (a build step configures again by itself
-    when a CMakeLists.txt changed)."""
+    known targets) in one step; only those that a change since ./verify built
+    them last concerns (buildstamp.py; skipped: folders of the source tree
+    that hold no source, such as the work folder). Returns the project's
+    targets as CMake describes them after it (a build step configures again
+    by itself when a CMakeLists.txt changed)."""
     wanted = [RUNNER_TARGET] + [p for p in programs if p in known and p != RUNNER_TARGET]
-    state = sources_state(root, build_dir, skipped, [known[t] for t in wanted])
-    if up_to_date(build_dir, wanted, state, known):
-        print(f"the {len(wanted)} targets are up to date (no source changed since they were built)",
+    files = buildstamp.snapshot(root, build_dir, skipped)
+    chosen = buildstamp.stale(buildstamp.load(build_dir), files, wanted, known)
+    after = known
+    if not chosen:
+        print(f"the {len(wanted)} targets are up to date (no source of theirs changed since they were built)",
               file=sys.stderr, flush=True)
-        return known
-    with open(log_path, "ab") as log:
-        print(f"building {len(wanted)} targets (log in {log_path})", file=sys.stderr, flush=True)
-        progress = Progress(len(wanted))
-        code = _step(["cmake", "--build", build_dir, "-j2", "--target", *wanted], log, progress.line)
-        progress.end()
-        if code != 0:
-            _fail(log, log_path, "cmake --build")
-    after = project.read(build_dir) or known
-    built = {t: _stat(after[t].artifact) for t in wanted if t in after and after[t].artifact}
-    try:
-        with open(_stamp_path(build_dir), "w", encoding="utf-8") as f:
-            json.dump({"state": state, "artifacts": built}, f)
-    except OSError:
-        pass
+    else:
+        with open(log_path, "ab") as log:
+            print(f"building {len(chosen)} target{'s' if len(chosen) > 1 else ''} (log in {log_path})",
+                  file=sys.stderr, flush=True)
+            progress = Progress(len(chosen))
+            code = _step(["cmake", "--build", build_dir, "-j2", "--target", *chosen], log, progress.line)
+            progress.end()
+            if code != 0:
+                _fail(log, log_path, "cmake --build")
+        after = project.read(build_dir) or known
+    buildstamp.save(build_dir, files, {t: buildstamp.stat(after[t].artifact) for t in wanted
+                                       if t in after and after[t].artifact})
     return after
 
 
@@ -205,7 +146,7 @@ def describe(root: str, build_dir: str, log_path: str) -> dict[str, project.Targ
     return configure(root, build_dir, log_path)
 
 
-def _fail(log, log_path, step):
+def _fail(log: Any, log_path: str, step: str) -> NoReturn:
     log.flush()
     with open(log_path, "rb") as f:
         text = f.read().decode("utf-8", "replace")

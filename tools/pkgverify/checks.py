@@ -106,7 +106,8 @@ def validator_refusals(judge: Any, tests: list, findings: Findings) -> None:
             judge.generate_to(plan, path, f"{judge.pkg.ident}: {where}")
         cases.append((path, plan.group, where))
     by_size = sorted(tests, key=lambda t: (os.path.getsize(t.path), t.number))
-    smallest, seen = [], set()   # the two smallest tests of different contents
+    smallest: list = []          # the two smallest tests of different contents
+    seen: set = set()
     for t in by_size:
         if len(smallest) == 2:
             break
@@ -229,13 +230,13 @@ def margins(judge: Any, solutions: list, findings: Findings) -> None:
                     findings.warnings.append(f"{report.solution.name} ({role}) uses {time:.2f} s on test {number}, "
                                              f"more than half the time limit {limit:g} s")
         if role == "time-limit":
-            runs = [(o.time, n, o) for n, o in report.outcomes.items() if o.verdict == "TL"]
-            if runs:
-                time, number, outcome = min(runs, key=lambda r: r[:2])
+            limited = [(o.time, n, o) for n, o in report.outcomes.items() if o.verdict == "TL"]
+            if limited:
+                time, number, outcome = min(limited, key=lambda r: r[:2])
                 if fastest_tl is None or time < fastest_tl[0]:
                     fastest_tl = (time, report.solution.name, number, outcome.stopped)
-                if all(o.stopped not in ("cpu", "wall", "idle") for _, _, o in runs):
-                    longest = max(t for t, _, _ in runs)
+                if all(o.stopped not in ("cpu", "wall", "idle") for _, _, o in limited):
+                    longest = max(t for t, _, _ in limited)
                     findings.warnings.append(
                         f"{report.solution.name} (time-limit) would pass every TL test at {TL_STRETCH:g}x the time "
                         f"limit (its slowest is {longest:.2f} s against {limit:g} s)")

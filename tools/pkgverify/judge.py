@@ -178,6 +178,12 @@ class Judge:
             raise PackageError(f"{self.pkg.ident}: program {name} not found in {self.bin_dir}")
         return path
 
+    def main_name(self) -> str:
+        main = self.pkg.main
+        if main is None:
+            raise PackageError(f"{self.pkg.path}: no solution with the role main")
+        return main.name
+
     def program_digest(self, name: str) -> str:
         return self.cache.digest(self.program(name))
 
@@ -360,7 +366,7 @@ class Judge:
                 shutil.copyfile(t.plan.answer, t.answer)
                 t.answer_digest = self.cache.digest(t.answer)
             return
-        main_name = self.pkg.main.name
+        main_name = self.main_name()
         main = self.program(main_name)
         parts = {"main": self.program_digest(main_name), "limits": asdict(self.limits)}
         if self.pkg.interactor:
@@ -399,7 +405,7 @@ class Judge:
         if not self.pkg.statement:
             return []
         samples = [(t.number, t.digest, t.answer_digest) for t in tests if t.plan.sample]
-        programs = [self.program_digest(p) for p in (self.pkg.main.name, self.pkg.interactor) if p]
+        programs = [self.program_digest(p) for p in (self.main_name(), self.pkg.interactor) if p]
         key = self.key("statement", sources=results.sources_hash(os.path.dirname(self.pkg.path)),
                        statement=self.pkg.statement, samples=samples, programs=programs,
                        renderer=shutil.which("lualatex") or "")

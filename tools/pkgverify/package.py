@@ -559,8 +559,10 @@ def role_holds(role: str, counts: dict, score: Optional[float] = None, expected:
     """Whether verdict counts {verdict: n} agree with a declared role; for the
     role "score", whether the score lies in the expected (lo, hi)."""
     if role == "score":
+        if expected is None or score is None:
+            return False
         lo, hi = expected
-        return score is not None and lo - 1e-9 <= score <= hi + 1e-9
+        return lo - 1e-9 <= score <= hi + 1e-9
     failed = sum(counts.get(v, 0) for v in FAILING)
     if role in ("main", "accepted"):
         return failed == 0

@@ -39,11 +39,22 @@ def holds_text(holds):
     return "-" if holds is None else "yes" if holds else "NO"
 
 
+def number_ranges(numbers):
+    """'1..3, 7' for [1, 2, 3, 7]."""
+    spans = []
+    for n in sorted(numbers):
+        if spans and spans[-1][1] == n - 1:
+            spans[-1][1] = n
+        else:
+            spans.append([n, n])
+    return ", ".join(f"{lo}" if lo == hi else f"{lo}..{hi}" for lo, hi in spans)
+
+
 def subset_text(subset):
     tests, solutions = subset.get("tests"), subset.get("solutions")
     parts = []
     if tests is not None:
-        parts.append(f"test{'s' if len(tests) > 1 else ''} {', '.join(map(str, tests))}")
+        parts.append(f"test{'s' if len(tests) > 1 else ''} {number_ranges(tests)}")
     if solutions is not None:
         parts.append(", ".join(solutions))
     return " and ".join(parts)
