@@ -15,10 +15,13 @@ static int generate(int argc, char** argv) {
     return 0;
 }
 
-// Not reproducible: the second number comes from the process id.
+// Not reproducible: the second number comes from the process id as /proc
+// numbers it (getpid() inside the runner's PID namespace is the same for every run).
 static int generateFromPid(int argc, char** argv) {
     if (argc != 2) return 3;
-    std::printf("%s %d\n", argv[1], static_cast<int>(getpid() % 100));
+    char self[32] = {0};
+    const long pid = readlink("/proc/self", self, sizeof self - 1) > 0 ? std::atol(self) : getpid();
+    std::printf("%s %ld\n", argv[1], pid % 100);
     return 0;
 }
 

@@ -6,12 +6,25 @@
 //   fork-spin        forks a child that spins forever and waits for it
 //   close-output     writes "early\n", closes standard output, works 0.2 s, exits 0
 //   flood            writes to standard output without end
+//   flood-past-xfsz  as flood, ignoring SIGXFSZ; exits 0 at the first failed write
+//   write BYTES      writes BYTES bytes to standard output, exits 0
+//   stderr MIB       writes MIB MiB to standard error, then "done\n" to standard output, exits 0
+//   recurse MIB      recurses through about MIB MiB of stack, exits 0
+//   children N MIB   forks N children that each touch MIB MiB and hold it 1 s; waits for them
+//   fork-share MIB   touches MIB MiB, forks a child that holds the shared pages 0.5 s; waits for it
+//   double-fork-spin forks a child that leaves the session and forks a spinning grandchild,
+//                    then exits; the probe waits for that child and sleeps for ever
+//   fork-sleep       forks a child; both sleep for ever
+//   signal-parent    sends SIGTERM, SIGINT and SIGHUP to its parent, then exits 0
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <thread>
+
+#include <csignal>
+#include <string>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +47,28 @@ double cpu_seconds() {
 void spin(double seconds) {
     volatile unsigned long long n = 0;
     while (cpu_seconds() < seconds) n = n + 1;
+}
+
+char* touch(std::size_t mib) {
+    const std::size_t size = mib << 20;
+    char* block = static_cast<char*>(std::malloc(size));
+    if (!block) std::exit(4);
+    std::memset(block, 1, size);
+    kept = block;
+    return block;
+}
+
+// Each frame holds 64 KiB of stack, every page of it touched.
+unsigned recurse(std::size_t frames) {
+    volatile char frame[64 << 10];
+    for (std::size_t i = 0; i < sizeof frame; i += 4096) frame[i] = 1;
+    frame[0] = static_cast<char>(frames);
+    frame[sizeof frame - 1] = 1;
+    return frames == 0 ? 0u : recurse(frames - 1) + static_cast<unsigned char>(frame[0]) + frame[sizeof frame - 1];
+}
+
+[[noreturn]] void sleep_forever() {
+    for (;;) pause();
 }
 
 }  // namespace
@@ -83,7 +118,72 @@ int main(int argc, char** argv) {
         for (;;)
             if (std::fwrite(line, 1, sizeof line, stdout) != sizeof line) return 5;
     }
+    if (!std::strcmp(mode, "flood-past-xfsz")) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        static char line[4096];
+        std::memset(line, 'x', sizeof line);
+        while (write(1, line, sizeof line) > 0) {
+        }
+        return 0;
+    }
+    if (!std::strcmp(mode, "write") && argc > 2) {
+        const std::string text(std::strtoull(argv[2], nullptr, 10), 'x');
+        return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() ? 0 : 5;
+    }
+    if (!std::strcmp(mode, "stderr") && argc > 2) {
+        const std::string line(1023, 'e');
+        for (unsigned long long i = 0, n = std::strtoull(argv[2], nullptr, 10) << 10; i < n; ++i)
+            std::fprintf(stderr, "%s\n", line.c_str());
+        std::printf("done\n");
+        return 0;
+    }
+    if (!std::strcmp(mode, "recurse") && argc > 2) {
+        std::printf("%u\n", recurse(std::strtoull(argv[2], nullptr, 10) * 16));
+        return 0;
+    }
+    if (!std::strcmp(mode, "children") && argc > 3) {
+        const int n = std::atoi(argv[2]);
+        for (int i = 0; i < n; ++i)
+            if (fork() == 0) {
+                touch(std::strtoull(argv[3], nullptr, 10));
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                _exit(0);
+            }
+        while (wait(nullptr) > 0) {
+        }
+        return 0;
+    }
+    if (!std::strcmp(mode, "fork-share") && argc > 2) {
+        touch(std::strtoull(argv[2], nullptr, 10));
+        if (fork() == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            _exit(0);
+        }
+        wait(nullptr);
+        return 0;
+    }
+    if (!std::strcmp(mode, "double-fork-spin")) {
+        const pid_t child = fork();
+        if (child == 0) {
+            setsid();
+            if (fork() == 0) spin_forever();
+            _exit(0);
+        }
+        waitpid(child, nullptr, 0);
+        sleep_forever();
+    }
+    if (!std::strcmp(mode, "fork-sleep")) {
+        fork();
+        sleep_forever();
+    }
+    if (!std::strcmp(mode, "signal-parent")) {
+        for (int s : {SIGTERM, SIGINT, SIGHUP}) kill(getppid(), s);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::printf("ok\n");
+        return 0;
+    }
     std::fprintf(stderr, "usage: probe alloc MIB | spin SECONDS | fork-exit | fork-escape | fork-spin | "
-                         "close-output | flood\n");
+                         "close-output | flood | flood-past-xfsz | write BYTES | stderr MIB | recurse MIB | "
+                         "children N MIB | fork-share MIB | double-fork-spin | fork-sleep | signal-parent\n");
     return 2;
 }

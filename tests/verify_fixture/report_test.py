@@ -8,6 +8,7 @@ import itertools
 import json
 import math
 import os
+import random
 import re
 import shutil
 import struct
@@ -322,6 +323,27 @@ class Entries(unittest.TestCase):
         page = html_report.render(cases[0][1])
         self.assertIn("the file does not say which run wrote each", page)
         self.assertIn('data-time="&gt;0.15"', page)     # a TL under the limit: stopped by the wall-clock cap
+
+    def test_damaged_fields_anywhere(self):
+        # DATA with fields dropped or replaced by values of every JSON type, at random places.
+        values = [None, "x", 3, -1.5, float("nan"), True, [], {}, [1, "a"], {"a": None}, 10 ** 30]
+
+        def damage(node, rng):
+            keys = list(node) if isinstance(node, dict) else range(len(node)) if isinstance(node, list) else []
+            for key in reversed(list(keys)):
+                draw = rng.random()
+                if draw < 0.03 and isinstance(node, dict):
+                    del node[key]
+                elif draw < 0.06:
+                    node[key] = rng.choice(values)
+                else:
+                    damage(node[key], rng)
+
+        for seed in range(300):
+            data = json.loads(json.dumps(DATA))
+            damage(data, random.Random(seed))
+            with self.subTest(seed=seed):
+                self.assertTrue(html_report.render(data).endswith("</body></html>\n"))
 
 
 # Colour-vision deficiencies simulated on linear RGB (Machado, Oliveira and

@@ -1,8 +1,9 @@
 """vrun, the runner of ./verify, against programs of known behaviour
 (fixture_probe): the memory it reports, the CPU time, the limits, and that no
-process of a run outlives it."""
+process of a run outlives it, in a PID namespace and without one."""
 
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -24,12 +25,15 @@ MIB = 1024   # KiB
 class Run:
     """One vrun run of the probe; its result keys, its output and its processes' marker."""
 
-    def __init__(self, *probe_args, options=(), env=None):
+    def __init__(self, *probe_args, options=(), env=None, prefix=()):
         self.dir = tempfile.TemporaryDirectory(prefix="vrun-test-")
+        if prefix:
+            os.chmod(self.dir.name, 0o777)   # for a run as another user
         self.out = os.path.join(self.dir.name, "out")
+        self.err = os.path.join(self.dir.name, "err")
         self.env, self.marker = env or marked_environment()
-        self.command = [RUNNER, "--stdout", self.out, "--stderr", os.path.join(self.dir.name, "err"),
-                        *options, "--", PROBE, *probe_args]
+        self.command = [*prefix, RUNNER, "--stdout", self.out, "--stderr", self.err, *options, "--", PROBE,
+                        *probe_args]
 
     def start(self):
         return subprocess.Popen(self.command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
@@ -42,6 +46,8 @@ class Run:
         self.stderr = err
         with open(self.out, "rb") as f:
             self.output = f.read()
+        with open(self.err, "rb") as f:
+            self.error_output = f.read()
         self.dir.cleanup()
         return self
 
@@ -85,6 +91,26 @@ class Memory(unittest.TestCase):
         self.assertGreater(big.kib(), 10 * MIB)
         self.assertEqual(big.result["exit_code"], "-9")
 
+    def test_memory_of_every_process_of_the_run(self):
+        # Four children of 20 MiB each: 80 MiB together, against a 50 MiB limit.
+        spread = run("children", "4", "20")
+        self.assertEqual(spread.result["status"], "ok")
+        self.assertGreaterEqual(spread.kib(), 80 * MIB)
+        stopped = run("children", "4", "20", options=("--memory", str(50 << 20)))
+        self.assertEqual(stopped.result["status"], "memory")
+        # Pages a child shares with its parent after fork count once: 40 MiB, not 80.
+        shared = run("fork-share", "40", options=("--memory", str(60 << 20)))
+        self.assertEqual(shared.result["status"], "ok")
+        self.assertLess(shared.kib(), 50 * MIB)
+
+    def test_stack_takes_the_memory_limit(self):
+        # 100 MiB of recursion: a crash under the inherited 8 MiB stack, fine under a 256 MiB memory limit.
+        deep = run("recurse", "100", options=("--memory", str(256 << 20)))
+        self.assertEqual((deep.result["status"], deep.result["exit_code"]), ("ok", "0"))
+        self.assertGreaterEqual(deep.kib(), 100 * MIB)
+        over = run("recurse", "100", options=("--memory", str(64 << 20)))
+        self.assertIn(over.result["status"], ("memory", "signal"))
+
 
 class Cpu(unittest.TestCase):
     def test_busy_loop_of_known_length(self):
@@ -110,31 +136,45 @@ class Cpu(unittest.TestCase):
 
 
 class Processes(unittest.TestCase):
-    """Nothing the program starts outlives its run."""
+    """Nothing the program starts outlives its run: in a PID namespace of its
+    own (where the machine allows it) and without one (ProcessesWithoutNamespace)."""
+
+    options: tuple = ()
+    prefix: tuple = ()
+    isolation = ("pid-namespace", "user-namespace")
 
     def assertNoSurvivor(self, marker):
         time.sleep(0.1)
         self.assertEqual(marked(marker), [])
 
+    def probe(self, *args, options=()):
+        return Run(*args, options=self.options + options, prefix=self.prefix)
+
     def test_forked_children_die_with_the_run(self):
         for mode in ("fork-exit", "fork-escape"):
             with self.subTest(mode=mode):
-                r = run(mode)
+                r = self.probe(mode)()
                 self.assertEqual(r.result["status"], "ok")
+                self.assertIn(r.result["isolation"], self.isolation)
                 self.assertNoSurvivor(r.marker)
 
-    def test_cpu_limit_counts_the_whole_group(self):
-        # The parent only waits; its child burns the CPU time.
-        r = run("fork-spin", options=("--cpu", "0.5", "--wall", "10"))
-        self.assertEqual(r.result["status"], "cpu")
-        self.assertGreaterEqual(r.cpu(), 0.5)
-        self.assertLess(float(r.result["wall"]), 3.0)
-        self.assertNoSurvivor(r.marker)
+    def test_cpu_limit_counts_every_live_process(self):
+        # fork-spin: the parent only waits while its child burns the CPU time;
+        # double-fork-spin: the spinning grandchild left the session and its
+        # parent is gone. Either way the run stops at the CPU limit, not at the
+        # wall-clock cap, with the CPU time the processes used while they ran.
+        for mode in ("fork-spin", "double-fork-spin"):
+            with self.subTest(mode=mode):
+                r = self.probe(mode, options=("--cpu", "0.5", "--wall", "20"))()
+                self.assertEqual(r.result["status"], "cpu")
+                self.assertGreaterEqual(r.cpu(), 0.5)
+                self.assertLess(r.cpu(), 1.0)
+                self.assertNoSurvivor(r.marker)
 
     def test_signals_to_the_runner_end_the_program(self):
         for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
             with self.subTest(signal=sig.name):
-                r = Run("fork-spin")
+                r = self.probe("fork-spin")
                 proc = r.start()
                 self.assertTrue(wait_for(r.marker, "fixture_probe", 10))
                 start = time.monotonic()
@@ -144,10 +184,19 @@ class Processes(unittest.TestCase):
                 self.assertEqual(r.result["status"], "interrupted")
                 self.assertNoSurvivor(r.marker)
 
-    def test_program_dies_when_the_runner_is_killed(self):
-        r = Run("spin", "30")
+    def test_signals_from_the_program_do_not_stop_its_run(self):
+        # The probe sends SIGTERM, SIGINT and SIGHUP to its parent (the keeper).
+        r = self.probe("signal-parent")()
+        self.assertEqual((r.result["status"], r.output), ("ok", b"ok\n"))
+
+    def test_nothing_survives_the_runner_killed_outright(self):
+        # Both the program and its child sleep; SIGKILL of vrun leaves neither.
+        r = self.probe("fork-sleep")
         proc = r.start()
-        self.assertTrue(wait_for(r.marker, "fixture_probe", 10))
+        deadline = time.monotonic() + 10
+        while len(marked(r.marker, "fixture_probe")) < 2 and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertEqual(len(marked(r.marker, "fixture_probe")), 2)
         proc.kill()
         proc.communicate()
         deadline = time.monotonic() + 2
@@ -155,6 +204,29 @@ class Processes(unittest.TestCase):
             time.sleep(0.05)
         self.assertEqual(marked(r.marker, "fixture_probe"), [])
         r.dir.cleanup()
+
+
+class ProcessesWithoutNamespace(Processes):
+    """The fallback of machines without PID namespaces: the keeper as subreaper."""
+
+    options = ("--no-namespace",)
+    isolation = ("none",)
+
+
+class ProcessesInUserNamespace(Processes):
+    """A user without the right to make a PID namespace: vrun makes one inside
+    a user namespace of its own ids (tried as nobody when the test runs as root)."""
+
+    prefix = ("setpriv", "--reuid=65534", "--regid=65534", "--clear-groups")
+    isolation = ("user-namespace",)
+
+    @classmethod
+    def setUpClass(cls):
+        if os.geteuid() != 0 or not shutil.which("setpriv"):
+            raise unittest.SkipTest("needs root, to run vrun as another user")
+        r = Run("alloc", "0", prefix=cls.prefix)()
+        if r.result.get("isolation") != "user-namespace":
+            raise unittest.SkipTest("no unprivileged user namespaces here")
 
 
 class Output(unittest.TestCase):
@@ -167,8 +239,28 @@ class Output(unittest.TestCase):
     def test_output_limit(self):
         r = run("flood", options=("--output", str(1 << 20), "--wall", "20"))
         self.assertEqual(r.result["status"], "output")
-        self.assertLessEqual(len(r.output), 1 << 20)
+        self.assertLessEqual(len(r.output), (1 << 20) + 1)
         self.assertEqual(int(r.result["output_bytes"]), len(r.output))
+
+    def test_output_over_the_cap_is_found_by_its_size(self):
+        # Exactly the cap passes; one byte more is over it, also from a program that ignores SIGXFSZ.
+        cases = [(("write", "1000"), "1000", "ok"), (("write", "1001"), "1000", "output"),
+                 (("flood-past-xfsz",), str(1 << 20), "output")]
+        for args, cap, status in cases:
+            with self.subTest(args=args, cap=cap):
+                r = run(*args, options=("--output", cap, "--wall", "20"))
+                self.assertEqual(r.result["status"], status)
+
+    def test_standard_error_has_its_own_cap(self):
+        # 8 MiB of debug text under a 1 MiB output cap: the run is fine, the first MiB is kept.
+        r = run("stderr", "8", options=("--output", str(1 << 20), "--stderr-limit", str(1 << 20)))
+        self.assertEqual((r.result["status"], r.output), ("ok", b"done\n"))
+        self.assertEqual(r.result["stderr_bytes"], str(8 << 20))
+        self.assertEqual(r.result["stderr_truncated"], "1")
+        self.assertEqual(r.error_output, (b"e" * 1023 + b"\n") * 1024)
+        small = run("stderr", "1", options=("--stderr-limit", str(1 << 20)))
+        self.assertEqual((small.result["stderr_bytes"], small.result["stderr_truncated"]), (str(1 << 20), "0"))
+        self.assertEqual(len(small.error_output), 1 << 20)
 
 
 class Errors(unittest.TestCase):

@@ -7,11 +7,9 @@ from __future__ import annotations
 
 import os
 import re
-import shutil
 from dataclasses import dataclass, field
 from typing import Any
 
-from .package import PackageError
 
 TL_STRETCH = 1.5       # solutions run up to this multiple of the limit
 SMALL = 1 << 20        # generated tests up to this size are all generated twice
@@ -98,10 +96,7 @@ def validator_refusals(judge: Any, tests: list, findings: Findings) -> None:
         path = os.path.join(folder, f"invalid-{i:02d}")
         where = f"invalid input (package line {plan.line}: {plan.text})"
         if plan.file:
-            try:
-                shutil.copyfile(plan.file, path)
-            except OSError as e:
-                raise PackageError(f"{judge.pkg.ident}: {where}: cannot copy {plan.file}: {e.strerror}") from None
+            judge.copy_named(plan, plan.file, path)
         else:
             judge.generate_to(plan, path, f"{judge.pkg.ident}: {where}")
         cases.append((path, plan.group, where))

@@ -6,21 +6,30 @@ import argparse
 import glob
 import json
 import os
+import re
 import signal
 import sys
+import textwrap
 import time
 import traceback
 
-from . import build, cache, export, html_report, icpc, newproblem, processes, results, runner, subset
+from . import (build, cache, checks, export, html_report, icpc, newproblem, processes, results, runner, safefiles,
+               subset, worklock)
 from . import report as reports
-from .judge import Judge, ProblemReport
+from .judge import TOOL_LIMITS, Judge, ProblemReport
 from .package import PackageError, ROLE_RULES, error_text, parse as parse_package, short_name_errors, unknown_programs
 from .processes import Interrupted
 from .stress import stress
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
-DESCRIPTION = """\
+def _fill(text: str) -> str:
+    """A paragraph of the help, wrapped without parting a number from its unit."""
+    kept = re.sub(r"(\d) (s|MiB|GiB|x)\b", "\\1\0\\2", text)
+    return textwrap.fill(kept, 78).replace("\0", " ")
+
+
+DESCRIPTION = ("""\
 Checks the problem package: builds it, then for each problem generates the
 tests of its plan, validates them, makes the reference answers with the main
 solution, runs every solution on every test under the time and memory limits,
@@ -28,15 +37,16 @@ judges each output with the checker and compares the results with the
 solution's declared role.
 
 Verdicts: OK accepted, WA wrong answer, PE wrong output format (checker exit
-codes 0, 1, 2), PT part of the test's points, TL over the CPU time limit L,
-RE killed by a signal, a non-zero exit code or more than 64 MiB of output,
-ML over the memory limit (peak resident memory of the program alone). A
-solution runs under caps of 1.5 x L of CPU time and 2 x 1.5 x L + 1 s of
-wall-clock time, so that the table shows how far over the limit it goes; a
-run stopped by the wall-clock cap is TL. Every program runs through the runner
-vrun, in a session of its own that is killed whole at the end of the run.
-Runs within 10% of L are run three more times, one at a time, and judged on
-the median (at most 60 s of CPU time of repeats per problem).
+codes 0, 1, 2), PT part of the test's points, TL over the CPU time limit or the
+wall-clock cap, RE killed by a signal, a non-zero exit code or more than
+{output} MiB of standard output, ML over the memory limit.
+
+{caps}
+
+Runs within 10% of the time limit are run three more times, one at a time,
+and judged on the median (at most 60 s of CPU time of repeats per problem);
+a run stopped by a cap is decided and never repeated.
+
 A checker failure, an invalid test, a failing generator, a missing program or
 a main solution that gives no answer stops the run as a fault of the package.
 
@@ -61,7 +71,24 @@ in verify-report.html beside it (one offline page: open it in a browser).
 a problem the format cannot carry is named with the reason before any test
 runs, and the others are checked and exported (exit code 1 when some problem
 was not exported). --package OUT_DIR/<short name> (or its zip) checks such a
-problem, built from its sources, with the same roles."""
+problem, built from its sources, with the same roles.
+
+One run at a time uses a work folder: a second run there is refused at once
+(exit code 2), naming the pid of the run that holds it.""").format(
+    output=runner.OUTPUT_LIMIT >> 20, caps=_fill(
+        "Caps: every program runs through the runner vrun, with every process it starts (in a PID namespace of "
+        "its own where the machine allows), all killed at the end of the run. A solution runs with CPU time "
+        f"(user + system of all its processes) up to {checks.TL_STRETCH:g} x the time limit, so that the margin "
+        f"shows (over the limit is TL all the same), and a wall-clock cap of 2 x {checks.TL_STRETCH:g} x the "
+        "limit + 1 s (TL); its memory is the resident memory of all its processes together, up to the memory "
+        f"limit (ML), and its stack may take all of it; its standard output up to {runner.OUTPUT_LIMIT >> 20} MiB "
+        f"(RE); of its standard error the first {runner.STDERR_LIMIT >> 20} MiB are kept, the rest dropped, "
+        "never a verdict. The main solution making the answers: CPU time the limit, wall-clock 2 x the limit "
+        f"+ 1 s. Generators, validators and checkers: {TOOL_LIMITS.cpu:g} s of CPU time, {TOOL_LIMITS.wall:g} s "
+        f"of wall-clock time, {TOOL_LIMITS.memory >> 30} GiB of memory, {TOOL_LIMITS.output >> 30} GiB of "
+        "output. Files a package names (tests, answers, zip entries) are read only when they are regular files "
+        "inside the problem folder, each at most --max-file-size; a zip unpacks to at most "
+        f"{safefiles.ZIP_TOTAL_LIMIT >> 30} GiB and {safefiles.ZIP_FILE_LIMIT} entries."))
 
 
 def parse(argv):
@@ -101,7 +128,12 @@ def parse(argv):
     p.add_argument("--tests", metavar="LIST",
                    help="check only these tests: numbers, ranges (3..7, 3-7) or globs of the plan line or "
                         "file name, separated by commas; roles then hold only over every test")
+    p.add_argument("--max-file-size", type=int, default=safefiles.MAX_FILE_SIZE >> 20, metavar="MIB",
+                   help="cap on each file a package names: a test or answer file, a zip entry "
+                        f"(default {safefiles.MAX_FILE_SIZE >> 20})")
     args = p.parse_args(argv)
+    if args.max_file_size < 1:
+        p.error("--max-file-size needs a positive number of MiB")
     if args.jobs < 1:
         p.error("-j needs a positive number")
     if args.seeds < 0:
@@ -216,12 +248,20 @@ class Session:
         self.current = None       # (Judge, start time) of the problem being checked
         self.report = None        # the HTML report, once written
 
-    def finish_problem(self, state, fault=""):
-        judge, ran_at = self.current
+    def start_problem(self, judge):
+        # The sources are hashed as the problem starts, while an interruption still stops the hash.
         self.current = None
-        self.entries.append(results.problem_entry(judge.report, state, ran_at, self.run_id, fault))
+        sources = results.sources_hash(os.path.dirname(judge.pkg.path))
+        self.current = (judge, results.now(), sources)
+
+    def finish_problem(self, state, fault=""):
+        judge, ran_at, sources = self.current
+        self.current = None
+        self.entries.append(results.problem_entry(judge.report, state, ran_at, self.run_id, fault, sources))
 
     def write(self, exit_code, end, reason):
+        """Writes the results file and the report; the results file's path, or
+        None without a work folder. Raises results.WriteFailed."""
         reason = one_line(reason)
         if self.current:
             # The problem being checked ends as the run does.
@@ -229,11 +269,10 @@ class Session:
             self.finish_problem(state, reason if end in ("fault", "error") else "")
         if self.work is None:
             return None
-        path = results.write(self.work, exit_code, end, reason, self.entries, self.mode,
-                             self.run_id, self.started_at)
-        if path:
-            with open(path, encoding="utf-8") as f:
-                self.report = html_report.write(json.load(f), os.path.join(self.work, html_report.FILE_NAME))
+        path = results.write(self.work, exit_code, end, reason, self.entries, self.mode, self.run_id,
+                             self.started_at)
+        with open(path, encoding="utf-8") as f:
+            self.report = html_report.write(json.load(f), os.path.join(self.work, html_report.FILE_NAME))
         return path
 
 
@@ -261,10 +300,16 @@ def main(argv=None):
     for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
         signal.signal(sig, _interrupt)
     session = Session(None, "stress" if args.stress else "check")
+    safefiles.set_max_file_size(args.max_file_size << 20)
+    lock = None
     try:
         work = os.path.abspath(args.work or os.path.join(ROOT, "build"))
         if os.path.exists(work) and not os.path.isdir(work):
             raise PackageError(f"--work {work} is not a folder")
+        lock = worklock.acquire(work)
+        if lock.taken_over:
+            print(f"verify: note: the run of pid {lock.taken_over} ended without releasing {work}: taken over",
+                  file=sys.stderr)
         session.work = work
         build_dir = os.path.abspath(args.build_dir or os.path.join(ROOT, "build"))
         bin_dir = os.path.abspath(args.bin or os.path.join(build_dir, "bin"))
@@ -297,6 +342,9 @@ def main(argv=None):
                           "the solutions disagree" if code else "no disagreement")
             return code
         return check(packages, bin_dir, session, args, start, runner_path)
+    except results.WriteFailed as e:
+        print(f"verify: {e}", file=sys.stderr)
+        return 2
     except (PackageError, runner.RunnerMissing) as e:
         print(f"verify: {e}", file=sys.stderr)
         _write_or_say(session, 2, "fault", str(e))
@@ -310,11 +358,19 @@ def main(argv=None):
         _write_or_say(session, 2, "error", "the reader of the output went away")
         raise
     except Exception as e:   # noqa: BLE001 - one line, never a traceback
+        full = safefiles.no_space(e, f"writing {e.filename}") if isinstance(e, OSError) else None
+        if full:
+            print(f"verify: {full}", file=sys.stderr)
+            _write_or_say(session, 2, "fault", str(full))
+            return 2
         where = traceback.extract_tb(e.__traceback__)[-1]
         text = f"unexpected error: {type(e).__name__}: {e} ({os.path.basename(where.filename)}:{where.lineno})"
         print(f"verify: {text}", file=sys.stderr)
         _write_or_say(session, 2, "error", text)
         return 2
+    finally:
+        if lock:
+            lock.release()
 
 
 def _quiet_signals():
@@ -326,12 +382,11 @@ def _quiet_signals():
 def _write_or_say(session, exit_code, end, reason):
     _quiet_signals()
     try:
-        path = session.write(exit_code, end, reason)
+        session.write(exit_code, end, reason)
+    except results.WriteFailed as e:
+        print(f"verify: {e}", file=sys.stderr)
     except Exception as e:   # noqa: BLE001
-        path = None
         print(f"verify: the results could not be written: {type(e).__name__}: {e}", file=sys.stderr)
-    if path is None and session.work is not None:
-        print(f"verify: the results could not be written to {session.work}", file=sys.stderr)
 
 
 class _Exporting:
@@ -380,7 +435,7 @@ def check(packages, bin_dir, session, args, start, runner_path):
     for pkg, (tests, solutions) in zip(packages, chosen):
         judge = Judge(pkg, bin_dir, session.work, args.jobs, fresh=args.fresh, tool=tool, tests=tests,
                       solutions=solutions)
-        session.current = (judge, results.now())
+        session.start_problem(judge)
         result = judge.run()
         done.append(result)
         session.finish_problem("complete")

@@ -71,6 +71,15 @@ def dicts(value: object) -> list[dict[str, Any]]:
     return [v for v in value if isinstance(v, dict)] if isinstance(value, list) else []
 
 
+def items(value: object) -> list[Any]:
+    return value if isinstance(value, list) else []
+
+
+def test_key(value: object) -> int | str | None:
+    """A test's number as a key: a number or a name; None for anything else."""
+    return value if isinstance(value, (int, str)) and not isinstance(value, bool) else None
+
+
 def mapping(value: object) -> dict[str, Any]:
     return value if isinstance(value, dict) else {}
 
@@ -87,7 +96,7 @@ def anchor_name(value: object) -> str:
 @dataclass
 class Run:
     """One result of a solution on a test, as the page draws it."""
-    test: object
+    test: int | str | None
     verdict: str
     time: float
     memory_mib: float
@@ -123,7 +132,7 @@ def read_run(result: dict[str, Any], limit: float) -> Run:
     fraction: float | None = number(given) if isinstance(given, (int, float)) and not isinstance(given, bool) \
         else 1.0 if verdict == "OK" else 0.0 if verdict in FAILING and verdict != "PT" else None
     repeats = result.get("repeats")
-    return Run(test=result.get("test"), verdict=verdict, time=number(result.get("time")),
+    return Run(test=test_key(result.get("test")), verdict=verdict, time=number(result.get("time")),
                memory_mib=number(result.get("memory_kib")) / 1024, message=text(result.get("message")),
                fraction=fraction, stopped=stopped_of(result, limit), reused=result.get("reused") is True,
                repeats=[number(t) for t in repeats] if isinstance(repeats, list) else [])
@@ -234,7 +243,7 @@ class Section:
         self.runs = [runs_of(s, self.limit) for s in self.solutions]
         self.scored = is_scored(problem)
         self.interactive = problem.get("kind") == "interactive"
-        self.plans = {t.get("number"): t for t in self.tests}
+        self.plans = {test_key(t.get("number")): t for t in self.tests}
 
     def test_anchor(self, test: object) -> str:
         return f"{self.anchor}-test-{anchor_name(test)}"
@@ -348,7 +357,7 @@ class Section:
                + "".join(f"<th>{esc(s.get('name', '?'))}</th>" for s in self.solutions) + "<th>plan line</th></tr>"]
         totals = self.group_rows() if self.scored else {}
         for i, t in enumerate(self.tests):
-            number_ = t.get("number")
+            number_ = test_key(t.get("number"))
             row = [f"<tr id=\"{esc(self.test_anchor(number_))}\"><td>{esc(number_)}</td>"]
             if with_groups:
                 row.append(f"<td class=\"group\">{esc(t.get('group') or '')}</td>")
@@ -422,8 +431,8 @@ class Section:
         return ("<tr class=\"score\"><td></td><td class=\"group\">score</td>" + "".join(cells)
                 + "<td class=\"plan\">sum of the groups' points</td></tr>")
 
-    def sizes(self) -> dict[object, int]:
-        sizes: dict[object, int] = {}
+    def sizes(self) -> dict[int | str | None, int]:
+        sizes: dict[int | str | None, int] = {}
         for t in self.tests:
             size = t.get("bytes")
             if not isinstance(size, int) or isinstance(size, bool):
@@ -431,7 +440,7 @@ class Section:
                     size = os.path.getsize(text(t.get("file")))
                 except (OSError, ValueError):
                     continue
-            sizes[t.get("number")] = size
+            sizes[test_key(t.get("number"))] = size
         return sizes
 
     def plot(self) -> str:
@@ -484,9 +493,9 @@ def findings(problem: dict[str, Any]) -> str:
     """What the package checks found, when the entry holds it: faults, warnings,
     time-limit margins, repeated runs, validator coverage."""
     out = []
-    for fault in problem.get("faults") or []:
+    for fault in items(problem.get("faults")):
         out.append(f"<div class=\"warn fault\"><b>fault</b>: {esc(fault)}</div>")
-    for warning in problem.get("warnings") or []:
+    for warning in items(problem.get("warnings")):
         out.append(f"<div class=\"warn\"><b>warning</b>: {esc(warning)}</div>")
     margins = mapping(problem.get("margins"))
     if margins:
@@ -495,7 +504,7 @@ def findings(problem: dict[str, Any]) -> str:
                    f"{esc(_margin(margins.get('slowest_accepted'), limit))}; fastest TL "
                    f"{esc(_margin(margins.get('fastest_time_limit'), limit))}</p>")
     for r in dicts(problem.get("repeated")):
-        times = ", ".join(f"{number(t):.2f}" for t in r.get("times") or [])
+        times = ", ".join(f"{number(t):.2f}" for t in items(r.get("times")))
         out.append(f"<p class=\"repeated\">near the limit, run again: {esc(r.get('solution'))} on test "
                    f"{esc(r.get('test'))}: {esc(times)} s, judged {esc(r.get('verdict'))} on the median</p>")
     parts, never = _coverage(mapping(problem.get("coverage")))

@@ -11,10 +11,9 @@ import os
 import shutil
 import subprocess
 import sys
-import zipfile
 from concurrent.futures import ThreadPoolExecutor
 
-from . import processes
+from . import processes, safefiles
 from .package import Package, PackageError, PlanLine, Solution, positive_number
 
 ROLE_OF_FOLDER = {
@@ -58,15 +57,7 @@ def _unpack(zip_path, work):
     dest = os.path.join(work, "icpc-import", os.path.splitext(os.path.basename(zip_path))[0])
     if os.path.isdir(dest):
         shutil.rmtree(dest)
-    try:
-        with zipfile.ZipFile(zip_path) as z:
-            for name in z.namelist():
-                target = os.path.realpath(os.path.join(dest, name))
-                if not target.startswith(os.path.realpath(dest) + os.sep):
-                    raise PackageError(f"{zip_path}: entry {name} lies outside the problem")
-            z.extractall(dest)
-    except (OSError, zipfile.BadZipFile) as e:
-        raise PackageError(f"cannot read {zip_path}: {e}") from None
+    safefiles.extract_zip(zip_path, dest)
     if not os.path.isfile(os.path.join(dest, "problem.yaml")):
         raise PackageError(f"{zip_path}: no problem.yaml at the root of the zip")
     return dest

@@ -7,13 +7,15 @@ changed."""
 from __future__ import annotations
 
 import os
+import shlex
 import shutil
 import sys
 from concurrent.futures import ThreadPoolExecutor, as_completed
 from dataclasses import asdict, dataclass, field
 from typing import Any, Callable, Optional
 
-from . import cache, checks, icpc, interact, processes, repeats, results, runner, scores, statement
+from . import (cache, checks, icpc, interact, processes, repeats, results, runner, safefiles, scores,
+               statement)
 from .package import FAILING, Package, PackageError, PlanLine, role_allows, role_holds
 from .runner import OUTPUT_LIMIT
 
@@ -47,6 +49,7 @@ class Outcome:
     fraction: float = 0.0     # share of the test's points: 1 for OK, 0 for a failure
     repeats: list = field(default_factory=list)   # CPU times of the serial repeats near the limit
     stopped: str = ""         # the limit that stopped the run: "cpu", "wall", "idle", "memory", "output" or ""
+    stderr: str = ""          # the start of the run's standard error, marked when the runner cut it
     reused: bool = False      # taken from the cache of an earlier run
 
     def record(self) -> dict:
@@ -289,14 +292,10 @@ class Judge:
         """Makes the test's file; True when the file of an earlier run was kept."""
         plan = test.plan
         if plan.file:
-            source = self.cache.digest(plan.file)
-            if os.path.isfile(test.path) and self.cache.digest(test.path) == source:
-                test.digest = source
+            if self.kept(plan, plan.file, test.path):
+                test.digest = self.cache.digest(test.path)
                 return True
-            try:
-                shutil.copyfile(plan.file, test.path)
-            except OSError as e:
-                raise PackageError(self.where(test) + f": cannot copy {plan.file}: {e.strerror}") from None
+            self.copy_named(plan, plan.file, test.path)
             test.digest = self.cache.digest(test.path)
             return False
         test.generation = self.key("generate", generator=self.program_digest(plan.generator), args=plan.args)
@@ -308,6 +307,36 @@ class Judge:
         test.digest = self.cache.digest(test.path)
         self.cache.put(test.generation, {"digest": test.digest})
         return False
+
+    def named_file(self, plan: PlanLine, source: str) -> tuple[str, str]:
+        """(real path, place for messages) of a file a plan line names, once
+        safefiles has checked that it stays inside the problem folder."""
+        folder = os.path.dirname(self.pkg.path)
+        try:
+            words = shlex.split(plan.text)
+        except ValueError:
+            words = []
+        written = (words[1] if len(words) > 1 and words[0] == "file" and source == plan.file
+                   else os.path.relpath(source, folder))
+        where = source if self.icpc else f"{self.pkg.path}:{plan.line}"
+        return safefiles.package_file(folder, written, where), where
+
+    def kept(self, plan: PlanLine, source: str, target: str) -> bool:
+        """Whether target holds the bytes of the (regular, capped) file a plan
+        line names already, as an earlier run copied it."""
+        real, _ = self.named_file(plan, source)
+        try:
+            regular = os.path.isfile(real) and os.path.getsize(real) <= safefiles.max_file_size()
+        except OSError:
+            return False
+        return regular and os.path.isfile(target) and self.cache.digest(real) == self.cache.digest(target)
+
+    def copy_named(self, plan: PlanLine, source: str, target: str) -> None:
+        """Copies a file a plan line names (a test, an answer, an invalid
+        input) into the work folder, once safefiles has checked it: a regular
+        file inside the problem folder, within the size cap."""
+        real, where = self.named_file(plan, source)
+        safefiles.copy(real, target, where)
 
     def generate_to(self, plan: PlanLine, path: str, where: str) -> None:
         err = path + ".gen.err"
@@ -363,7 +392,8 @@ class Judge:
         if all(t.plan.answer for t in tests):
             for t in tests:     # answers given with the tests (an imported problem)
                 t.answer = t.path + ".a"
-                shutil.copyfile(t.plan.answer, t.answer)
+                if not self.kept(t.plan, t.plan.answer, t.answer):
+                    self.copy_named(t.plan, t.plan.answer, t.answer)
                 t.answer_digest = self.cache.digest(t.answer)
             return
         main_name = self.main_name()
@@ -475,10 +505,9 @@ class Judge:
         if self.pkg.interactor:
             return self._interact(self.program(name), test, output, test.answer, base, limits)
         result = runner.run([self.program(name)], test.path, output, base + ".err", limits)
-        early = self._run_verdict(result)
-        if early:
-            return early
-        return self._checked(test, output, result, base)
+        outcome = self._run_verdict(result) or self._checked(test, output, result, base)
+        outcome.stderr = _stderr_text(base + ".err", result)
+        return outcome
 
     def _run_verdict(self, result: runner.RunResult) -> Optional[Outcome]:
         """TL, ML or RE for a run that did not end normally within the limit; None otherwise."""
@@ -519,9 +548,15 @@ class Judge:
                   limits: runner.Limits) -> Outcome:
         """One interactive run: the interactor's verdict, then the checker's on
         its test output. The message is the interactor's, accepting ones too."""
-        report = base + ".int.xml"
-        interactor = [self.program(self.pkg.interactor), test.path, output, answer, report, "-appes"]
+        interactor = [self.program(self.pkg.interactor), test.path, output, answer, base + ".int.xml", "-appes"]
         pair = interact.run_pair([program], interactor, base + ".err", base + ".int.err", limits, TOOL_LIMITS)
+        outcome = self._pair_verdict(pair, test, output, base, limits)
+        outcome.stderr = _stderr_text(base + ".err", pair.solution)
+        return outcome
+
+    def _pair_verdict(self, pair: interact.PairResult, test: Test, output: str, base: str,
+                      limits: runner.Limits) -> Outcome:
+        report = base + ".int.xml"
         sol, inter = pair.solution, pair.interactor
         said = scores.read_result(_read_text(report), inter.exit_code, tail(base + ".int.err"))
         verdict, fraction, error = scores.verdict_of(said, self.pkg.points_scale)
@@ -572,6 +607,16 @@ def tail(path: str, limit: int = 2000) -> str:
     """The start of a program's message file, at most limit characters."""
     text = _read_text(path).strip()
     return text if len(text) <= limit else text[:limit] + " ..."
+
+
+def _stderr_text(path: str, result: runner.RunResult, limit: int = 2000) -> str:
+    """The start of a run's standard error, and a mark when vrun kept only its
+    first bytes (standard error is shown, never judged)."""
+    text = tail(path, limit)
+    if result.stderr_truncated:
+        text += (f" [standard error cut: {result.stderr_bytes} bytes written, the first "
+                 f"{runner.STDERR_LIMIT} kept in {path}]")
+    return text
 
 
 def _read_text(path: str) -> str:

@@ -436,7 +436,9 @@ def _plan_line(number: int, text: str, folder: str, group: str = "") -> PlanLine
         if len(words) not in (2, 3) or (len(words) == 3 and words[2] != "sample"):
             raise _LineError("expected 'test file <path> [sample]'")
         path = os.path.normpath(os.path.join(folder, words[1]))
-        if not os.path.isfile(path):
+        # Only a missing file is named here; what else a file may not be is
+        # checked as it is read (safefiles.py).
+        if not os.path.lexists(path):
             here = os.path.dirname(path)
             names = sorted(os.listdir(here)) if os.path.isdir(here) else []
             raise _LineError(f"no file {words[1]} in {folder}{_suggestion(os.path.basename(path), names)}")

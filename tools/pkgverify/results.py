@@ -4,20 +4,35 @@ one entry per problem, keyed by its package file: a run replaces the entries
 of the problems it checks and keeps those of the others, each entry naming
 the run that wrote it (run_id), so that entries of earlier runs show as such.
 The exit code, end and reason at the top are those of the run that wrote the
-file, and concern its own entries."""
+file, and concern its own entries; an entry whose package file is gone is
+dropped.
+
+The file is written whole under a temporary name of its own, then renamed
+over the old one (the run holds the work folder's lock, see worklock.py), so
+a reader sees the old file or the new one, never a part. An entry of the old
+file that is not of the shape this version writes is dropped with a warning
+instead of reaching the report."""
 
 from __future__ import annotations
 
 import datetime
-import hashlib
+import errno
 import json
 import os
+import sys
+import tempfile
 import uuid
+from typing import Any
 
+from . import safefiles
 from .package import VERDICTS
 from .report import role_text
 
 FILE_NAME = "verify-results.json"
+
+
+class WriteFailed(Exception):
+    """The results file could not be written; the message says why."""
 
 
 def now() -> str:
@@ -34,20 +49,13 @@ def package_key(path: str) -> str:
     return os.path.realpath(path)
 
 
-def sources_hash(folder):
-    """SHA-256 over the names and bytes of every file of a problem folder."""
-    digest = hashlib.sha256()
-    for base, dirs, files in os.walk(folder):
-        dirs[:] = sorted(d for d in dirs if not d.startswith("."))
-        for name in sorted(files):
-            path = os.path.join(base, name)
-            digest.update(os.path.relpath(path, folder).encode() + b"\0")
-            try:
-                with open(path, "rb") as f:
-                    digest.update(hashlib.sha256(f.read()).digest())
-            except OSError:
-                digest.update(b"unreadable")
-    return digest.hexdigest()
+def sources_hash(folder: str) -> str:
+    """SHA-256 over the names and bytes of the regular files of a problem
+    folder; each thing left out is named on standard error."""
+    digest, notes = safefiles.sources_hash(folder)
+    for note in notes:
+        print(f"verify: note: {note}", file=sys.stderr)
+    return digest
 
 
 def _size(path):
@@ -57,8 +65,10 @@ def _size(path):
         return None
 
 
-def problem_entry(report, state, ran_at, run_id, fault=""):
-    """One problem's entry. state: "complete", "interrupted", "fault" or "error"."""
+def problem_entry(report, state, ran_at, run_id, fault="", sources=None):
+    """One problem's entry. state: "complete", "interrupted", "fault" or
+    "error"; run_id: the run that writes it; sources: the sources hash taken
+    as the problem started (taken now when None)."""
     pkg = report.package
     entry = {
         "problem": pkg.name,
@@ -68,7 +78,7 @@ def problem_entry(report, state, ran_at, run_id, fault=""):
         "state": state,
         "subset": report.subset,
         "ran_at": ran_at,
-        "sources_sha256": sources_hash(os.path.dirname(pkg.path)),
+        "sources_sha256": sources or sources_hash(os.path.dirname(pkg.path)),
         "kind": "interactive" if pkg.interactor else "batch",
         "time_limit": pkg.time_limit,
         "memory_limit_mib": pkg.memory_limit,
@@ -91,7 +101,8 @@ def problem_entry(report, state, ran_at, run_id, fault=""):
             "expected_score": list(s.solution.score) if s.solution.score else None,
             "results": [{"test": n, "verdict": o.verdict, "time": round(o.time, 3),
                          "memory_kib": o.memory >> 10, "message": o.message, "fraction": o.fraction,
-                         "repeats": o.repeats or None, "stopped": o.stopped, "reused": o.reused}
+                         "repeats": o.repeats or None, "stopped": o.stopped, "reused": o.reused,
+                         "stderr": o.stderr}
                         for n, o in sorted(s.outcomes.items())],
         } for s in report.solutions],
     }
@@ -104,35 +115,109 @@ def problem_entry(report, state, ran_at, run_id, fault=""):
     return entry
 
 
-def _previous(path):
-    """The entries of the file as it is whose package file still exists."""
+# The shape of a problem entry as problem_entry() writes it: a type, a tuple
+# of types, a list of one shape, or a dict of key -> shape (every key listed
+# must be there; others may be). NUMBER excludes bool, which JSON keeps apart.
+NUMBER = "number"
+TEXTS = [str]
+RESULT_SHAPE = {"test": int, "verdict": str, "time": NUMBER, "memory_kib": int, "message": str,
+                "fraction": NUMBER, "repeats": ([NUMBER], None)}
+SOLUTION_SHAPE = {"name": str, "role": str, "role_holds": (bool, None), "counts": {}, "slowest": NUMBER,
+                  "peak_memory_kib": int, "first_failure": (int, None), "score": (NUMBER, None),
+                  "group_scores": ({}, None), "expected_score": ([NUMBER], None), "results": [RESULT_SHAPE]}
+ENTRY_SHAPE = {"problem": str, "id": str, "package": str, "state": str, "ran_at": str, "sources_sha256": str,
+               "kind": str, "time_limit": NUMBER, "memory_limit_mib": NUMBER,
+               "groups": [{"name": str, "points": NUMBER, "rule": str, "tests": [int]}],
+               "tests": [{"number": int, "file": str, "package_line": int, "plan": str}],
+               "solutions": [SOLUTION_SHAPE]}
+OPTIONAL_SHAPE = {"faults": TEXTS, "warnings": TEXTS, "coverage": {}, "margins": {}, "repeated": [{}],
+                  "fault": str}
+
+
+def fits(value: Any, shape: Any) -> bool:
+    """Whether a JSON value has the given shape."""
+    if isinstance(shape, tuple):
+        return any(fits(value, s) for s in shape)
+    if shape is None:
+        return value is None
+    if shape == NUMBER:
+        return isinstance(value, (int, float)) and not isinstance(value, bool)
+    if isinstance(shape, list):
+        return isinstance(value, list) and all(fits(v, shape[0]) for v in value)
+    if isinstance(shape, dict):
+        return isinstance(value, dict) and all(k in value and fits(value[k], s) for k, s in shape.items())
+    return isinstance(value, shape) and not (shape is int and isinstance(value, bool))
+
+
+def readable_entry(entry: Any) -> bool:
+    """Whether an entry of an earlier results file has this version's shape."""
+    return fits(entry, ENTRY_SHAPE) and all(fits(entry[k], s) for k, s in OPTIONAL_SHAPE.items() if k in entry)
+
+
+def previous_entries(path: str) -> tuple[list[dict], list[str]]:
+    """The entries of an earlier results file that this version can read, and
+    a warning for each one it cannot (and for a file it cannot read at all)."""
     try:
-        with open(path, encoding="utf-8") as f:
-            data = json.load(f)
-        problems = data.get("problems", [])
-        return [p for p in problems if isinstance(p, dict) and isinstance(p.get("package"), str)
-                and os.path.exists(p["package"])]
-    except (OSError, ValueError, AttributeError):
-        return []
+        with open(path, "rb") as f:
+            data = json.loads(f.read(safefiles.max_file_size() + 1).decode("utf-8"))
+    except (FileNotFoundError, IsADirectoryError):
+        return [], []   # nothing to keep; a folder in its place is reported by write()
+    except (OSError, ValueError) as e:
+        return [], [f"{path} cannot be read ({e}): its entries are dropped"]
+    problems = data.get("problems") if isinstance(data, dict) else None
+    if not isinstance(problems, list):
+        return [], [f"{path} holds no list of problems: its entries are dropped"]
+    kept, warnings = [], []
+    for number, entry in enumerate(problems, 1):
+        if readable_entry(entry):
+            kept.append(entry)
+        else:
+            name = entry.get("package") or entry.get("problem") if isinstance(entry, dict) else None
+            warnings.append(f"{path}: entry {number} of the problems ({name or 'unnamed'}) is not of the "
+                            "shape this version writes: dropped")
+    return kept, warnings
 
 
-def write(work, exit_code, end, reason, entries, mode="check", run_id="", started_at=""):
+def describe(error: OSError, path: str) -> str:
+    """Why the results file could not be written, in one line."""
+    if error.errno in (errno.ENOSPC, errno.EDQUOT):
+        return safefiles.NO_SPACE
+    if error.errno == errno.EISDIR or os.path.isdir(path):
+        return f"{path} is a folder"
+    return f"{error.strerror or error}"
+
+
+def write(work: str, exit_code: int, end: str, reason: str, entries: list[dict], mode: str = "check",
+          run_id: str = "", started_at: str = "") -> str:
     """Writes the results file: this run's end and its problem entries, merged
     over the previous file's entries of other problems (keyed by package file).
     end: "success", "contradicted", "fault", "interrupted" or "error".
-    Returns the path, or None when the folder cannot be written."""
+    Returns the path; raises WriteFailed saying why it could not be written
+    (no temporary file is left behind)."""
     path = os.path.join(work, FILE_NAME)
-    problems = {package_key(p["package"]): p for p in _previous(path)}
+    previous, warnings = previous_entries(path)
+    for warning in warnings:
+        print(f"verify: warning: {warning}", file=sys.stderr)
+    problems = {package_key(p["package"]): p for p in previous if os.path.exists(p["package"])}
     for entry in entries:
         problems[entry["package"]] = entry
     data = {"run_id": run_id, "started_at": started_at, "exit_code": exit_code, "end": end, "reason": reason,
             "mode": mode, "finished_at": now(), "problems": list(problems.values())}
+    text = json.dumps(data, indent=2) + "\n"
+    temporary = None
     try:
         os.makedirs(work, exist_ok=True)
-        temporary = path + ".tmp"
-        with open(temporary, "w", encoding="utf-8") as f:
-            f.write(json.dumps(data, indent=2) + "\n")
+        fd, temporary = tempfile.mkstemp(prefix=".verify-results.", suffix=".tmp", dir=work)
+        with os.fdopen(fd, "w", encoding="utf-8") as f:
+            f.write(text)
         os.replace(temporary, path)
-    except OSError:
-        return None
+        temporary = None
+    except OSError as e:
+        raise WriteFailed(f"the results could not be written to {path}: {describe(e, path)}") from None
+    finally:
+        if temporary:
+            try:
+                os.remove(temporary)
+            except OSError:
+                pass
     return path

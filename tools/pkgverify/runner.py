@@ -1,20 +1,26 @@
 """Runs one program the way a judge does, through vrun (tools/runner/vrun.cpp):
 standard input from a file, standard output and error to files, limits on CPU
-time, wall-clock time, peak memory and output size, every process of the run
-killed at its end. vrun measures the program alone and prints key=value lines.
+time, wall-clock time, memory and output size, every process of the run killed
+at its end. vrun measures the whole run and prints key=value lines.
 
-processes.stop_all() ends every run in progress (vrun kills its program's
-whole group on SIGTERM) and makes every later run() raise Interrupted at once."""
+processes.stop_all() ends every run in progress (vrun kills every process of
+its run on SIGTERM) and makes every later run() raise Interrupted at once.
+A run that leaves the device of its output file full raises
+safefiles.NoSpace: what it wrote may be cut, so no verdict is drawn from it."""
+
+from __future__ import annotations
 
 import os
 import signal
 import subprocess
 from dataclasses import dataclass
 
-from . import processes
+from . import processes, safefiles
 from .processes import Interrupted
 
-OUTPUT_LIMIT = 64 << 20      # bytes of standard output (and error) of a solution run
+OUTPUT_LIMIT = 64 << 20      # bytes of standard output of a solution run
+STDERR_LIMIT = 1 << 20       # bytes of standard error kept in its file (the rest dropped, never a verdict)
+FULL_BELOW = 1 << 20         # a device with less free space than this is full
 
 _runner = None                # path of vrun, set by use()
 
@@ -27,8 +33,9 @@ class RunnerMissing(Exception):
 class Limits:
     cpu: float                # seconds of CPU time (user + system)
     wall: float               # seconds of wall-clock time
-    memory: int               # bytes of peak resident memory
+    memory: int               # bytes of memory of all the run's processes together
     output: int = OUTPUT_LIMIT
+    stderr: int = STDERR_LIMIT
 
 
 @dataclass
@@ -36,16 +43,18 @@ class RunResult:
     exit_code: int            # exit status, or -signal when killed by a signal
     cpu: float                # seconds
     wall: float
-    memory: int               # bytes, peak resident set of the program alone
+    memory: int               # bytes, peak memory of the run's processes together
     stopped: str = ""         # "cpu", "wall", "memory", "output" when a limit ended it
     message: str = ""         # why the program could not be started
     ended: float = 0.0        # when vrun reaped the program (monotonic clock)
+    stderr_bytes: int = 0     # bytes written to standard error, kept or not
+    stderr_truncated: bool = False   # only the first Limits.stderr bytes are in the file
 
     @property
-    def normal(self):
+    def normal(self) -> bool:
         return not self.stopped and not self.message and self.exit_code == 0
 
-    def describe(self):
+    def describe(self) -> str:
         if self.message:
             return self.message
         if self.stopped == "cpu":
@@ -65,7 +74,7 @@ class RunResult:
         return f"exit code {self.exit_code}"
 
 
-def use(path):
+def use(path: str) -> None:
     """Sets the vrun program every run goes through."""
     global _runner
     if not os.access(path, os.X_OK):
@@ -73,7 +82,7 @@ def use(path):
     _runner = path
 
 
-def parse_result(text):
+def parse_result(text: str) -> dict[str, str]:
     """vrun's key=value lines as a dict of strings."""
     values = {}
     for line in text.splitlines():
@@ -83,26 +92,41 @@ def parse_result(text):
     return values
 
 
-def run(argv, stdin_path, stdout_path, stderr_path, limits):
+def run(argv: list[str], stdin_path: str | None, stdout_path: str, stderr_path: str, limits: Limits) -> RunResult:
     return finish(start(argv, stdin_path, stdout_path, stderr_path, limits))
 
 
-def start(argv, stdin_path, stdout_path, stderr_path, limits, pass_fds=()):
+def start(argv: list[str], stdin_path: str | None, stdout_path: str, stderr_path: str, limits: Limits,
+          pass_fds: tuple[int, ...] = ()) -> subprocess.Popen:
     """Starts one run through vrun; finish() waits for it. pass_fds: descriptors
     vrun inherits (an interactive run names its pipes as /dev/fd/N)."""
     if _runner is None:
         raise RunnerMissing("the runner is not set")
     command = [_runner, "--stdin", stdin_path or os.devnull, "--stdout", stdout_path,
                "--stderr", stderr_path, "--cpu", repr(float(limits.cpu)), "--wall", repr(float(limits.wall)),
-               "--memory", str(int(limits.memory)), "--output", str(int(limits.output)), "--", *argv]
+               "--memory", str(int(limits.memory)), "--output", str(int(limits.output)),
+               "--stderr-limit", str(int(limits.stderr)), "--", *argv]
     # vrun stops on SIGTERM: it kills its program's group and reports.
     proc = processes.start(command, group=False, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                            stderr=subprocess.PIPE, pass_fds=pass_fds)
-    proc.program = argv[0]
+    proc.program = argv[0]     # type: ignore[attr-defined]
+    proc.output = stdout_path  # type: ignore[attr-defined]
     return proc
 
 
-def finish(proc):
+def device_full(path: str) -> bool:
+    """Whether the device holding `path` has less than FULL_BELOW bytes free
+    (for this user: the blocks kept for root count only for root)."""
+    try:
+        info = os.statvfs(os.path.dirname(os.path.abspath(path)))
+    except OSError:
+        return False
+    free = info.f_bfree if os.geteuid() == 0 else info.f_bavail
+    return free * info.f_frsize < FULL_BELOW
+
+
+def finish(proc: subprocess.Popen) -> RunResult:
+    program, output = proc.program, proc.output  # type: ignore[attr-defined]
     try:
         out, err = proc.communicate()
     finally:
@@ -112,10 +136,19 @@ def finish(proc):
     if status == "interrupted" or processes.stopping():
         raise Interrupted()
     if proc.returncode != 0 or not status:
-        raise RunnerMissing(f"the runner failed on {proc.program} (exit code {proc.returncode}): "
+        raise RunnerMissing(f"the runner failed on {program} (exit code {proc.returncode}): "
                             + err.decode("utf-8", "replace").strip())
+    if output != os.devnull and not output.startswith("/dev/fd/") and device_full(output):
+        # What it wrote may be cut: no verdict comes from it, and its space goes back.
+        try:
+            if os.path.isfile(output) and not os.path.islink(output):
+                os.remove(output)
+        except OSError:
+            pass
+        raise safefiles.NoSpace(f"{safefiles.NO_SPACE} ({os.path.basename(program)} writing {output})")
     return RunResult(exit_code=int(values["exit_code"]), cpu=float(values["cpu"]), wall=float(values["wall"]),
                      memory=int(values["memory_kib"]) << 10,
                      stopped=status if status in ("cpu", "wall", "memory", "output") else "",
                      message=values.get("message", "") if status == "error" else "",
-                     ended=float(values.get("ended", 0)))
+                     ended=float(values.get("ended", 0)), stderr_bytes=int(values.get("stderr_bytes", 0)),
+                     stderr_truncated=values.get("stderr_truncated") == "1")
