@@ -93,15 +93,19 @@ class RoundTrip(Exported):
         self.assertEqual(sorted(after), sorted(EXPORTED[p] for p in BATCH))
         for ident in BATCH:
             a, b = before[ident], after[EXPORTED[ident]]
+            # The check of the export runs the tests in the format's order (samples
+            # first); data/*/NN.in is the original's test NN.
+            number = {t["number"]: int(os.path.basename(t["plan"])[:-len(".in")]) for t in b["tests"]}
             with self.subTest(problem=ident):
                 self.assertEqual((b["time_limit"], b["memory_limit_mib"]), (a["time_limit"], a["memory_limit_mib"]))
-                with open(a["tests"][0]["file"], "rb") as x, open(b["tests"][0]["file"], "rb") as y:
+                first = next(t for t in b["tests"] if number[t["number"]] == 1)
+                with open(a["tests"][0]["file"], "rb") as x, open(first["file"], "rb") as y:
                     self.assertEqual(x.read(), y.read())
-                self.assertEqual([t["bytes"] for t in b["tests"]], [t["bytes"] for t in a["tests"]])
-                self.assertEqual([t["sample"] for t in b["tests"]], [t["sample"] for t in a["tests"]])
-                verdicts = {s["name"]: [r["verdict"] for r in s["results"]] for s in a["solutions"]}
-                self.assertEqual({s["name"]: [r["verdict"] for r in s["results"]] for s in b["solutions"]},
-                                 verdicts)
+                self.assertEqual({number[t["number"]]: (t["bytes"], t["sample"]) for t in b["tests"]},
+                                 {t["number"]: (t["bytes"], t["sample"]) for t in a["tests"]})
+                verdicts = {s["name"]: {r["test"]: r["verdict"] for r in s["results"]} for s in a["solutions"]}
+                self.assertEqual({s["name"]: {number[r["test"]]: r["verdict"] for r in s["results"]}
+                                  for s in b["solutions"]}, verdicts)
 
 
 class Layout(Exported):

@@ -17,7 +17,6 @@ RUNNER = os.environ.get("VERIFY_RUNNER", os.path.join(ROOT, "build", "bin", "vru
 sys.path.insert(0, os.path.join(ROOT, "tools"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from pkgverify import icpc  # noqa: E402
 from pkgverify.package import role_holds  # noqa: E402
 from processes import marked, marked_environment, wait_for  # noqa: E402
 
@@ -620,22 +619,20 @@ class ImportedProblem(unittest.TestCase):
 
     def test_faults(self):
         good = {
-            "problem.yaml": "name: sum\nlimits:\n  time_limit: 1\n  memory: 64\n",
+            "problem.yaml": "name: sum\nvalidation: custom\nlimits:\n  time_limit: 1\n  memory: 64\n",
             "data/secret/01.in": "1 2\n", "data/secret/01.ans": "3\n",
             "submissions/accepted/main.cpp": "int main() {}\n",
             "input_validators/val/val.cpp": "int main() {}\n",
             "output_validators/chk/chk.cpp": "int main() {}\n",
         }
         cases = [
-            ("missing answer", {"data/secret/01.ans": None}, "data/secret/01.in: no answer file 01.ans beside it"),
+            ("no tests", {"data/secret/01.ans": None}, "no tests in data/sample or data/secret"),
             ("no output validator", {"output_validators/chk/chk.cpp": None},
-             "needs exactly one program in output_validators/, found 0"),
-            ("no time limit", {"problem.yaml": "name: sum\n"}, "no time limit (limits.time_limit, or the file "
-                                                                ".timelimit)"),
-            ("bad memory limit", {"problem.yaml": "name: sum\nlimits:\n  time_limit: 1\n  memory: lots\n"},
-             "limits.memory must be a number, found 'lots'"),
-            ("not C++", {"submissions/accepted/main.py": "print(3)\n"},
-             "main.py: only C++ programs are built (sources ending in .cpp, .cc or .cxx)"),
+             "problem.yaml:2: custom validation, but output_validators/ holds no program"),
+            ("not YAML", {"problem.yaml": "name: sum\nlimits: [\n"}, "problem.yaml:3: not valid YAML"),
+            ("not a mapping", {"problem.yaml": "- name\n"}, "problem.yaml: expected a mapping of keys, found list"),
+            ("bad time limit file", {"problem.yaml": "name: sum\nvalidation: custom\n", ".timelimit": "soon\n"},
+             ".timelimit: expected a time limit in seconds, found 'soon'"),
         ]
         for title, change, message in cases:
             with self.subTest(title), tempfile.TemporaryDirectory(prefix="verify-icpc-") as root:
@@ -661,20 +658,6 @@ class ImportedProblem(unittest.TestCase):
             self.assertEqual(done.returncode, 2, done.stderr)
             self.assertIn("entry ../outside.txt lies outside the problem", done.stderr)
             self.assertFalse(os.path.exists(os.path.join(root, "work", "icpc-import", "outside.txt")))
-
-    def test_output_validator_verdicts(self):
-        cases = [
-            (42, "ok 5", "OK"),
-            (43, "wrong answer expected 5, found 6", "WA"),
-            (43, "wrong output format Extra information in the output file", "PE"),
-            (43, "", "WA"),                      # a validator that writes no message
-            (3, "FAIL the answer is wrong", None),
-            (0, "ok", None),                     # the framework's own code is no verdict here
-            (1, "", None),
-        ]
-        for code, message, verdict in cases:
-            with self.subTest(code=code, message=message):
-                self.assertEqual(icpc.checker_verdict(code, message), verdict)
 
 
 if __name__ == "__main__":

@@ -233,7 +233,7 @@ def margins(judge: Any, solutions: list, findings: Findings) -> None:
                 if all(o.stopped not in ("cpu", "wall", "idle") for _, _, o in limited):
                     longest = max(t for t, _, _ in limited)
                     findings.warnings.append(
-                        f"{report.solution.name} (time-limit) would pass every TL test at {TL_STRETCH:g}x the time "
+                        f"{report.solution.name} (time-limit) would pass every TL test at {judge.stretch:g}x the time "
                         f"limit (its slowest is {longest:.2f} s against {limit:g} s)")
     findings.margins = {
         "time_limit": limit,

@@ -164,7 +164,7 @@ def package_path(path: str) -> str:
     return path
 
 
-def select_packages(args, work):
+def select_packages(args, work, bin_dir):
     """The packages to check, each read whole, and every error of their
     files (reported together, before anything is built)."""
     # By default every problem folder of the repository: problem_*/package.txt.
@@ -175,7 +175,7 @@ def select_packages(args, work):
     read = []      # (package, its errors)
     for path in paths:
         if icpc.is_problem(path):
-            read.append((icpc.load(path, work, args.jobs), []))
+            read.append((icpc.load(path, work, args.jobs, bin_dir), []))
         else:
             read.append(parse_package(path))
     if args.problems:
@@ -225,7 +225,9 @@ def prepare(args, packages, errors, build_dir, bin_dir, work):
             missing = program_errors(own, build.executables(known), "among the project's targets")
         if errors or missing:
             raise PackageError(error_text(sorted(errors + missing, key=_file_and_line)))
-        return build.build(ROOT, build_dir, [name for p in own for name in p.programs()], log_path, known, {work})
+        # An imported problem's programs are built from its own sources; CMake builds the targets it runs.
+        programs = [name for p in packages for name in (p.targets if p.convention else p.programs())]
+        return build.build(ROOT, build_dir, programs, log_path, known, {work})
     if errors:
         raise PackageError(error_text(sorted(errors, key=_file_and_line)))
     return None
@@ -315,7 +317,7 @@ def main(argv=None):
         bin_dir = os.path.abspath(args.bin or os.path.join(build_dir, "bin"))
         if args.stress:
             args.problems = [args.stress[0]]
-        packages, errors = select_packages(args, work)
+        packages, errors = select_packages(args, work, bin_dir)
         targets = prepare(args, packages, errors, build_dir, bin_dir, work)
         if args.export:
             if targets is None:
@@ -462,7 +464,12 @@ def check(packages, bin_dir, session, args, start, runner_path):
     if contradicted:
         print(f"verify: roles contradicted: {'; '.join(contradicted)} ({elapsed:.1f} s; {json_path})")
     elif not faults:
-        print(f"verify: every role holds ({elapsed:.1f} s; results in {json_path})")
+        skipped = [f"{p.name}: {s}" for p in packages for s in p.skipped]
+        if skipped:
+            print(f"verify: every role checked holds; {len(skipped)} submission(s) not run, their roles unknown: "
+                  f"{'; '.join(skipped)} ({elapsed:.1f} s; results in {json_path})")
+        else:
+            print(f"verify: every role holds ({elapsed:.1f} s; results in {json_path})")
     if exporting:
         exporting.summary()
     if session.report:

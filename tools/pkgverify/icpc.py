@@ -1,59 +1,31 @@
 """A problem in the ICPC problem package format (a folder or a zip), read as a
-package the tool can check: the tests and answers of data/, the solutions of
-submissions/ with the role of their folder, the validator and the checker
-built from their sources. Its programs follow the format's convention: the
-input validator exits with 42 or 43, the output validator reads the output on
-standard input, takes the input, the answer and a feedback folder as
-arguments, exits with 42 or 43 and writes its message to judgemessage.txt."""
+package the tool can check: the tests and answers of data/ in the format's
+order, each submission with the role of its folder, and the programs (input
+validators, the output validator or the tool's default one, submissions)
+built from their sources into <work>/icpc-bin/<problem>/. How the format
+judges is in icpc_judging; how it grades, in icpc_grading."""
 
-import glob
+from __future__ import annotations
+
 import os
 import shutil
-import subprocess
 import sys
 from concurrent.futures import ThreadPoolExecutor
 
-from . import processes, safefiles
-from .package import Package, PackageError, PlanLine, Solution, positive_number
+from . import icpc_format, icpc_grading, icpc_judging, languages, safefiles
+from .package import ROLES, Group, Package, PackageError, PlanLine, Solution
 
-ROLE_OF_FOLDER = {
-    "accepted": "accepted",
-    "wrong_answer": "wrong-answer",
-    "time_limit_exceeded": "time-limit",
-    "run_time_error": "run-time-error",
-    "rejected": "rejected",
-}
-
-ACCEPT, REJECT = 42, 43
+# The folders of the format whose role is one of the tool's own roles (the export writes these).
+ROLE_OF_FOLDER = {folder: role for folder, (_, role) in icpc_format.FOLDERS.items() if role in ROLES}
 CXX_SOURCES = (".cpp", ".cc", ".cxx")
-DEFAULT_MEMORY = 2048       # MiB, when problem.yaml names no memory limit
+DEFAULT_VALIDATOR = "icpc_default_validator"     # the tool's default output validator (tools/checkers)
 
 
-def is_problem(path):
+def is_problem(path: str) -> bool:
     return path.endswith(".zip") or os.path.isfile(os.path.join(path, "problem.yaml"))
 
 
-def read_yaml(path):
-    """The part of problem.yaml the tool uses: top-level 'key: value' lines and
-    one level of nesting ('limits:' then indented 'time_limit: 2')."""
-    values, section = {}, None
-    with open(path, encoding="utf-8") as f:
-        for raw in f:
-            line = raw.split("#", 1)[0].rstrip()
-            if not line.strip():
-                continue
-            key, _, value = line.strip().partition(":")
-            value = value.strip().strip("'\"")
-            if line[0] in " \t" and section:
-                values[f"{section}.{key}"] = value
-            elif value:
-                values[key], section = value, None
-            else:
-                section = key
-    return values
-
-
-def _unpack(zip_path, work):
+def _unpack(zip_path: str, work: str) -> str:
     dest = os.path.join(work, "icpc-import", os.path.splitext(os.path.basename(zip_path))[0])
     if os.path.isdir(dest):
         shutil.rmtree(dest)
@@ -63,106 +35,190 @@ def _unpack(zip_path, work):
     return dest
 
 
-def _programs(folder, kind):
-    """[(name, [sources])]: each subfolder is one program built from its C++
-    sources; a single file is a program of its own."""
-    programs = []
-    for entry in sorted(glob.glob(os.path.join(folder, kind, "*"))):
-        name = os.path.splitext(os.path.basename(entry))[0]
-        if os.path.isdir(entry):
-            files = sorted(f for f in glob.glob(os.path.join(entry, "*")) if f.endswith(CXX_SOURCES))
-        elif entry.endswith(CXX_SOURCES):
-            files = [entry]
-        else:
-            raise PackageError(f"{entry}: only C++ programs are built (sources ending in .cpp, .cc or .cxx)")
-        if not files:
-            raise PackageError(f"{entry}: no C++ source in it")
-        programs.append((name, files))
-    return programs
+class _Names:
+    """Program names, unique within the problem: the file's name without its
+    extension, or with it when another program has the same stem, or
+    prefixed by the folder when even that is taken."""
+
+    def __init__(self, paths: list[str]) -> None:
+        self.taken: set[str] = set()
+        self.stems: dict[str, int] = {}
+        for path in paths:
+            stem = os.path.splitext(os.path.basename(path))[0]
+            self.stems[stem] = self.stems.get(stem, 0) + 1
+
+    def give(self, path: str, folder: str) -> str:
+        base = os.path.basename(path)
+        stem = os.path.splitext(base)[0]
+        choices = [stem] if self.stems.get(stem, 0) <= 1 else []
+        choices += [base, f"{folder}-{base}", f"{folder}-{base}-{len(self.taken)}"]
+        name = next(c for c in choices if c not in self.taken)
+        self.taken.add(name)
+        return name
 
 
-def _compile(name, files, bin_dir):
-    """Built as a judge builds it: its sources alone, C++17, -O2."""
-    output = os.path.join(bin_dir, name)
-    log = output + ".build.log"
-    command = [os.environ.get("CXX", "g++"), "-std=c++17", "-O2", "-o", output] + files
-    with open(log, "wb") as f:
-        proc = processes.start(command, group=True, stdin=subprocess.DEVNULL, stdout=f, stderr=subprocess.STDOUT)
-        try:
-            code = proc.wait()
-        finally:
-            processes.release(proc)
-    if code != 0:
-        with open(log, "rb") as f:
-            first = f.read(3000).decode("utf-8", "replace")
-        raise PackageError(f"cannot build {name} ({' '.join(command)}):\n{first}")
+def _plan(problem: icpc_format.Problem) -> tuple[list[PlanLine], dict[int, icpc_format.Case]]:
+    plan, cases = [], {}
+    for number, case in enumerate(problem.root.cases(), 1):
+        plan.append(PlanLine(number, os.path.relpath(case.input, problem.folder), file=case.input,
+                             answer=case.answer, sample=case.name.startswith("sample/"), group=case.group.name))
+        cases[number] = case
+    return plan, cases
 
 
-def load(path, work, jobs=2):
+def _groups(problem: icpc_format.Problem) -> list[Group]:
+    """The score table's groups (scoring problems): those that hold tests, each
+    with the top of its score range as its points and its score rule."""
+    if not problem.scoring:
+        return []
+    by_name = {g.name: g for g in problem.root.groups()}
+    return [Group(name, by_name[name].settings.score_range[1], by_name[name].settings.score_rule, 0)
+            for name in icpc_grading.scored_groups(problem)]
+
+
+# One program to build: (name, source, memory limit in MiB, run in its own
+# folder, extra files: the problem's include files for a submission).
+Job = tuple[str, languages.Source, int, bool, dict[str, bytes]]
+
+
+def load(path: str, work: str, jobs: int = 2, tool_bin: str = "") -> Package:
+    """The problem at path (a folder or a zip) as a package whose programs are
+    built into <work>/icpc-bin/<problem>/; tool_bin holds the tool's default
+    output validator."""
     folder = _unpack(path, work) if path.endswith(".zip") else os.path.abspath(path)
-    yaml_path = os.path.join(folder, "problem.yaml")
-    try:
-        meta = read_yaml(yaml_path)
-    except OSError as e:
-        raise PackageError(f"cannot read {yaml_path}: {e.strerror}") from None
-    ident = os.path.basename(folder)
-    pkg = Package(path=yaml_path, ident=ident, name=meta.get("name", ident), convention="icpc")
-    if "limits.time_limit" in meta:
-        pkg.time_limit = positive_number(meta["limits.time_limit"], "limits.time_limit", yaml_path, float)
-    else:
-        timelimit = os.path.join(folder, ".timelimit")
-        if not os.path.isfile(timelimit):
-            raise PackageError(f"{yaml_path}: no time limit (limits.time_limit, or the file .timelimit)")
-        with open(timelimit, encoding="utf-8") as f:
-            pkg.time_limit = positive_number(f.read().strip(), "the time limit", timelimit, float)
-    pkg.memory_limit = positive_number(meta.get("limits.memory", str(DEFAULT_MEMORY)), "limits.memory", yaml_path,
-                                       int)
-    if "interactive" in meta.get("validation", ""):
-        raise PackageError(f"{yaml_path}: interactive problems are not checked from this format")
-
-    inputs = sorted(glob.glob(os.path.join(folder, "data", "sample", "*.in"))
-                    + glob.glob(os.path.join(folder, "data", "secret", "**", "*.in"), recursive=True),
-                    key=lambda p: (os.path.basename(p), p))
-    for number, test in enumerate(inputs, 1):
-        answer = test[:-3] + ".ans"
-        if not os.path.isfile(answer):
-            raise PackageError(f"{test}: no answer file {os.path.basename(answer)} beside it")
-        relative = os.path.relpath(test, folder)
-        pkg.plan.append(PlanLine(number, relative, file=test, answer=answer,
-                                 sample=relative.startswith(os.path.join("data", "sample"))))
-
-    programs = []
-    for sub, role in ROLE_OF_FOLDER.items():
-        for name, files in _programs(os.path.join(folder, "submissions"), sub):
-            if any(s.name == name for s in pkg.solutions):
-                raise PackageError(f"{folder}: two submissions named {name}")
-            pkg.solutions.append(Solution(name, role, 0))
-            programs.append((name, files))
-    for kind, attribute in (("input_validators", "validator"), ("output_validators", "checker")):
-        found = _programs(folder, kind)
-        if len(found) != 1:
-            raise PackageError(f"{folder}: needs exactly one program in {kind}/, found {len(found)}")
-        setattr(pkg, attribute, found[0][0])
-        programs.append(found[0])
+    problem = icpc_format.read(folder)
+    ident = os.path.basename(folder.rstrip(os.sep))
+    pkg = Package(path=os.path.join(folder, "problem.yaml"), ident=ident, name=problem.name, convention="icpc")
+    # A computed limit is set once the accepted submissions have run.
+    pkg.time_limit = problem.time_limit or 1.0
+    pkg.memory_limit = problem.memory
+    pkg.plan, cases = _plan(problem)
     if not pkg.plan:
         raise PackageError(f"{folder}: no tests in data/sample or data/secret")
-
+    pkg.groups = _groups(problem)
     pkg.bin_dir = os.path.join(work, "icpc-bin", ident)
     os.makedirs(pkg.bin_dir, exist_ok=True)
-    print(f"{ident}: building {len(programs)} programs into {pkg.bin_dir}", file=sys.stderr, flush=True)
-    with ThreadPoolExecutor(max_workers=jobs) as pool:
-        for future in [pool.submit(_compile, name, files, pkg.bin_dir) for name, files in programs]:
-            future.result()
+    found: list[tuple[str, str]] = []     # ("fault" or "warning", text)
+    names = _Names(problem.input_validators + [problem.output_validator or DEFAULT_VALIDATOR]
+                   + [s.path for s in problem.submissions])
+    validators, checker, tool_jobs = _judging_programs(problem, names, found)
+    if not problem.output_validator:
+        _link_default(os.path.join(pkg.bin_dir, checker), os.path.join(tool_bin, DEFAULT_VALIDATOR))
+        pkg.targets.append(DEFAULT_VALIDATOR)
+    submissions, submission_jobs = _submissions(problem, names, found, pkg.skipped)
+    print(f"{ident}: building {len(tool_jobs) + len(submission_jobs)} programs into {pkg.bin_dir}",
+          file=sys.stderr, flush=True)
+    failures = _build_all(tool_jobs + submission_jobs, pkg.bin_dir, jobs)
+    for (_, program, _, _, _), (failure, text) in zip(tool_jobs, failures):
+        if failure:
+            raise PackageError(f"{os.path.relpath(program.path, folder)}: {text}")
+    accepted: list[str] = []
+    for (name, program, _, _, _), (failure, text) in zip(submission_jobs, failures[len(tool_jobs):]):
+        where = os.path.relpath(program.path, folder)
+        submission = submissions[name]
+        if failure == "unavailable":
+            found.append(("warning", f"{where}: not run: {text}; its role is not checked"))
+            pkg.skipped.append(where)
+        elif failure and "CE" in submission.expected:
+            found.append(("warning", f"{where}: does not compile, as its @EXPECTED_RESULTS@ line expects"))
+        elif failure:
+            found.append(("fault", f"{where}: {text}"))
+        else:
+            pkg.solutions.append(_solution(name, submission, problem, cases))
+            if submission.folder == "accepted" and not submission.tagged:
+                accepted.append(name)
+    pkg.validator = validators[0] if validators else ""
+    if problem.interactive:
+        pkg.interactor = checker
+    else:
+        pkg.checker = checker
+    found = ([("fault", f) for f in problem.faults] + [("warning", w) for w in problem.warnings]
+             + [("warning", "not supported: " + n) for n in problem.notes] + found)
+    pkg.format = icpc_judging.Rules(problem, cases, validators, checker, accepted, found)
+    for _, text in found:
+        if text.startswith("not supported") or "not run" in text:
+            print(f"{ident}: {text}", file=sys.stderr, flush=True)
     return pkg
 
 
-def checker_verdict(exit_code, message):
-    """OK, WA or PE from an output validator's exit code and judge message; None
-    for any other exit code (a failure of the validator). The framework's
-    validators begin the message with the verdict's label, which keeps the
-    wrong output format apart from the wrong answer."""
-    if exit_code == ACCEPT:
-        return "OK"
-    if exit_code == REJECT:
-        return "PE" if message.startswith("wrong output format") else "WA"
-    return None
+def _judging_programs(problem: icpc_format.Problem, names: _Names,
+                      found: list[tuple[str, str]]) -> tuple[list[str], str, list[Job]]:
+    """The input validators' names, the output validator's name and the jobs
+    that build them (none for the tool's default output validator)."""
+    jobs: list[Job] = []
+    validators = []
+    for path in problem.input_validators:
+        program = languages.source(path)
+        if program is None:
+            found.append(("fault", f"{os.path.relpath(path, problem.folder)}: no language for this input validator"))
+            continue
+        name = names.give(path, "input_validators")
+        validators.append(name)
+        jobs.append((name, program, problem.validation_memory, False, {}))
+    if not problem.output_validator:
+        return validators, names.give(DEFAULT_VALIDATOR, "tool"), jobs
+    program = languages.source(problem.output_validator)
+    if program is None:
+        raise PackageError(f"{problem.output_validator}: no language for the output validator")
+    checker = names.give(problem.output_validator, "output_validator")
+    jobs.append((checker, program, problem.validation_memory, False, {}))
+    return validators, checker, jobs
+
+
+def _submissions(problem: icpc_format.Problem, names: _Names, found: list[tuple[str, str]],
+                 skipped: list[str]) -> tuple[dict[str, icpc_format.Submission], list[Job]]:
+    """Each submission by its program name, and the jobs that build them."""
+    submissions: dict[str, icpc_format.Submission] = {}
+    jobs: list[Job] = []
+    for submission in problem.submissions:
+        where = os.path.relpath(submission.path, problem.folder)
+        program = languages.source(submission.path)
+        if program is None:
+            found.append(("warning", f"{where}: not run: no known language for it"))
+            skipped.append(where)
+            continue
+        size = sum(os.path.getsize(os.path.join(submission.path, f)) for f in program.files) \
+            if os.path.isdir(submission.path) else os.path.getsize(submission.path)
+        if size > problem.code << 10:
+            found.append(("fault", f"{where}: {size / 1024:.1f} KiB, over the code size limit {problem.code} KiB"))
+        name = names.give(submission.path, submission.folder)
+        submissions[name] = submission
+        extra = dict(problem.includes.get("default", {}))
+        if program.language:
+            extra.update(problem.includes.get(program.language.ident, {}))
+        jobs.append((name, program, problem.memory, True, extra))
+    return submissions, jobs
+
+
+def _build_all(jobs: list[Job], bin_dir: str, workers: int) -> list[tuple[str, str]]:
+    """("", "") for each program built, else ("unavailable" or "failed", why)."""
+    def build(job: Job) -> tuple[str, str]:
+        name, program, memory, own_folder, extra = job
+        try:
+            languages.build_program(program, os.path.join(bin_dir, name), memory, own_folder, extra)
+        except languages.Unavailable as e:
+            return "unavailable", str(e)
+        except languages.BuildFailed as e:
+            return "failed", str(e)
+        return "", ""
+
+    with ThreadPoolExecutor(max_workers=workers) as pool:
+        return list(pool.map(build, jobs))
+
+
+def _solution(name: str, submission: icpc_format.Submission, problem: icpc_format.Problem,
+              cases: dict[int, icpc_format.Case]) -> Solution:
+    """The submission as a solution of the package; its role holds by the
+    format's grading (an expected score shows as the role "score")."""
+    solution = Solution(name, submission.role, 0)
+    if submission.score is not None and not submission.tagged:
+        solution.role, solution.score = "score", submission.score
+    solution.expectation = icpc_grading.Expectation(problem, submission, cases)
+    return solution
+
+
+def _link_default(path: str, target: str) -> None:
+    """The tool's default output validator, under the problem's programs."""
+    if os.path.lexists(path):
+        os.remove(path)
+    os.symlink(target, path)

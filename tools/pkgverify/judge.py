@@ -14,7 +14,7 @@ from concurrent.futures import ThreadPoolExecutor, as_completed
 from dataclasses import asdict, dataclass, field
 from typing import Any, Callable, Optional
 
-from . import (cache, checks, icpc, interact, processes, repeats, results, runner, safefiles, scores,
+from . import (cache, checks, interact, processes, repeats, results, runner, safefiles, scores,
                statement)
 from .package import FAILING, Package, PackageError, PlanLine, role_allows, role_holds
 from .runner import OUTPUT_LIMIT
@@ -49,6 +49,11 @@ class Outcome:
     fraction: float = 0.0     # share of the test's points: 1 for OK, 0 for a failure
     repeats: list = field(default_factory=list)   # CPU times of the serial repeats near the limit
     stopped: str = ""         # the limit that stopped the run: "cpu", "wall", "idle", "memory", "output" or ""
+    # A problem judged by another format's conventions (Package.format): the
+    # verdicts in that format's terms at the time limit and at the stretched
+    # limit, and the test's score given by its output validator.
+    format_verdicts: tuple = ("", "")
+    score: "float | None" = None
     stderr: str = ""          # the start of the run's standard error, marked when the runner cut it
     reused: bool = False      # taken from the cache of an earlier run
 
@@ -72,14 +77,18 @@ class SolutionReport:
         return counts
 
     def score(self) -> Optional[float]:
+        if self.solution.expectation:
+            return self.solution.expectation.score(self.outcomes)
         return sum(self.groups.values()) if self.groups else None
 
     def holds(self) -> Optional[bool]:
         """Whether the role holds; on a subset of the tests False when a run
         contradicts it, None otherwise (the other tests could still)."""
-        if self.every_test:
-            return role_holds(self.solution.role, self.counts(), self.score(), self.solution.score)
-        return None if role_allows(self.solution.role, self.counts()) else False
+        if not self.every_test:
+            return None if self.solution.expectation or role_allows(self.solution.role, self.counts()) else False
+        if self.solution.expectation:
+            return self.solution.expectation.holds(self.outcomes)
+        return role_holds(self.solution.role, self.counts(), self.score(), self.solution.score)
 
     def first_failure(self) -> Optional[tuple]:
         for number in sorted(self.outcomes):
@@ -150,18 +159,15 @@ class Judge:
         tool and its runner, part of every cache key."""
         self.pkg = package
         self.bin_dir = package.bin_dir or bin_dir
-        self.icpc = package.convention == "icpc"
+        # The conventions of an imported format (icpc_judging.Rules), or None.
+        self.format = package.format
         self.dir = os.path.join(work_dir, "tests", package.ident)
         self.jobs = jobs
-        self.fresh = fresh
+        # A problem of another format is judged by its hooks, afresh at every run.
+        self.fresh = fresh or package.format is not None
         self.tool = tool
-        limit = package.time_limit
-        self.limits = runner.Limits(cpu=limit, wall=2 * limit + 1.0, memory=package.memory_limit << 20)
-        # Solutions run on up to 1.5 times the limit, so that the margin of a
-        # time-limit solution is known; over the limit is TL all the same.
-        measured = limit * checks.TL_STRETCH
-        self.run_limits = runner.Limits(cpu=measured, wall=2 * measured + 1.0, memory=package.memory_limit << 20)
-        self.cache = cache.Cache(work_dir, f"{package.ident}-{cache.key_of({'p': package.path})[:12]}", fresh)
+        self.set_time_limit(package.time_limit)
+        self.cache = cache.Cache(work_dir, f"{package.ident}-{cache.key_of({'p': package.path})[:12]}", self.fresh)
         self.chosen_tests = tests
         self.chosen_solutions = solutions
         # What is known so far; the results file shows it when the run stops on the way.
@@ -174,6 +180,16 @@ class Judge:
     def whole(self) -> bool:
         """Every test of the plan is run (the package checks of the whole plan apply)."""
         return self.chosen_tests is None
+
+    def set_time_limit(self, limit: float, stretch: float = checks.TL_STRETCH, output: int = OUTPUT_LIMIT) -> None:
+        """Solutions run on up to stretch times the limit, so that the margin of a
+        time-limit solution is known; over the limit is TL all the same."""
+        self.pkg.time_limit = limit
+        self.stretch = stretch
+        memory = self.pkg.memory_limit << 20
+        self.limits = runner.Limits(cpu=limit, wall=2 * limit + 1.0, memory=memory, output=output)
+        measured = limit * stretch
+        self.run_limits = runner.Limits(cpu=measured, wall=2 * measured + 1.0, memory=memory, output=output)
 
     def program(self, name: str) -> str:
         path = os.path.join(self.bin_dir, name)
@@ -216,16 +232,25 @@ class Judge:
         checks.reproducible(self, tests, findings)
         self.validate(tests)
         if self.whole:
-            checks.validator_refusals(self, tests, findings)
+            (self.format.check_problem if self.format else checks.validator_refusals)(self, tests, findings)
             checks.coverage(tests, findings)
         self.make_answers(tests)
         if self.whole:
             findings.faults += self.check_statement(tests)
+        if self.format:
+            self.format.before_runs(self, tests)
         self.judge_all(tests)
         solutions = self.report.solutions
         for s in solutions:
-            s.groups = scores.group_scores(self.pkg, tests, s.outcomes) if self.pkg.groups else {}
+            if not self.pkg.groups:
+                s.groups = {}
+            elif s.solution.expectation:
+                s.groups = s.solution.expectation.group_scores(s.outcomes)
+            else:
+                s.groups = scores.group_scores(self.pkg, tests, s.outcomes)
         checks.margins(self, solutions, findings)
+        if self.format:
+            self.format.after_runs(self, solutions, findings)
         self.report.complete = True
         return self.report
 
@@ -318,7 +343,7 @@ class Judge:
             words = []
         written = (words[1] if len(words) > 1 and words[0] == "file" and source == plan.file
                    else os.path.relpath(source, folder))
-        where = source if self.icpc else f"{self.pkg.path}:{plan.line}"
+        where = source if self.format else f"{self.pkg.path}:{plan.line}"
         return safefiles.package_file(folder, written, where), where
 
     def kept(self, plan: PlanLine, source: str, target: str) -> bool:
@@ -360,14 +385,13 @@ class Judge:
             raise PackageError(refusals[0])
 
     def validator_context(self, group: str) -> list[str]:
-        """--testset and --group (when the test has one), as validators expect;
-        a validator of an imported problem follows that format's call."""
-        if self.icpc:
-            return []
+        """--testset and --group (when the test has one), as validators expect."""
         return ["--testset", TESTSET] + (["--group", group] if group else [])
 
     def run_validator(self, path: str, group: str = "") -> tuple[bool, str, dict, dict]:
         """(accepted, '(exit code 3): message', bounds, features) for the input in path."""
+        if self.format:
+            return self.format.validate(self, path)
         context = self.validator_context(group)
         key = self.key("validate", validator=self.program_digest(self.pkg.validator), args=context,
                        input=self.cache.digest(path))
@@ -378,9 +402,7 @@ class Judge:
             result = runner.run([self.program(self.pkg.validator), *context, "--testOverviewLogFileName", log],
                                 path, os.devnull, err, TOOL_LIMITS)
             bounds, features = _read_overview(log)
-            # An imported problem's validator follows that format's convention: 42 accepts.
-            accepted = result.normal or (self.icpc and not result.stopped and result.exit_code == icpc.ACCEPT)
-            record = {"accepted": accepted, "message": f"({result.describe()}): " + tail(err),
+            record = {"accepted": result.normal, "message": f"({result.describe()}): " + tail(err),
                       "bounds": {name: sorted(sides) for name, sides in bounds.items()}, "features": features}
             self.cache.put(key, record)
         bounds = {name: set(sides) for name, sides in record["bounds"].items()}
@@ -500,6 +522,8 @@ class Judge:
     def judge_one(self, name: str, test: Test, limits: Optional[runner.Limits] = None) -> Outcome:
         """Runs one solution on one test and judges it."""
         limits = limits or self.run_limits
+        if self.format:
+            return self.format.judge_one(self, name, test, limits)
         base = os.path.join(self.dir, name, os.path.basename(test.path))
         output = base + ".out"
         if self.pkg.interactor:
@@ -531,13 +555,11 @@ class Judge:
     def check(self, checker: str, test: Test, output: str, report_base: str,
               answer: Optional[str] = None) -> tuple[str, float, str]:
         """(verdict, fraction, message) of the checker on one output."""
-        if self.icpc:
-            return self._check_icpc(checker, test, output, report_base, answer)
         err, report = report_base + ".err", report_base + ".xml"
         answer = answer or test.answer
         result = runner.run([checker] + self.pkg.checker_args + [test.path, output, answer, report, "-appes"],
                             None, os.devnull, err, TOOL_LIMITS)
-        judgement = scores.read_result(_read_text(report), result.exit_code, tail(err))
+        judgement = scores.read_result(read_text(report), result.exit_code, tail(err))
         verdict, fraction, error = scores.verdict_of(judgement, self.pkg.points_scale)
         if result.stopped or not verdict:
             raise PackageError(self.where(test) + f": the checker {self.pkg.checker} failed on "
@@ -558,7 +580,7 @@ class Judge:
                       limits: runner.Limits) -> Outcome:
         report = base + ".int.xml"
         sol, inter = pair.solution, pair.interactor
-        said = scores.read_result(_read_text(report), inter.exit_code, tail(base + ".int.err"))
+        said = scores.read_result(read_text(report), inter.exit_code, tail(base + ".int.err"))
         verdict, fraction, error = scores.verdict_of(said, self.pkg.points_scale)
         # A wrong answer the interactor gave first stands, whatever became of the solution then.
         if pair.interactor_first and verdict in ("WA", "PE", "PT"):
@@ -584,20 +606,6 @@ class Judge:
             checked.message = said.message
         return checked
 
-    def _check_icpc(self, checker: str, test: Test, output: str, report_base: str,
-                    answer: Optional[str] = None) -> tuple[str, float, str]:
-        """validator input answer feedback_dir < output: 42 accepts, 43 rejects."""
-        feedback = report_base + ".feedback"
-        os.makedirs(feedback, exist_ok=True)
-        result = runner.run([checker, test.path, answer or test.answer, feedback], output, os.devnull,
-                            report_base + ".err", TOOL_LIMITS)
-        message = tail(os.path.join(feedback, "judgemessage.txt"))
-        verdict = None if result.stopped else icpc.checker_verdict(result.exit_code, message)
-        if verdict is None:
-            raise PackageError(self.where(test) + f": the output validator {self.pkg.checker} failed on "
-                               f"{output} ({result.describe()}): {message or tail(report_base + '.err')}")
-        return verdict, 1.0 if verdict == "OK" else 0.0, message
-
 
 def _executable(path: str) -> bool:
     return os.path.isfile(path) and os.access(path, os.X_OK)
@@ -605,7 +613,7 @@ def _executable(path: str) -> bool:
 
 def tail(path: str, limit: int = 2000) -> str:
     """The start of a program's message file, at most limit characters."""
-    text = _read_text(path).strip()
+    text = read_text(path).strip()
     return text if len(text) <= limit else text[:limit] + " ..."
 
 
@@ -619,7 +627,7 @@ def _stderr_text(path: str, result: runner.RunResult, limit: int = 2000) -> str:
     return text
 
 
-def _read_text(path: str) -> str:
+def read_text(path: str) -> str:
     try:
         with open(path, "rb") as f:
             return f.read().decode("utf-8", "replace")
@@ -632,7 +640,7 @@ def _read_overview(path: str) -> tuple[dict, dict]:
     and 'feature "tree": hit'. Gives ({name: {"min", "max"}}, {feature: hit})."""
     bounds: dict = {}
     features: dict = {}
-    for line in _read_text(path).splitlines():
+    for line in read_text(path).splitlines():
         name, _, hits = line.rpartition(":")
         if line.startswith('"'):
             bounds[name.strip('"')] = {h.split("-")[0] for h in hits.split()}

@@ -12,7 +12,7 @@ import os
 import re
 import shlex
 from dataclasses import dataclass, field
-from typing import Optional
+from typing import Any, Optional
 
 # Verdicts of one run, in the order the tables show them.
 VERDICTS = ("OK", "WA", "PE", "TL", "RE", "ML")
@@ -82,6 +82,9 @@ class Solution:
     role: str
     line: int
     score: Optional[tuple] = None       # (lo, hi) for the role "score"
+    # An imported problem's rule for this role (icpc_grading.Expectation):
+    # decides holds() and score() in place of the role rules below.
+    expectation: Any = None
 
 
 @dataclass
@@ -129,8 +132,11 @@ class Package:
     statement_line: int = 0
     license: str = "unknown"
     rights_owner: str = ""
-    convention: str = ""    # "icpc": validator and checker follow that format's convention
+    convention: str = ""    # "icpc": a problem in the ICPC problem package format
     bin_dir: str = ""       # folder of the programs when not the tool's --bin
+    format: Any = None      # the hooks of an imported format's judging (icpc_judging.Rules)
+    targets: list = field(default_factory=list)   # targets of this project it runs (a default validator)
+    skipped: list = field(default_factory=list)   # texts: submissions not run (no compiler here, ...)
     lines: dict = field(default_factory=dict)          # key of a one-time line -> its line number
 
     @property

@@ -1,0 +1,3 @@
+# Asks once, then stops without an answer.
+print("? 500", flush=True)
+input()

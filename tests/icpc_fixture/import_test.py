@@ -1,0 +1,206 @@
+"""./verify --package on problems in the ICPC problem package format, written
+for this test (tests/icpc_fixture/): a pass-fail problem with the default
+output validator and its flags (mean, legacy), a custom output validator with
+test groups and validator flags (pairsum, 2023-07), an interactive problem
+(guess), a scoring problem with groups and score.txt (isqrt) and a multi-pass
+problem (twice, 2023-07); submissions in C, C++, Python (and Java where it is
+installed) in several folders. Every role holds; a submission in the wrong
+folder is caught; faults of the problem are named."""
+
+import hashlib
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import zipfile
+
+ROOT = os.environ.get("VERIFY_ROOT", os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+FIXTURES = os.path.join(ROOT, "tests", "icpc_fixture")
+BIN = os.environ.get("VERIFY_BUILTIN_BIN", os.path.join(ROOT, "build", "bin"))
+RUNNER = os.environ.get("VERIFY_RUNNER", os.path.join(BIN, "vrun"))
+PROBLEMS = ("mean", "pairsum", "guess", "isqrt", "twice")
+
+
+def verify(work, *packages):
+    args = [a for p in packages for a in ("--package", p)]
+    return subprocess.run([sys.executable, os.path.join(ROOT, "verify"), "--no-build", "--runner", RUNNER,
+                           "--bin", BIN, "--work", work, *args], capture_output=True, text=True, timeout=1200)
+
+
+def results(work):
+    with open(os.path.join(work, "verify-results.json")) as f:
+        return {p["id"]: p for p in json.load(f)["problems"]}
+
+
+def tree_digest(folder):
+    digest = hashlib.sha256()
+    for base, dirs, files in sorted(os.walk(folder)):
+        dirs.sort()
+        for name in sorted(files):
+            path = os.path.join(base, name)
+            with open(path, "rb") as f:
+                digest.update(os.path.relpath(path, folder).encode() + b"\0" + f.read())
+    return digest.hexdigest()
+
+
+class Shared:
+    tmp = work = run = before = None
+
+
+def setUpModule():
+    Shared.tmp = tempfile.TemporaryDirectory(prefix="verify-icpc-")
+    Shared.work = os.path.join(Shared.tmp.name, "work")
+    Shared.before = tree_digest(FIXTURES)
+    Shared.run = verify(Shared.work, *(os.path.join(FIXTURES, p) for p in PROBLEMS))
+
+
+def tearDownModule():
+    Shared.tmp.cleanup()
+
+
+def copy(name, where):
+    dest = os.path.join(where, name)
+    shutil.copytree(os.path.join(FIXTURES, name), dest)
+    return dest
+
+
+class EveryRoleHolds(unittest.TestCase):
+
+    def setUp(self):
+        self.assertEqual(Shared.run.returncode, 0, Shared.run.stdout + Shared.run.stderr)
+        self.data = results(Shared.work)
+
+    def solutions(self, problem):
+        return {s["name"]: s for s in self.data[problem]["solutions"]}
+
+    def verdicts(self, problem, name):
+        return [r["verdict"] for r in self.solutions(problem)[name]["results"]]
+
+    def test_every_role_holds_and_the_problems_are_untouched(self):
+        self.assertEqual(sorted(self.data), sorted(PROBLEMS))
+        for problem in PROBLEMS:
+            for s in self.data[problem]["solutions"]:
+                self.assertTrue(s["role_holds"], (problem, s["name"], s["role"]))
+            self.assertEqual(self.data[problem]["faults"], [], problem)
+        self.assertEqual(tree_digest(FIXTURES), Shared.before)
+        java = shutil.which("javac") and shutil.which("java")
+        self.assertEqual("Mean" in self.solutions("mean"), bool(java))
+        if not java:
+            self.assertIn("mean: submissions/accepted/Mean.java: not run: Java needs", Shared.run.stderr)
+
+    def test_tests_in_the_order_of_the_format(self):
+        self.assertEqual([t["plan"] for t in self.data["pairsum"]["tests"]],
+                         ["data/sample/1.in", "data/secret/large/1.in", "data/secret/large/2.in",
+                          "data/secret/small/1.in", "data/secret/small/2.in"])
+        self.assertEqual([t["sample"] for t in self.data["guess"]["tests"]], [True, False, False, False])
+
+    def test_default_validator_and_computed_time_limit(self):
+        mean = self.data["mean"]
+        # No time limit in the problem: the slowest accepted run x 5, rounded up to whole seconds.
+        self.assertEqual(mean["time_limit"], int(mean["time_limit"]))
+        self.assertIn("mean: time limit", Shared.run.stderr)
+        self.assertEqual(self.verdicts("mean", "whole")[:2], ["WA", "OK"])   # 2.333 against 2; -7 against -7
+        self.assertEqual(self.verdicts("mean", "spin"), ["OK", "OK", "OK", "TL"])
+        self.assertEqual(self.verdicts("mean", "crash"), ["OK", "RE", "RE", "OK"])
+
+    def test_custom_validator_with_group_flags_and_a_tagged_submission(self):
+        solutions = self.solutions("pairsum")
+        self.assertEqual(solutions["count"]["role"], "results TLE,WA")
+        self.assertEqual(self.verdicts("pairsum", "count")[1:3], ["TL", "TL"])
+        self.assertIn("need 1 <= a <= b", solutions["zero"]["results"][0]["message"])
+        self.assertEqual(solutions["halves"]["results"][0]["message"], "a + b is 4, not 5")
+
+    def test_interactive_verdicts(self):
+        self.assertEqual(self.data["guess"]["kind"], "interactive")
+        expected = {
+            "halving.cpp": "OK", "halving.py": "OK",
+            "floods": "WA",      # the validator rejects while the submission still writes
+            "leaves": "WA",      # stops before its answer
+            "waits": "TL",       # both wait for each other
+            "crashes": "RE",
+        }
+        for name, verdict in expected.items():
+            self.assertEqual(set(self.verdicts("guess", name)), {verdict}, name)
+        upwards = self.solutions("guess")["upwards"]["results"]
+        self.assertEqual([r["verdict"] for r in upwards], ["WA", "OK", "WA", "WA"])
+        self.assertEqual(upwards[1]["message"], "found in 1 questions")
+        self.assertEqual(upwards[0]["message"], "more than 10 questions")
+
+    def test_scores_by_group(self):
+        solutions = self.solutions("isqrt")
+        self.assertEqual(solutions["exact"]["score"], 100)
+        self.assertEqual({k: round(v, 3) for k, v in solutions["half"]["group_scores"].items()},
+                         {"sample": 0.333, "secret/large": 35.0, "secret/small": 15.0})
+        self.assertAlmostEqual(solutions["half"]["score"], 50, delta=0.001)   # the sample is ignored
+        self.assertEqual(solutions["half"]["role"], "score 49..50")
+        self.assertEqual(solutions["upwards"]["score"], 30)                   # min over large: a TL is 0
+        self.assertEqual(solutions["above"]["score"], 0)
+
+    def test_multi_pass(self):
+        self.assertEqual(self.verdicts("twice", "first"), ["WA", "OK", "WA"])
+        self.assertEqual(self.solutions("twice")["both.py"]["results"][2]["message"], "both passes right")
+
+
+class WrongFolders(unittest.TestCase):
+
+    def test_moved_submissions_are_contradicted(self):
+        with tempfile.TemporaryDirectory(prefix="verify-icpc-moved-") as where:
+            folder = copy("twice", where)
+            submissions = os.path.join(folder, "submissions")
+            os.rename(os.path.join(submissions, "accepted", "both.py"),
+                      os.path.join(submissions, "wrong_answer", "both.py"))
+            os.rename(os.path.join(submissions, "wrong_answer", "first.cpp"),
+                      os.path.join(submissions, "accepted", "first.cpp"))
+            done = verify(Shared.work, folder)
+        self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
+        self.assertIn("verify: roles contradicted: Twice: first (accepted); Twice: both.py (wrong-answer)",
+                      done.stdout)
+
+
+class Faults(unittest.TestCase):
+
+    def test_faults_of_the_problem_are_named(self):
+        with tempfile.TemporaryDirectory(prefix="verify-icpc-faults-") as where:
+            folder = copy("pairsum", where)
+            with open(os.path.join(folder, "data", "invalid_input", "fine.in"), "w") as f:
+                f.write("7\n")
+            with open(os.path.join(folder, "data", "sample", "1.ans"), "w") as f:
+                f.write("1 1\n")
+            with open(os.path.join(folder, "submissions", "accepted", "broken.c"), "w") as f:
+                f.write("int main(void) { return }\n")
+            done = verify(Shared.work, folder)
+        self.assertEqual(done.returncode, 2, done.stdout + done.stderr)
+        faults = [line.strip() for line in done.stdout.splitlines() if line.strip().startswith("FAULT:")]
+        self.assertEqual(len(faults), 3, done.stdout)
+        self.assertIn("FAULT: data/invalid_input/fine.in: an invalid input accepted by every input validator",
+                      faults)
+        self.assertIn("FAULT: data/sample/1.in: the output validator refuses the answer file as an output: "
+                      "a + b is 2, not 5", faults)
+        self.assertTrue(any(f.startswith("FAULT: submissions/accepted/broken.c: does not compile (") for f in faults))
+        self.assertIn("broken.c:1:25: error:", done.stdout)     # the compiler's first error, with its line
+
+    @unittest.skipIf(shutil.which("kotlinc"), "Kotlin is installed here")
+    def test_a_zip_with_a_submission_in_a_language_not_installed(self):
+        with tempfile.TemporaryDirectory(prefix="verify-icpc-zip-") as where:
+            folder = copy("twice", where)
+            with open(os.path.join(folder, "submissions", "accepted", "Both.kt"), "w") as f:
+                f.write("fun main() { println(readLine()) }\n")
+            archive = os.path.join(where, "twice.zip")
+            with zipfile.ZipFile(archive, "w") as z:
+                for base, _, files in os.walk(folder):
+                    for name in files:
+                        path = os.path.join(base, name)
+                        z.write(path, os.path.relpath(path, folder))
+            done = verify(Shared.work, archive)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertIn("twice: submissions/accepted/Both.kt: not run: Kotlin needs 'kotlinc', which is not "
+                      "installed here; its role is not checked", done.stderr)
+        self.assertIn("verify: every role checked holds; 1 submission(s) not run, their roles unknown: "
+                      "Twice: submissions/accepted/Both.kt", done.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

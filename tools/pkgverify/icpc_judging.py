@@ -1,0 +1,391 @@
+"""Judging a problem of the ICPC problem package format by its conventions:
+the hooks the Judge calls for such a problem (Package.format).
+
+- Input validators read the test on standard input with the group's
+  input_validator_flags as arguments; 42 accepts, 43 rejects.
+- The output validator (the problem's own, or the tool's default one) is run as
+  `validator input answer feedback_dir/ [flags] < output`; 42 accepts, 43
+  rejects, its judgemessage.txt is the message and score.txt the test's score.
+- Interactive problems join the submission and the output validator by two
+  pipes; multi-pass problems run the submission again on the nextpass.in the
+  validator writes, up to the format's number of passes.
+- Each run is judged at the time limit and at the limit stretched by the
+  format's factor: a submission whose role holds only with the extra time
+  holds, as the format's judges see it.
+- The time limit is fixed by the problem or computed from the slowest run of
+  the accepted submissions."""
+
+from __future__ import annotations
+
+import os
+import random
+import shutil
+import sys
+from dataclasses import dataclass, field
+
+from . import checks, icpc_format, icpc_grading, interact, runner, safefiles
+from .icpc_format import Case, Problem
+from .judge import TOOL_LIMITS, Outcome, Test, read_text, tail
+from .package import PackageError
+
+ACCEPT, REJECT = 42, 43
+PROVISIONAL_LIMIT = 60.0      # seconds: the accepted submissions' cap while the time limit is computed
+
+
+@dataclass
+class Pass:
+    """What one run (one pass of a multi-pass problem) gave."""
+
+    cpu: float
+    memory: int
+    stopped: str              # the limit that stopped the submission ("" when it ended itself)
+    exit_code: int
+    failure: str              # how the run ended when not normally ("exit code 1", ...)
+    said: str = ""            # the output validator: "AC", "WA", or "" when it did not judge
+    score: float | None = None
+    message: str = ""
+    validator_first: bool = False   # interactive: the validator ended while the submission still ran
+    idle: bool = False        # interactive: the pair was stopped waiting for each other
+
+    def verdict(self, limit: float) -> str:
+        """The format's verdict of this pass for a time limit."""
+        if self.validator_first and self.said == "WA":
+            return "WA"
+        if self.idle and self.cpu <= limit:
+            return "TLE"
+        if self.stopped in ("cpu", "wall") or self.cpu > limit:
+            return "TLE"
+        if self.stopped == "memory":
+            return "RTE"      # a failed allocation is a crash on the format's judges
+        if self.stopped == "output":
+            return "OLE"
+        if self.failure:
+            return "RTE"
+        return self.said
+
+
+@dataclass
+class Run:
+    passes: list[Pass] = field(default_factory=list)
+
+    def verdict(self, limit: float) -> tuple[str, Pass]:
+        """The first pass that is not accepted decides; else the last."""
+        for p in self.passes:
+            v = p.verdict(limit)
+            if v != "AC":
+                return v, p
+        return "AC", self.passes[-1]
+
+
+class Rules:
+    """The hooks of the Judge for one problem of the format."""
+
+    def __init__(self, problem: Problem, cases: dict[int, Case], validators: list[str], checker: str,
+                 accepted: list[str], found: list[tuple[str, str]]) -> None:
+        self.problem = problem
+        self.cases = cases                  # test number -> case
+        self.validators = validators        # program names of the input validators
+        self.checker = checker              # program name of the output validator
+        self.accepted = accepted            # the accepted folder's submissions: they set a computed time limit
+        self.found = found                  # ("fault" or "warning", text) found while the problem was read
+        self.high = 0.0                     # the stretched limit
+        self.early: dict[tuple[str, int], Run] = {}   # runs made while the time limit was computed
+        self.slowest_accepted = 0.0
+
+    # Input validators
+    def flags_of(self, judge, path: str) -> tuple[str, ...]:
+        for test in judge.report.tests:
+            if test.path == path:
+                return self.cases[test.number].group.settings.input_flags
+        return self.problem.root.settings.input_flags
+
+    def validate(self, judge, path: str, flags: tuple[str, ...] | None = None) -> tuple[bool, str, dict, dict]:
+        """(accepted by every input validator, the first refusal's message, {}, {})."""
+        flags = self.flags_of(judge, path) if flags is None else flags
+        for name in self.validators:
+            err = f"{path}.{os.path.basename(name)}.val"
+            result = runner.run([judge.program(name), *flags], path, err + ".out", err + ".err", TOOL_LIMITS)
+            if result.stopped or result.exit_code != ACCEPT:
+                said = "\n".join(t for t in (tail(err + ".out"), tail(err + ".err")) if t)
+                what = result.describe() if result.stopped or result.exit_code != REJECT else "rejected"
+                return False, f"by {name} ({what}): {said}", {}, {}
+        return True, "", {}, {}
+
+    # Checks of the problem itself, before the submissions run
+    def check_problem(self, judge, tests: list[Test], findings: checks.Findings) -> None:
+        for kind, text in self.found:
+            (findings.faults if kind == "fault" else findings.warnings).append(text)
+        folder = os.path.join(judge.dir, "refused")
+        os.makedirs(folder, exist_ok=True)
+        problem = self.problem
+
+        def invalid(item: tuple[str, tuple[str, ...]]) -> str | None:
+            path, flags = item
+            copy = os.path.join(folder, os.path.relpath(path, problem.folder).replace(os.sep, "-"))
+            safefiles.copy(path, copy, os.path.relpath(path, problem.folder))
+            if self.validate(judge, copy, flags)[0]:
+                return f"{os.path.relpath(path, problem.folder)}: an invalid input accepted by every input validator"
+            return None
+
+        findings.faults += [f for f in judge.parallel(problem.invalid_inputs, invalid,
+                                                      f"{judge.pkg.ident}: invalid inputs") if f]
+        findings.warnings += self.mutations(judge, tests, folder)
+        if not (problem.interactive or problem.multi_pass):
+            self.check_answers(judge, tests, findings)
+
+    def mutations(self, judge, tests: list[Test], folder: str) -> list[str]:
+        """Small changes of the smallest test and random bytes: the format's
+        judges only warn when every input validator accepts one."""
+        if not tests or not self.validators:
+            return []
+        smallest = min(tests, key=lambda t: (os.path.getsize(t.path), t.number))
+        with open(smallest.path, "rb") as f:
+            data = f.read()
+        cases = checks.mutations(data) + [("random bytes", random.Random(42).randbytes(1024))]
+        flags = self.cases[smallest.number].group.settings.input_flags
+
+        def one(item: tuple[int, tuple[str, bytes]]) -> str | None:
+            index, (what, content) = item
+            path = os.path.join(folder, f"test-{smallest.number}-mutation-{index:02d}")
+            with open(path, "wb") as f:
+                f.write(content)
+            if self.validate(judge, path, flags)[0]:
+                return (f"no input validator rejects {what} (made from {smallest.plan.text}; {path})"
+                        if what != "random bytes" else f"no input validator rejects random bytes ({path})")
+            return None
+
+        return [w for w in judge.parallel(list(enumerate(cases, 1)), one, f"{judge.pkg.ident}: changed inputs") if w]
+
+    def check_answers(self, judge, tests: list[Test], findings: checks.Findings) -> None:
+        """Every answer file, given as the output, must be accepted by the
+        output validator (a sample's refusal is a fault, another's a warning);
+        an empty output should be refused."""
+        def one(test: Test) -> tuple[Test, str, str]:
+            base = os.path.join(judge.dir, "answers", os.path.basename(test.path))
+            verdict, _, message = self.check(judge, test, test.plan.answer, base)
+            return test, verdict, message
+
+        os.makedirs(os.path.join(judge.dir, "answers"), exist_ok=True)
+        for test, verdict, message in judge.parallel(tests, one, f"{judge.pkg.ident}: answers"):
+            if verdict != "AC":
+                text = f"{test.plan.text}: the output validator refuses the answer file as an output: {message}"
+                (findings.faults if test.plan.sample else findings.warnings).append(text)
+        if tests:
+            empty = os.path.join(judge.dir, "answers", "empty-output")
+            with open(empty, "wb"):
+                pass
+            if self.check(judge, tests[0], empty, empty)[0] == "AC":
+                findings.warnings.append(f"the output validator accepts an empty output on {tests[0].plan.text}")
+
+    # The output validator
+    def check(self, judge, test: Test, output: str, base: str, test_input: str | None = None,
+              feedback: str | None = None) -> tuple[str, float | None, str]:
+        """("AC" or "WA", score, message) of the output validator on one
+        output. A validator that fails (another exit code, a limit) is a
+        fault of the problem."""
+        case = self.cases[test.number]
+        feedback = feedback or _fresh(base + ".feedback")
+        flags = self.problem.validator_flags + case.group.settings.output_flags
+        result = runner.run([judge.program(self.checker), test_input or test.path, case.answer, feedback + os.sep,
+                             *flags], output, base + ".val.out", base + ".val.err", TOOL_LIMITS)
+        message = tail(os.path.join(feedback, "judgemessage.txt"))
+        if result.stopped or result.exit_code not in (ACCEPT, REJECT):
+            raise PackageError(f"{judge.pkg.ident}: {test.plan.text}: the output validator failed on {output} "
+                               f"({result.describe()}): {message or tail(base + '.val.err')}")
+        return self.said(judge, test, result.exit_code, feedback, message)
+
+    def said(self, judge, test: Test, exit_code: int, feedback: str, message: str) -> tuple[str, float | None, str]:
+        """The verdict, score and message an output validator left: score.txt
+        only with an accepted output, and only where the problem allows it."""
+        score_file = os.path.join(feedback, "score.txt")
+        has_score = os.path.isfile(score_file)
+        where = f"{judge.pkg.ident}: {test.plan.text}"
+        if exit_code == REJECT:
+            if has_score:
+                raise PackageError(f"{where}: the output validator wrote score.txt with a rejection")
+            return "WA", None, message
+        if has_score and not self.problem.custom_score:
+            raise PackageError(f"{where}: the output validator wrote score.txt, but the problem is not scored by "
+                               "it (legacy: validation: custom score; 2023-07: type scoring)")
+        score = None
+        if has_score:
+            text = read_text(score_file).strip()
+            try:
+                score = float(text)
+            except ValueError:
+                raise PackageError(f"{where}: score.txt holds '{text[:40]}', not a number") from None
+        elif self.problem.score_required and not os.path.isfile(os.path.join(feedback, "nextpass.in")):
+            raise PackageError(f"{where}: the output validator accepted without writing score.txt, which "
+                               "validation: custom score asks for")
+        return "AC", score, message
+
+    # Runs
+    def before_runs(self, judge, tests: list[Test]) -> None:
+        """Fixes the time limit: the problem's, or computed from the accepted
+        submissions' slowest run (run first under a provisional cap)."""
+        problem = self.problem
+        limit = problem.time_limit
+        if limit is None:
+            judge.set_time_limit(PROVISIONAL_LIMIT, 1.0, problem.output << 20)
+            pairs = [(name, t) for name in self.accepted for t in tests]
+
+            def one(pair: tuple[str, Test]) -> None:
+                name, test = pair
+                self.early[(name, test.number)] = self.run(judge, name, test, judge.run_limits)
+
+            judge.parallel(pairs, one, f"{judge.pkg.ident}: accepted submissions, for the time limit")
+            slowest = max((max(p.cpu for p in run.passes) for run in self.early.values()), default=0.0)
+            limit = icpc_grading.computed_time_limit(problem, slowest)
+            print(f"{judge.pkg.ident}: time limit {limit:g} s: the slowest accepted run {slowest:.2f} s "
+                           f"x {problem.ac_factor:g}, rounded up to a multiple of {problem.resolution:g} s", file=sys.stderr, flush=True)
+        stretch = max(checks.TL_STRETCH, problem.tle_factor)
+        judge.set_time_limit(limit, stretch, problem.output << 20)
+        self.high = limit * problem.tle_factor
+
+    def judge_one(self, judge, name: str, test: Test, limits: runner.Limits) -> Outcome:
+        run = self.early.pop((name, test.number), None) or self.run(judge, name, test, limits)
+        return self.outcome(judge, run)
+
+    def outcome(self, judge, run: Run) -> Outcome:
+        limit = judge.pkg.time_limit
+        verdict, decisive = run.verdict(limit)
+        high_verdict, _ = run.verdict(self.high)
+        shown, message = shown_verdict(verdict, decisive, limit, judge.run_limits.wall, self.problem.output)
+        score = decisive.score if verdict == "AC" else None
+        return Outcome(shown, max(p.cpu for p in run.passes), max(p.memory for p in run.passes), message,
+                       1.0 if verdict == "AC" else 0.0, stopped=decisive.stopped,
+                       format_verdicts=(verdict, high_verdict), score=score)
+
+    def run(self, judge, name: str, test: Test, limits: runner.Limits) -> Run:
+        """Every pass of one submission on one test, each judged by the output validator."""
+        base = os.path.join(judge.dir, name, os.path.basename(test.path))
+        feedback = _fresh(base + ".feedback")
+        run = Run()
+        test_input = test.path
+        passes = self.problem.passes if self.problem.multi_pass else 1
+        for number in range(1, passes + 1):
+            pass_base = base if number == 1 else f"{base}.pass{number}"
+            if self.problem.interactive:
+                p = self.interact(judge, name, test, test_input, pass_base, feedback, limits)
+            else:
+                p = self.batch(judge, name, test, test_input, pass_base, feedback, limits)
+            run.passes.append(p)
+            next_input = os.path.join(feedback, "nextpass.in")
+            if p.said != "AC" or not self.problem.multi_pass or not os.path.isfile(next_input):
+                if p.said == "WA" and os.path.isfile(next_input):
+                    raise PackageError(f"{judge.pkg.ident}: {test.plan.text}: the output validator wrote "
+                                       "nextpass.in with a rejection")
+                return run
+            test_input = f"{base}.pass{number + 1}.in"
+            os.replace(next_input, test_input)
+            # A pass that still asks for another one has no score of its own.
+            p.score = None
+        raise PackageError(f"{judge.pkg.ident}: {test.plan.text}: the output validator asks for more than "
+                           f"{passes} passes (limits.validation_passes)")
+
+    def batch(self, judge, name: str, test: Test, test_input: str, base: str, feedback: str,
+              limits: runner.Limits) -> Pass:
+        output = base + ".out"
+        result = runner.run([judge.program(name)], test_input, output, base + ".err", limits)
+        p = _pass(result)
+        if result.normal:
+            # Judged even when over the time limit: the verdict with the extra time needs it.
+            p.said, p.score, p.message = self.check(judge, test, output, base, test_input, feedback)
+        return p
+
+    def interact(self, judge, name: str, test: Test, test_input: str, base: str, feedback: str,
+                 limits: runner.Limits) -> Pass:
+        case = self.cases[test.number]
+        flags = self.problem.validator_flags + case.group.settings.output_flags
+        validator = [judge.program(self.checker), test_input, case.answer, feedback + os.sep, *flags]
+        pair = interact.run_pair([judge.program(name)], validator, base + ".err", base + ".val.err", limits,
+                                 TOOL_LIMITS)
+        sol, val = pair.solution, pair.interactor
+        p = _pass(sol)
+        p.idle = pair.idle
+        p.validator_first = pair.interactor_first
+        if not val.stopped and val.exit_code in (ACCEPT, REJECT):
+            p.said, p.score, p.message = self.said(judge, test, val.exit_code, feedback,
+                                                   tail(os.path.join(feedback, "judgemessage.txt")))
+        elif not pair.idle and sol.normal and sol.cpu <= self.high:
+            raise PackageError(f"{judge.pkg.ident}: {test.plan.text}: the output validator failed "
+                               f"({val.describe()}): {tail(os.path.join(feedback, 'judgemessage.txt')) or tail(base + '.val.err')}")
+        return p
+
+    # After the runs
+    def after_runs(self, judge, reports: list, findings: checks.Findings) -> None:
+        problem = self.problem
+        for report in reports:
+            expectation = report.solution.expectation
+            low = expectation.final(report.outcomes)
+            high = expectation.final(report.outcomes, True)
+            name = report.solution.name
+            if low != high and expectation.matches(high) and not expectation.matches(low):
+                findings.warnings.append(f"{name} holds its role only with the extra time: {_text(low)} at "
+                                         f"{judge.pkg.time_limit:g} s, {_text(high)} at {self.high:g} s")
+            if problem.scoring:
+                self.score_warnings(judge, report, low, findings)
+            if expectation.submission.folder == "accepted":
+                runs = [o.time for o in report.outcomes.values()]
+                self.slowest_accepted = max([self.slowest_accepted] + runs)
+        if problem.time_limit is not None and self.slowest_accepted * problem.ac_factor > problem.time_limit:
+            text = (f"{problem.time_limit_from}: the time limit {problem.time_limit:g} s is tighter than the slowest "
+                    f"accepted run {self.slowest_accepted:.2f} s x {problem.ac_factor:g}")
+            # Version 2023-07 fixes the limit in problem.yaml and holds it to the
+            # factor; a legacy problem's judges compute their own limit.
+            (findings.faults if problem.version == icpc_format.V2023 else findings.warnings).append(text)
+
+    def score_warnings(self, judge, report, final: tuple[str, float], findings: checks.Findings) -> None:
+        problem = self.problem
+        full = icpc_grading.full_score(problem)
+        folder = report.solution.expectation.submission.folder
+        verdict, score = final
+        if folder == "partially_accepted" and verdict == "AC" and score == full:
+            findings.warnings.append(f"{report.solution.name} (partially_accepted) gets the full score {score:g}")
+        if folder == "accepted" and verdict == "AC" and abs(full) != float("inf") and score != full:
+            findings.warnings.append(f"{report.solution.name} (accepted) gets {score:g}, not the full score {full:g}")
+        scores: dict[str, tuple[str, float]] = {}
+        icpc_grading.grade(problem.root, report.solution.expectation.results(report.outcomes, False), scores)
+        for group in problem.root.groups():
+            if group.name not in scores:
+                continue
+            low, high = group.settings.score_range
+            score = scores[group.name][1]
+            text = (f"data/{group.name}".rstrip("/") + f": {report.solution.name} scores {score:g}, outside the "
+                    f"group's range {low:g}..{high:g}")
+            if not low <= score <= high and text not in findings.faults:
+                findings.faults.append(text)
+
+
+def shown_verdict(verdict: str, decisive: Pass, limit: float, wall: float, output_mib: int) -> tuple[str, str]:
+    """The tool's verdict and message for a run the format judged so: OK, WA
+    (PE when the validator's message is the framework's "wrong output format"
+    label), TL, RE (an output over the limit too), ML."""
+    if verdict == "AC":
+        return "OK", decisive.message
+    if verdict == "WA":
+        return ("PE" if decisive.message.startswith("wrong output format") else "WA"), decisive.message
+    if verdict == "TLE":
+        if decisive.idle and decisive.stopped == "wall" and decisive.cpu <= limit:
+            return "TL", (f"wall-clock time over {wall:.2f} s with CPU time {decisive.cpu:.2f} s (the submission "
+                          "and the validator waiting for each other?)")
+        return "TL", decisive.failure if decisive.stopped else f"CPU time {decisive.cpu:.2f} s"
+    if verdict == "OLE":
+        return "RE", f"output over the output limit {output_mib} MiB"
+    return ("ML" if decisive.stopped == "memory" else "RE"), decisive.failure
+
+
+def _fresh(folder: str) -> str:
+    if os.path.isdir(folder):
+        shutil.rmtree(folder)
+    os.makedirs(folder)
+    return folder
+
+
+def _pass(result: runner.RunResult) -> Pass:
+    return Pass(result.cpu, result.memory, result.stopped, result.exit_code,
+                "" if result.normal else result.describe())
+
+
+def _text(result: tuple[str, float]) -> str:
+    return result[0]
