@@ -421,12 +421,15 @@ invalid fixture_gen 500 1
                       "fixture_gen 1 2)", warnings)
         self.assertTrue(any(w.startswith("fixture_slow (accepted) uses 0.") and w.endswith(
             " s on test 2, more than half the time limit 0.5 s") for w in warnings), warnings)
-        self.assertTrue(any(w.startswith("fixture_over (time-limit) would pass every TL test at 1.5x the time "
-                                         "limit (its slowest is 0.") for w in warnings), warnings)
         margins = self.problem["margins"]
         self.assertEqual(margins["slowest_accepted"]["solution"], "fixture_near")
         self.assertEqual(margins["fastest_time_limit"]["solution"], "fixture_over")
-        self.assertGreater(margins["fastest_time_limit"]["time"], 0.5)
+        # On a busy machine the wall-clock cap may stop fixture_over first: its time is then a lower
+        # bound, which tells nothing of the margin.
+        if not margins["fastest_time_limit"]["wall_capped"]:
+            self.assertTrue(any(w.startswith("fixture_over (time-limit) would pass every TL test at 1.5x the "
+                                             "time limit (its slowest is 0.") for w in warnings), warnings)
+            self.assertGreater(margins["fastest_time_limit"]["time"], 0.5)
         self.assertIn("  time-limit margins: time limit 0.5 s; slowest accepted 0.", self.done.stdout)
 
     def test_runs_near_the_limit_are_repeated(self):

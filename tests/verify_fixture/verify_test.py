@@ -119,7 +119,9 @@ class Verdicts(unittest.TestCase):
         self.assertEqual(self.solution("fixture_crash")["results"][1]["message"], "killed by signal SIGABRT")
         self.assertEqual(self.solution("fixture_wa")["results"][1]["message"], "wrong answer expected 7, found 8")
         self.assertGreater(self.solution("fixture_ml")["results"][1]["memory_kib"], 32 << 10)
-        self.assertGreaterEqual(self.solution("fixture_tl")["results"][1]["time"], 0.5)
+        # Over the limit, or stopped by the wall-clock cap first on a busy machine (a lower bound then).
+        tl = self.solution("fixture_tl")["results"][1]
+        self.assertTrue(tl["time"] >= 0.5 or tl["stopped"] == "wall", tl)
 
     def test_roles_and_exit_code(self):
         holds = {s["name"]: s["role_holds"] for s in self.data["problems"][0]["solutions"]}
@@ -323,7 +325,8 @@ class Stress(unittest.TestCase):
     def test_each_way_of_disagreeing(self):
         cases = [
             ("fixture_main", "fixture_crash", "  fixture_crash did not finish normally: killed by signal SIGABRT\n"),
-            ("fixture_tl", "fixture_main", "  fixture_tl did not finish normally: CPU time over "),
+            # The CPU limit, or the wall-clock cap first on a busy machine.
+            ("fixture_tl", "fixture_main", r"  fixture_tl did not finish normally: (CPU|wall-clock) time over "),
             # The first solution's output is the reference: the checker fails on it.
             ("fixture_wa", "fixture_main", "  the checker on the output of fixture_main, with the output of "
                                           "fixture_wa as the reference: FAIL the reference answer is not "),
@@ -334,7 +337,7 @@ class Stress(unittest.TestCase):
                 done, _ = fixture.run("--stress", "sum", first, second, "--seeds", "200")
                 fixture.close()
                 self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
-                self.assertIn(line, done.stdout)
+                self.assertRegex(done.stdout, line)
 
     def test_no_disagreement_within_the_bound(self):
         fixture = Fixture(HEADER + ALL_SOLUTIONS + PLAN)

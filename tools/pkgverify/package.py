@@ -442,6 +442,7 @@ def _plan_line(number: int, text: str, folder: str, group: str = "") -> PlanLine
         if len(words) not in (2, 3) or (len(words) == 3 and words[2] != "sample"):
             raise _LineError("expected 'test file <path> [sample]'")
         path = os.path.normpath(os.path.join(folder, words[1]))
+        _inside_folder(folder, words[1])
         # Only a missing file is named here; what else a file may not be is
         # checked as it is read (safefiles.py).
         if not os.path.lexists(path):
@@ -458,6 +459,16 @@ def _inside(folder: str, name: str) -> str:
     if os.path.isabs(name) or not path.startswith(folder + os.sep):
         raise _LineError(f"'{name}' is outside the problem folder")
     return path
+
+
+def _inside_folder(folder: str, written: str) -> None:
+    """A file of a plan line must lie inside the problem folder (safefiles.py
+    says how it leads out)."""
+    from . import safefiles   # here: safefiles takes PackageError from this module
+    try:
+        safefiles.package_file(folder, written, "-")
+    except PackageError as e:
+        raise _LineError(str(e).split(": ", 1)[-1]) from None
 
 
 def short_name_of(pkg: Package) -> str:
