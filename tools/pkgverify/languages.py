@@ -46,7 +46,9 @@ def _words(text: str) -> tuple[str, ...]:
 
 # The format's judges compile C and C++ statically with gcc/g++ at -O2 (their
 # -g only adds debug information and is left out here); Python 3 runs on
-# PyPy 3 where installed, otherwise on CPython.
+# PyPy 3 where installed, otherwise on CPython. The JVM keeps no performance
+# data file (-XX:-UsePerfData): runs in PID namespaces of their own share one
+# pid, the JVMs' files would collide, and the JVM then warns on standard output.
 LANGUAGES = (
     Language("cpp", "C++", 1000, ("*.cc", "*.C", "*.cpp", "*.cxx", "*.c++"), _words("{binary}"),
              _words("{cxx} -O2 -std=gnu++23 -static -o {binary} {files} -lrt -Wl,--whole-archive -lpthread "
@@ -58,8 +60,8 @@ LANGUAGES = (
     Language("python3", "Python 3", 850, ("*.py", "*.py3"), _words("{python3} {main}"),
              _words("{python3} -m py_compile {files}")),
     Language("java", "Java", 800, ("*.java",),
-             _words("java -Dfile.encoding=UTF-8 -XX:+UseSerialGC -Xss64m -Xms{memory}m -Xmx{memory}m "
-                    "-cp {path} {mainclass}"),
+             _words("java -Dfile.encoding=UTF-8 -XX:+UseSerialGC -XX:-UsePerfData -Xss64m -Xms{memory}m "
+                    "-Xmx{memory}m -cp {path} {mainclass}"),
              _words("javac -encoding UTF-8 -sourcepath {path} -d {path} {files}")),
     Language("csharp", "C#", 700, ("*.cs",), _words("mono {binary}.exe"),
              _words("mcs -out:{binary}.exe -optimize+ -r:System.Numerics {files}")),
@@ -75,7 +77,8 @@ LANGUAGES = (
     Language("pascal", "Pascal", 350, ("*.pas",), _words("{binary}"),
              _words("fpc -O2 -XS -Xt -o{binary} {main}")),
     Language("kotlin", "Kotlin", 250, ("*.kt",),
-             _words("kotlin -J-XX:+UseSerialGC -J-Xss64m -J-Xmx{memory}m -cp {path} {Mainclass}Kt"),
+             _words("kotlin -J-XX:+UseSerialGC -J-XX:-UsePerfData -J-Xss64m -J-Xmx{memory}m -cp {path} "
+                    "{Mainclass}Kt"),
              _words("kotlinc -d {path} {files}")),
     Language("shell", "shell script", 10, ("*.sh",), _words("bash {main}"), _words("bash -n {main}")),
 )
