@@ -265,9 +265,13 @@ class Zips(Case):
 
 class WorkFolder(Case):
     def test_two_runs_in_one_folder(self):
-        # Started together: one holds the folder to its end, the other is refused at once.
-        p = self.problem()
-        first, second = p.start(), p.start()
+        # One holds the folder to its end, the other is refused at once. The first runs
+        # afresh, with a solution spinning to its cap, so that it still holds the folder
+        # when the second starts (a run that reuses its results ends within a second).
+        p = self.problem("solution fixture_tl time-limit\ntest fixture_gen 7 1\n")
+        first = p.start("--fresh")
+        p.wait_for_the_lock(first)
+        second = p.start()
         ends = [proc.communicate(timeout=120) + (proc.returncode, proc.pid) for proc in (first, second)]
         codes = sorted(end[2] for end in ends)
         self.assertEqual(codes, [0, 2], ends)
