@@ -51,9 +51,9 @@ def capped():
 class Problem:
     """A problem folder (package.txt and whatever a case adds) and a work folder."""
 
-    def __init__(self, extra=""):
+    def __init__(self, extra="", name="sum"):
         self.dir = tempfile.TemporaryDirectory(prefix="verify-guarantees-")
-        self.folder = os.path.join(self.dir.name, "sum")
+        self.folder = os.fsdecode(os.path.join(os.fsencode(self.dir.name), os.fsencode(name)))
         self.work = os.path.join(self.dir.name, "work")
         os.makedirs(self.folder)
         self.package = os.path.join(self.folder, "package.txt")
@@ -72,11 +72,16 @@ class Problem:
 
     def start(self, *extra, prefix=()):
         return subprocess.Popen(self.command(*extra, prefix=prefix), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                text=True, env=self.env, preexec_fn=capped)
+                                text=True, errors="surrogateescape", env=self.env, preexec_fn=capped)
 
-    def run(self, *extra, prefix=()):
+    def run(self, *extra, prefix=(), timeout=120):
         proc = self.start(*extra, prefix=prefix)
-        out, err = proc.communicate(timeout=120)
+        try:
+            out, err = proc.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            proc.kill()     # a run that hangs fails its test and is not left behind
+            proc.communicate()
+            raise
         return proc.returncode, out, err
 
     def wait_for_the_lock(self, proc):
@@ -102,8 +107,8 @@ class Problem:
 
 
 class Case(unittest.TestCase):
-    def problem(self, extra=""):
-        p = Problem(extra)
+    def problem(self, extra="", name="sum"):
+        p = Problem(extra, name)
         self.addCleanup(p.close)
         return p
 
@@ -134,6 +139,8 @@ class NamedFiles(Case):
             ("test file tests", "tests is a folder, not a regular file"),
             ("test file big.txt", "big.txt is 2 MiB, over the cap of 1 MiB (--max-file-size)"),
             ("invalid file ../../etc/passwd", "'../../etc/passwd' leads out of the problem folder (by '..')"),
+            ("statement zero", "'zero' leads out of the problem folder (by a symbolic link)"),
+            ("statement passwd", "'passwd' leads out of the problem folder (by a symbolic link)"),
         ]
         for line, message in cases:
             with self.subTest(line=line):
@@ -172,6 +179,44 @@ class NamedFiles(Case):
         code, out, err = p.run()
         self.assertEqual(code, 0, err)
         self.assertNotEqual(p.results()["problems"][0]["sources_sha256"], first)
+
+    def test_a_statement_that_is_a_fifo_is_refused_without_blocking(self):
+        # The check names it as a fault; the export refuses the problem before any test runs.
+        for extra, said in [((), "  FAULT: {package}:8: {fifo} is a FIFO, not a regular file\n"),
+                            (("--export", "icpc"), "verify: sum not exported: {package}:8: {fifo} is a FIFO, "
+                                                   "not a regular file\n")]:
+            with self.subTest(extra=extra):
+                p = self.problem("statement st.tex\n")
+                fifo = os.path.join(p.folder, "st.tex")
+                os.mkfifo(fifo)
+                if extra:
+                    extra += (os.path.join(p.dir.name, "export"),)
+                code, out, err = p.run(*extra)
+                self.assertEqual(code, 1 if extra else 2, out + err)
+                self.assertIn(said.format(package=p.package, fifo=fifo), out)
+                self.assertNotIn("Traceback", err)
+                self.assertFalse(os.path.exists(os.path.join(p.dir.name, "export")))
+
+    def test_a_problem_folder_named_in_another_encoding(self):
+        p = self.problem(name=b"caf\xe9")
+        code, out, err = p.run()
+        self.assertEqual(code, 0, err)
+        self.assertNotIn("Traceback", err)
+        self.assertIn("verify: every role holds", out)
+        self.assertEqual(p.results()["problems"][0]["package"], p.package)
+        with open(os.path.join(p.work, "verify-report.html"), encoding="utf-8") as f:
+            self.assertIn("caf\\udce9", f.read())
+        self.assertNothingLeft(p)
+
+    def test_a_copy_past_the_file_size_limit_of_the_process(self):
+        # ulimit -f below the test file: the copy fails with one line saying so.
+        p = self.problem("test file big.txt\n")
+        p.write("big.txt", b"1 2\n" * MIB)
+        code, _, err = p.run(prefix=["sh", "-c", 'ulimit -S -f 1024 && exec "$@"', "sh"])
+        self.assertEqual(code, 2, err)
+        self.assertOneLine(err, f"verify: cannot write {os.path.join(p.work, 'tests', 'sum', '02')}: over the "
+                                "limit on the size of the files this process may write (ulimit -f)")
+        self.assertNothingLeft(p)
 
     def test_sigterm_stops_reading_a_large_file(self):
         # 16 GiB without a block on the disk: hashing it takes far longer than 3 s.
@@ -347,6 +392,20 @@ class Results(Case):
         code, out, err = p.run()
         self.assertEqual(code, 0, err)
         self.assertNotIn("warning", err)
+
+    def test_a_results_file_of_another_kind_is_replaced(self):
+        # Read at the run's end, when signals no longer stop it: a FIFO must not block it.
+        for kind, make in [("a FIFO", os.mkfifo), ("a character device", lambda path: os.symlink("/dev/zero", path))]:
+            with self.subTest(kind=kind):
+                p = self.problem()
+                os.makedirs(p.work)
+                path = os.path.join(p.work, "verify-results.json")
+                make(path)
+                code, out, err = p.run()
+                self.assertEqual(code, 0, err)
+                self.assertIn(f"verify: warning: {path} is {kind}, not a regular file: it is replaced\n", err)
+                self.assertEqual(p.results()["end"], "success")
+                self.assertNothingLeft(p)
 
     def test_results_that_cannot_be_written(self):
         p = self.problem()

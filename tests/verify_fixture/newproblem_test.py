@@ -96,6 +96,22 @@ test zz_gen 1 2
                 self.assertIn(said, again.stderr)
                 # Rebuilt programs are the same bytes: every result is reused.
                 self.assertIn("7 of 7 results reused from earlier runs", again.stdout)
+        # A FIFO, a link to a device and a name in another encoding in the problem folder: the
+        # build stamp, the result cache and the sources hash pass them by, each said once.
+        os.mkfifo(os.path.join(problem, "fifo"))
+        os.symlink("/dev/zero", os.path.join(problem, "zero"))
+        with open(os.path.join(os.fsencode(problem), b"caf\xe9.txt"), "wb") as f:
+            f.write(b"x")
+        again = self.verify("D")
+        self.assertEqual(again.returncode, 0, again.stdout + again.stderr)
+        self.assertIn("the 5 targets are up to date", again.stderr)
+        self.assertIn("7 of 7 results reused from earlier runs", again.stdout)
+        for note in (f"{problem}/fifo is a FIFO", f"{problem}/zero is a symbolic link"):
+            self.assertEqual(again.stderr.count(f"verify: note: {note}: left out of the sources hash\n"), 1,
+                             again.stderr)
+        self.assertNotIn("Traceback", again.stderr)
+        for name in (b"fifo", b"zero", b"caf\xe9.txt"):
+            os.remove(os.path.join(os.fsencode(problem), name))
         again = self.verify("new", "d")
         self.assertEqual(again.returncode, 2)
         self.assertEqual(again.stderr, f"verify new: {os.path.join(self.root, 'problem_d')} exists already\n")

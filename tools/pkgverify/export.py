@@ -120,7 +120,7 @@ def plan(pkg: Package, targets: dict[str, Target] | None) -> Plan:
         raise Refusal(f"its statement {os.path.basename(pkg.statement)} is not LaTeX (.tex), the only form "
                       "the legacy version takes")
     try:
-        text = statement.read(pkg.statement)
+        text = statement.read(pkg.statement, f"{pkg.path}:{pkg.statement_line}")
     except statement.StatementError as e:
         raise Refusal(str(e)) from None
     title = statement.title(text)

@@ -222,9 +222,19 @@ def render(data: dict[str, Any]) -> str:
 
 
 def write(data: dict[str, Any], path: str) -> str:
+    """Writes the report whole, then renames it over the old one; nothing is
+    left behind when it cannot be written. A name that is not UTF-8 (a
+    folder's) is shown as on standard error: caf\\udce9."""
     tmp = path + ".tmp"
-    with open(tmp, "w", encoding="utf-8") as f:
-        f.write(render(data))
-    os.replace(tmp, path)
+    try:
+        with open(tmp, "w", encoding="utf-8", errors="backslashreplace") as f:
+            f.write(render(data))
+        os.replace(tmp, path)
+    except BaseException:
+        try:
+            os.remove(tmp)
+        except OSError:
+            pass
+        raise
     return path
 

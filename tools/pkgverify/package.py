@@ -345,6 +345,7 @@ def _read_line(pkg: Package, key: str, rest: str, number: int, folder: str) -> N
         pkg.short_name, pkg.short_name_line = rest, number
     elif key == "statement":
         pkg.statement, pkg.statement_line = _inside(folder, rest), number
+        _inside_folder(folder, rest)   # nor by a symbolic link
     elif key == "license":
         if rest not in LICENSES:
             raise _LineError(f"unknown license '{rest}'" + (_suggestion(rest, LICENSES)

@@ -19,13 +19,14 @@ import datetime
 import errno
 import json
 import os
+import stat
 import sys
 import tempfile
 import uuid
 from typing import Any
 
 from . import safefiles
-from .package import VERDICTS
+from .package import VERDICTS, PackageError
 from .report import role_text
 
 FILE_NAME = "verify-results.json"
@@ -54,8 +55,13 @@ def sources_hash(folder: str) -> str:
     folder; each thing left out is named on standard error."""
     digest, notes = safefiles.sources_hash(folder)
     for note in notes:
-        print(f"verify: note: {note}", file=sys.stderr)
+        if note not in _said:     # the folder is hashed again for the statement's check: said once
+            _said.add(note)
+            print(f"verify: note: {note}", file=sys.stderr)
     return digest
+
+
+_said: set[str] = set()
 
 
 def _size(path):
@@ -158,10 +164,19 @@ def previous_entries(path: str) -> tuple[list[dict], list[str]]:
     """The entries of an earlier results file that this version can read, and
     a warning for each one it cannot (and for a file it cannot read at all)."""
     try:
-        with open(path, "rb") as f:
+        info = os.stat(path)
+    except OSError:
+        return [], []   # nothing to keep
+    if stat.S_ISDIR(info.st_mode):
+        return [], []   # reported by write()
+    if not stat.S_ISREG(info.st_mode):
+        # A FIFO would block the run's end, where signals no longer stop it.
+        return [], [f"{path} is {safefiles.kind_of(info.st_mode)}, not a regular file: it is replaced"]
+    try:
+        with safefiles.open_regular(os.path.realpath(path), path) as f:
             data = json.loads(f.read(safefiles.max_file_size() + 1).decode("utf-8"))
-    except (FileNotFoundError, IsADirectoryError):
-        return [], []   # nothing to keep; a folder in its place is reported by write()
+    except PackageError as e:
+        return [], [f"{e}: its entries are dropped"]
     except (OSError, ValueError) as e:
         return [], [f"{path} cannot be read ({e}): its entries are dropped"]
     problems = data.get("problems") if isinstance(data, dict) else None

@@ -49,7 +49,8 @@ def _mib(size: int) -> str:
     return f"{mib:.0f} MiB" if mib >= 10 else f"{mib:.3g} MiB"
 
 
-def _kind(mode: int) -> str:
+def kind_of(mode: int) -> str:
+    """What a file that is not a regular one is: 'a FIFO', 'a folder', ..."""
     for test, name in ((stat.S_ISFIFO, "a FIFO"), (stat.S_ISCHR, "a character device"),
                        (stat.S_ISBLK, "a block device"), (stat.S_ISSOCK, "a socket"), (stat.S_ISDIR, "a folder"),
                        (stat.S_ISLNK, "a symbolic link")):
@@ -100,7 +101,7 @@ def open_regular(path: str, where: str, limit: int | None = None) -> BinaryIO:
     info = os.fstat(fd)
     if not stat.S_ISREG(info.st_mode):
         os.close(fd)
-        raise PackageError(f"{where}: {path} is {_kind(info.st_mode)}, not a regular file")
+        raise PackageError(f"{where}: {path} is {kind_of(info.st_mode)}, not a regular file")
     if info.st_size > limit:
         os.close(fd)
         raise _over_cap(f"{where}: {path}", info.st_size, limit)
@@ -138,6 +139,9 @@ def _write_all(target: str, blocks: Iterator[bytes]) -> int:
         full = no_space(e, f"writing {target}")
         if full:
             raise full from None
+        if e.errno == errno.EFBIG:
+            raise PackageError(f"cannot write {target}: over the limit on the size of the files this process "
+                               "may write (ulimit -f)") from None
         raise
     except BaseException:
         _remove(target)
@@ -247,7 +251,7 @@ def _file_hash(path: str, notes: list[str]) -> bytes | None:
     try:
         info = os.lstat(path)
         if not stat.S_ISREG(info.st_mode):
-            notes.append(f"{path} is {_kind(info.st_mode)}: left out of the sources hash")
+            notes.append(f"{path} is {kind_of(info.st_mode)}: left out of the sources hash")
             return None
         if info.st_size > _max_file_size:
             notes.append(f"{_over_cap(path, info.st_size, _max_file_size)}: left out of the sources hash")

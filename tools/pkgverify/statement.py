@@ -10,6 +10,7 @@ environments: the format shows the sample tests of data/sample itself."""
 
 from __future__ import annotations
 
+import io
 import os
 import re
 import shutil
@@ -20,7 +21,8 @@ import threading
 from dataclasses import dataclass
 from typing import IO, TYPE_CHECKING, Callable
 
-from . import processes
+from . import processes, safefiles
+from .package import PackageError
 
 if TYPE_CHECKING:
     from .judge import Test
@@ -65,17 +67,26 @@ class Block:
     line: int           # line of its \begin in the statement
 
 
-def read(path: str) -> str:
+def read(path: str, where: str = "") -> str:
+    """The statement's text. Only a regular file is read (a FIFO or a device
+    is refused without blocking, `where` naming the package line), and at
+    most MAX_BYTES of it."""
     try:
         size = os.path.getsize(path)
         if size > MAX_BYTES:
             raise StatementError(f"{path}: the statement has {size} bytes, more than {MAX_BYTES}")
-        with open(path, encoding="utf-8") as f:
-            return f.read()
+        with safefiles.open_regular(os.path.realpath(path), where or path, MAX_BYTES) as raw, \
+                io.TextIOWrapper(raw, encoding="utf-8") as f:
+            text = f.read(MAX_BYTES + 1)
     except OSError as e:
         raise StatementError(f"{path}: cannot read the statement: {e.strerror}") from None
     except UnicodeDecodeError:
         raise StatementError(f"{path}: the statement is not UTF-8 text") from None
+    except PackageError as e:
+        raise StatementError(str(e)) from None
+    if len(text) > MAX_BYTES:
+        raise StatementError(f"{path}: the statement grows past {MAX_BYTES} bytes as it is read")
+    return text
 
 
 def title(text: str) -> str:
@@ -282,13 +293,13 @@ def check(pkg: Package, tests: list[Test], program: Callable[[str], str],
     if not pkg.statement:
         return [], {}
     where = f"{pkg.path}:{pkg.statement_line}"
-    if not os.path.isfile(pkg.statement):
+    if not os.path.exists(pkg.statement):
         return [f"{where}: statement {os.path.relpath(pkg.statement, os.path.dirname(pkg.path))} not found"], {}
     if not pkg.statement.endswith(".tex"):
         return [f"{where}: the statement is LaTeX, in a file ending in .tex (the format's legacy version "
                 "takes no other)"], {}
     try:
-        text = read(pkg.statement)
+        text = read(pkg.statement, where)
     except StatementError as e:
         return [str(e)], {}
     faults = [] if title(text) else [f"{pkg.statement}: no \\problemname{{...}} (the problem's title)"]
