@@ -115,6 +115,12 @@ test zz_gen 1 2
         again = self.verify("new", "d")
         self.assertEqual(again.returncode, 2)
         self.assertEqual(again.stderr, f"verify new: {os.path.join(self.root, 'problem_d')} exists already\n")
+        dangling = os.path.join(self.root, "problem_e")
+        os.symlink(os.path.join(self.root, "nowhere"), dangling)
+        self.addCleanup(os.remove, dangling)
+        again = self.verify("new", "E")
+        self.assertEqual((again.returncode, again.stderr), (2, f"verify new: {dangling} exists already\n"))
+        self.assertFalse(os.path.lexists(dangling + ".new"))
 
     def test_a_compile_error_shows_its_file_and_line(self):
         problem = self.add_problem("problem_zz", {

@@ -69,7 +69,7 @@ def main(argv: list[str], root: str) -> int:
         return _fail(f"'{name}' is not a problem name: a letter, then letters, digits or underscores "
                      "(32 at most)")
     folder = os.path.join(root, f"problem_{name.lower()}")
-    if os.path.exists(folder):
+    if os.path.lexists(folder):     # a symbolic link leading nowhere too: the folder could not take its place
         return _fail(f"{folder} exists already")
     why = taken(root, name, name.lower())
     if why:
