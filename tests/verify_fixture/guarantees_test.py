@@ -442,11 +442,13 @@ class FullDisk(Case):
         return p.run(*extra, prefix=self.MOUNT + [script, p.work])
 
     def test_a_full_work_folder_is_named(self):
+        # Tests are generated side by side: the problem's first test (fixture_gen)
+        # may be the write that finds the disk full, and is then the one named.
         cases = [
             # A generator's output fills the disk: its test is cut, so the run stops.
-            ("test fixture_probe write 3145728\n", "(fixture_probe writing "),
+            ("test fixture_probe write 3145728\n", r"\((fixture_probe|fixture_gen) writing "),
             # A copy of a test file fills the disk.
-            ("test file big.txt\n", "(writing "),
+            ("test file big.txt\n", r"\((fixture_gen )?writing "),
         ]
         for line, where in cases:
             with self.subTest(line=line):
@@ -454,7 +456,8 @@ class FullDisk(Case):
                 p.write("big.txt", "x" * (3 * MIB))
                 code, out, err = self.run_full(p)
                 self.assertEqual(code, 2, err)
-                self.assertOneLine(err, "verify: no space left on the device of the work folder " + where)
+                self.assertOneLine(err, "verify: no space left on the device of the work folder (")
+                self.assertRegex(err, "verify: no space left on the device of the work folder " + where)
                 self.assertNothingLeft(p)
 
     def test_results_on_a_full_disk(self):
