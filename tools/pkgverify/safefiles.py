@@ -92,19 +92,20 @@ def open_regular(path: str, where: str, limit: int | None = None) -> BinaryIO:
     by default) for reading; a FIFO, a device or a folder is refused without
     blocking, and so is a symbolic link in the last place of the path."""
     limit = _max_file_size if limit is None else limit
+    place = "" if where == path else f"{where}: "     # the path said once when it is the place too
     try:
         fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK | os.O_NOFOLLOW | os.O_CLOEXEC)
     except OSError as e:
         if e.errno == errno.ELOOP:
-            raise PackageError(f"{where}: {path} is a symbolic link") from None
-        raise PackageError(f"{where}: cannot read {path}: {e.strerror}") from None
+            raise PackageError(f"{place}{path} is a symbolic link") from None
+        raise PackageError(f"{place}cannot read {path}: {e.strerror}") from None
     info = os.fstat(fd)
     if not stat.S_ISREG(info.st_mode):
         os.close(fd)
-        raise PackageError(f"{where}: {path} is {kind_of(info.st_mode)}, not a regular file")
+        raise PackageError(f"{place}{path} is {kind_of(info.st_mode)}, not a regular file")
     if info.st_size > limit:
         os.close(fd)
-        raise _over_cap(f"{where}: {path}", info.st_size, limit)
+        raise _over_cap(f"{place}{path}", info.st_size, limit)
     return os.fdopen(fd, "rb")
 
 
