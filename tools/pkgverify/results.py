@@ -50,6 +50,9 @@ def package_key(path: str) -> str:
     return os.path.realpath(path)
 
 
+_said: set[str] = set()     # notes of the sources hash said by this run
+
+
 def sources_hash(folder: str) -> str:
     """SHA-256 over the names and bytes of the regular files of a problem
     folder; each thing left out is named on standard error."""
@@ -59,9 +62,6 @@ def sources_hash(folder: str) -> str:
             _said.add(note)
             print(f"verify: note: {note}", file=sys.stderr)
     return digest
-
-
-_said: set[str] = set()
 
 
 def _size(path):
