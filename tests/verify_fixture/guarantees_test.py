@@ -199,9 +199,11 @@ class NamedFiles(Case):
 
     def test_a_problem_folder_named_in_another_encoding(self):
         p = self.problem(name=b"caf\xe9")
+        p.env["PYTHONIOENCODING"] = "utf-8:strict"     # as under a UTF-8 locale without Python's UTF-8 mode
         code, out, err = p.run()
         self.assertEqual(code, 0, err)
         self.assertNotIn("Traceback", err)
+        self.assertIn("Problem sum (caf\\udce9): 1 tests", out)
         self.assertIn("verify: every role holds", out)
         self.assertEqual(p.results()["problems"][0]["package"], p.package)
         with open(os.path.join(p.work, "verify-report.html"), encoding="utf-8") as f:

@@ -4,6 +4,7 @@ from __future__ import annotations
 
 import argparse
 import glob
+import io
 import json
 import os
 import re
@@ -295,6 +296,10 @@ def _interrupt(signum, frame):
 
 def main(argv=None):
     argv = sys.argv[1:] if argv is None else argv
+    # A name the system gives in another encoding (a folder's) is written as
+    # on standard error (caf\udce9), whatever the locale: never an error.
+    if isinstance(sys.stdout, io.TextIOWrapper):
+        sys.stdout.reconfigure(errors="backslashreplace")
     if argv[:1] == ["new"]:
         return newproblem.main(argv[1:], ROOT)
     args = parse(argv)
