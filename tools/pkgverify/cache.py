@@ -59,7 +59,7 @@ class Cache:
     run's threads; save() writes the file once the problem is done (or
     stopped), keeping what this run used and some older records."""
 
-    def __init__(self, work: str, name: str, fresh: bool = False):
+    def __init__(self, work: str, name: str, fresh: bool = False) -> None:
         self.path = os.path.join(work, FOLDER, name + ".json")
         self.fresh = fresh
         self.records: dict[str, Any] = {}

@@ -236,7 +236,7 @@ def first_failure(solution: dict[str, Any], runs: list[Run]) -> Run | None:
 class Section:
     """Draws one problem entry."""
 
-    def __init__(self, problem: dict[str, Any], anchor: str, earlier: bool, controls: str = ""):
+    def __init__(self, problem: dict[str, Any], anchor: str, earlier: bool, controls: str = "") -> None:
         self.problem, self.anchor, self.earlier = problem, anchor, earlier
         self.controls = controls      # the legend and the view buttons, above the matrix
         self.limit = number(problem.get("time_limit"))

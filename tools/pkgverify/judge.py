@@ -12,7 +12,7 @@ import shutil
 import sys
 from concurrent.futures import ThreadPoolExecutor, as_completed
 from dataclasses import asdict, dataclass, field
-from typing import Any, Callable, Optional
+from typing import Any, Callable, Optional, TypedDict
 
 from . import (cache, checks, interact, processes, repeats, results, runner, safefiles, scores,
                statement)
@@ -106,6 +106,12 @@ class SolutionReport:
         return sum(o.reused for o in self.outcomes.values())
 
 
+class Subset(TypedDict):
+    """The part of the plan a partial run covers (None: all of it)."""
+    tests: Optional[list[int]]
+    solutions: Optional[list[str]]
+
+
 @dataclass
 class ProblemReport:
     package: Package
@@ -114,7 +120,7 @@ class ProblemReport:
     complete: bool = False    # every step done (else the run stopped on the way)
     checks: Any = None        # checks.Findings: faults, warnings, coverage, margins
     interactions: dict = field(default_factory=dict)  # test number -> sample interaction (interactive problems)
-    subset: Optional[dict] = None   # {"tests": [numbers], "solutions": [names]} of a partial run
+    subset: Optional[Subset] = None
 
     def tests_by_number(self) -> dict:
         return {t.number: t for t in self.tests}
@@ -124,7 +130,7 @@ class Progress:
     """'problem_a: running 37/120' on one updated line of a terminal; a line
     at every quarter otherwise; the count of results reused at the end."""
 
-    def __init__(self, label: str, total: int):
+    def __init__(self, label: str, total: int) -> None:
         self.label, self.total, self.done, self.reused = label, total, 0, 0
         self.tty = sys.stderr.isatty()
         self.next_mark = 1
@@ -153,7 +159,7 @@ class Progress:
 
 class Judge:
     def __init__(self, package: Package, bin_dir: str, work_dir: str, jobs: int, fresh: bool = False,
-                 tool: str = "", tests: Optional[set] = None, solutions: Optional[list] = None):
+                 tool: str = "", tests: Optional[set] = None, solutions: Optional[list] = None) -> None:
         """tests: the numbers of the tests to run (None: all); solutions: the
         names of the solutions to run (None: all); tool: the digest of the
         tool and its runner, part of every cache key."""

@@ -81,7 +81,7 @@ class Solution:
     name: str
     role: str
     line: int
-    score: Optional[tuple] = None       # (lo, hi) for the role "score"
+    score: Optional[tuple[float, float]] = None       # (lo, hi) for the role "score"
     # An imported problem's rule for this role (icpc_grading.Expectation):
     # decides holds() and score() in place of the role rules below.
     expectation: Any = None

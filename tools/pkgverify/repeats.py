@@ -52,7 +52,7 @@ class Repeats:
     """Takes the outcomes of the runs as they come (offer), repeats those near
     the limit in a thread of its own, and is waited for by finish()."""
 
-    def __init__(self, judge: Any, findings: Any):
+    def __init__(self, judge: Any, findings: Any) -> None:
         self.judge, self.findings = judge, findings
         self.limit = judge.pkg.time_limit
         self.queue: list = []            # (distance to the limit, order, report, test, outcome, key)

@@ -298,6 +298,7 @@ def check(pkg: Package, tests: list[Test], program: Callable[[str], str],
         place = f"test {t.number} (package line {t.plan.line})"
         try:
             if pkg.interactor:
+                assert pkg.main is not None   # the caller has found it (Judge.main_name)
                 os.makedirs(scratch, exist_ok=True)
                 empty = os.path.join(scratch, "empty")
                 open(empty, "wb").close()
