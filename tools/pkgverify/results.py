@@ -102,7 +102,7 @@ def problem_entry(report: ProblemReport, state: str, ran_at: str, run_id: str, f
             "counts": {v: s.counts().get(v, 0) for v in VERDICTS + ("PT",)},
             "slowest": round(s.slowest(), 3),
             "peak_memory_kib": s.peak_memory() >> 10,
-            "first_failure": s.first_failure()[0] if s.first_failure() else None,
+            "first_failure": first[0] if (first := s.first_failure()) else None,
             "score": s.score(),
             "group_scores": s.groups or None,
             "expected_score": list(s.solution.score) if s.solution.score else None,
