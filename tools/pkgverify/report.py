@@ -8,6 +8,7 @@ from typing import TYPE_CHECKING, Optional
 from .package import VERDICTS, Solution
 
 if TYPE_CHECKING:
+    from .checks import Coverage
     from .judge import ProblemReport, Subset
 
 
@@ -113,7 +114,7 @@ def score_table(report: ProblemReport) -> list[str]:
     return _table(headers, rows)
 
 
-def coverage_lines(coverage: dict[str, dict[str, dict[str, bool]]]) -> tuple[str, str]:
+def coverage_lines(coverage: Coverage) -> tuple[str, str]:
     """'n min max, k min (max never)' and 'tree, star never'."""
     bounds = []
     for name, hit in coverage.get("bounds", {}).items():
