@@ -25,7 +25,7 @@ from dataclasses import dataclass, field
 
 from . import checks, icpc_format, icpc_grading, interact, runner, safefiles
 from .icpc_format import Case, Problem
-from .judge import TOOL_LIMITS, Judge, Outcome, SolutionReport, Test, read_text, tail
+from .judge import TOOL_LIMITS, Bounds, Features, Judge, Outcome, SolutionReport, Test, read_text, tail
 from .package import PackageError
 
 ACCEPT, REJECT = 42, 43
@@ -99,7 +99,8 @@ class Rules:
                 return self.cases[test.number].group.settings.input_flags
         return self.problem.root.settings.input_flags
 
-    def validate(self, judge: Judge, path: str, flags: tuple[str, ...] | None = None) -> tuple[bool, str, dict, dict]:
+    def validate(self, judge: Judge, path: str,
+                 flags: tuple[str, ...] | None = None) -> tuple[bool, str, Bounds, Features]:
         """(accepted by every input validator, the first refusal's message, {}, {})."""
         flags = self.flags_of(judge, path) if flags is None else flags
         for name in self.validators:

@@ -97,7 +97,7 @@ def run(argv: list[str], stdin_path: str | None, stdout_path: str, stderr_path: 
 
 
 def start(argv: list[str], stdin_path: str | None, stdout_path: str, stderr_path: str, limits: Limits,
-          pass_fds: tuple[int, ...] = ()) -> subprocess.Popen:
+          pass_fds: tuple[int, ...] = ()) -> subprocess.Popen[bytes]:
     """Starts one run through vrun; finish() waits for it. pass_fds: descriptors
     vrun inherits (an interactive run names its pipes as /dev/fd/N)."""
     if _runner is None:
@@ -126,7 +126,7 @@ def device_full(path: str) -> bool:
     return free * info.f_frsize < FULL_BELOW
 
 
-def finish(proc: subprocess.Popen) -> RunResult:
+def finish(proc: subprocess.Popen[bytes]) -> RunResult:
     program, output, error = proc.program, proc.output, proc.error  # type: ignore[attr-defined]
     try:
         out, err = proc.communicate()
