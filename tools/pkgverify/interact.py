@@ -8,7 +8,6 @@ from __future__ import annotations
 
 import os
 import signal
-import subprocess
 import threading
 from dataclasses import dataclass, replace
 
@@ -30,7 +29,7 @@ def run_pair(solution_argv: list[str], interactor_argv: list[str], solution_err:
     # The interactor's cap is a little longer, so that a pair waiting for
     # each other ends at the solution's cap.
     tool = replace(tool_limits, wall=limits.wall + 1.0)
-    procs: list[subprocess.Popen[bytes]] = []
+    procs: list[runner.Started] = []
     results: list[runner.RunResult | None] = [None, None]
     try:
         procs.append(runner.start(solution_argv, f"/dev/fd/{to_solution[0]}", f"/dev/fd/{to_interactor[1]}",
@@ -42,7 +41,7 @@ def run_pair(solution_argv: list[str], interactor_argv: list[str], solution_err:
         for fd in to_interactor + to_solution:
             os.close(fd)
         if len(procs) == 1:   # the interactor could not start: end the solution's run
-            procs[0].send_signal(signal.SIGTERM)
+            procs[0].proc.send_signal(signal.SIGTERM)
             try:
                 runner.finish(procs[0])
             except (runner.Interrupted, runner.RunnerMissing):
