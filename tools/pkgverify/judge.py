@@ -126,7 +126,8 @@ class ProblemReport:
     solutions: list[SolutionReport] = field(default_factory=list)   # in package order
     complete: bool = False    # every step done (else the run stopped on the way)
     checks: Findings = field(default_factory=Findings)   # faults, warnings, coverage, margins
-    interactions: dict[int, bytes] = field(default_factory=dict)  # test number -> sample interaction (interactive problems)
+    # test number -> sample interaction (interactive problems)
+    interactions: dict[int, bytes] = field(default_factory=dict)
     subset: Optional[Subset] = None
 
     def tests_by_number(self) -> dict[int, Test]:
