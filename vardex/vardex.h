@@ -39,7 +39,7 @@
 #include <vardex needs C++17 or later>
 #else
 
-// The standard headers a client has always had through this header.
+// The standard headers a client gets through this header: programs rely on them.
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
