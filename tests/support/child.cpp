@@ -29,8 +29,24 @@ void writeFile(const std::string& path, const std::string& content) {
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-std::string clientPath(const std::string& name) { return std::string(VARDEX_CLIENT_DIR) + "/" + name; }
-std::string binPath(const std::string& name) { return std::string(VARDEX_BIN_DIR) + "/" + name; }
+// The programs under test are those of the build the suite was configured
+// with, or, when VARDEX_PROGRAM_DIR is set, those of that folder of the same
+// name (the suite runs once more against the programs built on the single
+// header); a program missing there is the build's.
+namespace {
+
+std::string programIn(const char* buildFolder, const std::string& name) {
+    if (const char* folder = std::getenv("VARDEX_PROGRAM_DIR")) {
+        std::string twin = std::string(folder) + "/" + name;
+        if (fs::exists(twin)) return twin;
+    }
+    return std::string(buildFolder) + "/" + name;
+}
+
+}  // namespace
+
+std::string clientPath(const std::string& name) { return programIn(VARDEX_CLIENT_DIR, name); }
+std::string binPath(const std::string& name) { return programIn(VARDEX_BIN_DIR, name); }
 std::string sourcePath(const std::string& relative) { return std::string(VARDEX_SOURCE_DIR) + "/" + relative; }
 
 namespace {

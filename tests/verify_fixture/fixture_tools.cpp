@@ -45,9 +45,11 @@ static bool number(const char*& at, int& value) {
     return true;
 }
 
+static char lastInput[64];   // the input validate() read
+
 static int validate() {
-    char text[64] = {0};
-    const std::size_t size = std::fread(text, 1, sizeof text - 1, stdin);
+    char* text = lastInput;
+    const std::size_t size = std::fread(text, 1, sizeof lastInput - 1, stdin);
     const char* at = text;
     int a = 0, b = 0;
     const bool ok = number(at, a) && *at++ == ' ' && number(at, b) && *at++ == '\n' &&
@@ -58,6 +60,39 @@ static int validate() {
     }
     if (a < 0 || a > 100 || b < 0 || b > 100) {
         std::fprintf(stderr, "FAIL a = %d, b = %d: both must lie in 0..100\n", a, b);
+        return 3;
+    }
+    return 0;
+}
+
+// Strict, and given its context as a validator of other tools is: accepts
+// exactly "--testset tests [--group G] --testOverviewLogFileName LOG"; in the
+// group "small" both numbers are at most 10.
+static int validateInContext(int argc, char** argv) {
+    const char* group = nullptr;
+    int at = 1;
+    if (at + 1 < argc && !std::strcmp(argv[at], "--testset") && !std::strcmp(argv[at + 1], "tests")) at += 2;
+    else {
+        std::fprintf(stderr, "FAIL expected --testset tests first\n");
+        return 3;
+    }
+    if (at + 1 < argc && !std::strcmp(argv[at], "--group")) {
+        group = argv[at + 1];
+        at += 2;
+        if (!*group) {
+            std::fprintf(stderr, "FAIL an empty group\n");
+            return 3;
+        }
+    }
+    if (at + 2 != argc || std::strcmp(argv[at], "--testOverviewLogFileName") != 0) {
+        std::fprintf(stderr, "FAIL unexpected arguments\n");
+        return 3;
+    }
+    const int verdict = validate();
+    if (verdict != 0 || !group || std::strcmp(group, "small") != 0) return verdict;
+    int a = 0, b = 0;
+    if (std::sscanf(lastInput, "%d %d", &a, &b) != 2 || a > 10 || b > 10) {
+        std::fprintf(stderr, "FAIL a = %d, b = %d: at most 10 in the group small\n", a, b);
         return 3;
     }
     return 0;
@@ -95,5 +130,6 @@ int main(int argc, char** argv) {
     if (!std::strcmp(tool, "val")) return validate();
     if (!std::strcmp(tool, "genpid")) return generateFromPid(argc, argv);
     if (!std::strcmp(tool, "weak")) return validateWeakly();
+    if (!std::strcmp(tool, "valgroup")) return validateInContext(argc, argv);
     return check(argc, argv);
 }

@@ -265,9 +265,13 @@ class Zips(Case):
 
 class WorkFolder(Case):
     def test_two_runs_in_one_folder(self):
-        # Started together: one holds the folder to its end, the other is refused at once.
-        p = self.problem()
-        first, second = p.start(), p.start()
+        # One holds the folder to its end, the other is refused at once. The first runs
+        # afresh, with a solution spinning to its cap, so that it still holds the folder
+        # when the second starts (a run that reuses its results ends within a second).
+        p = self.problem("solution fixture_tl time-limit\ntest fixture_gen 7 1\n")
+        first = p.start("--fresh")
+        p.wait_for_the_lock(first)
+        second = p.start()
         ends = [proc.communicate(timeout=120) + (proc.returncode, proc.pid) for proc in (first, second)]
         codes = sorted(end[2] for end in ends)
         self.assertEqual(codes, [0, 2], ends)
@@ -379,11 +383,13 @@ class FullDisk(Case):
         return p.run(*extra, prefix=self.MOUNT + [script, p.work])
 
     def test_a_full_work_folder_is_named(self):
+        # Tests are generated side by side: the problem's first test (fixture_gen)
+        # may be the write that finds the disk full, and is then the one named.
         cases = [
             # A generator's output fills the disk: its test is cut, so the run stops.
-            ("test fixture_probe write 3145728\n", "(fixture_probe writing "),
+            ("test fixture_probe write 3145728\n", r"\((fixture_probe|fixture_gen) writing "),
             # A copy of a test file fills the disk.
-            ("test file big.txt\n", "(writing "),
+            ("test file big.txt\n", r"\((fixture_gen )?writing "),
         ]
         for line, where in cases:
             with self.subTest(line=line):
@@ -391,7 +397,8 @@ class FullDisk(Case):
                 p.write("big.txt", "x" * (3 * MIB))
                 code, out, err = self.run_full(p)
                 self.assertEqual(code, 2, err)
-                self.assertOneLine(err, "verify: no space left on the device of the work folder " + where)
+                self.assertOneLine(err, "verify: no space left on the device of the work folder (")
+                self.assertRegex(err, "verify: no space left on the device of the work folder " + where)
                 self.assertNothingLeft(p)
 
     def test_results_on_a_full_disk(self):

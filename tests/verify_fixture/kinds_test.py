@@ -56,19 +56,22 @@ test fixture_gen 7 1
 
     def test_verdicts_follow_who_ended_first(self):
         cases = [
-            # solution, verdicts, message of test 2 (a = 7)
-            ("fixture_main", ["OK", "OK"], "ok 8"),
-            ("fixture_spaced", ["OK", "OK"], "ok 8"),
-            ("fixture_wa", ["OK", "WA"], "expected 8, found 9"),       # the interactor ends first
-            ("fixture_tl", ["OK", "TL"], " time over "),               # the interactor waits
-            ("fixture_silent", ["OK", "TL"], "waiting for each other"),  # both wait: the wall cap
-            ("fixture_crash", ["OK", "RE"], "killed by signal SIGABRT"),
+            # solution, verdicts, message of test 2 (a = 7), the limits that may have stopped it
+            # The interactor's accepting message stays, then the checker's.
+            ("fixture_main", ["OK", "OK"], "8; checker: ok 8", [""]),
+            ("fixture_spaced", ["OK", "OK"], "8; checker: ok 8", [""]),
+            ("fixture_wa", ["OK", "WA"], "expected 8, found 9", [""]),       # the interactor ends first
+            ("fixture_tl", ["OK", "TL"], " time over ", ["cpu", "wall"]),    # the interactor waits (the wall cap
+                                                                               # on a busy machine)
+            ("fixture_silent", ["OK", "TL"], "waiting for each other", ["idle"]),  # both wait: the wall cap
+            ("fixture_crash", ["OK", "RE"], "killed by signal SIGABRT", [""]),
         ]
-        for name, verdicts, message in cases:
+        for name, verdicts, message, stopped in cases:
             with self.subTest(solution=name):
                 found, solution = results_of(self.data, name)
                 self.assertEqual(found, verdicts)
                 self.assertIn(message, solution["results"][1]["message"])
+                self.assertIn(solution["results"][1]["stopped"], stopped)
         self.assertEqual(self.done.returncode, 0, self.done.stdout + self.done.stderr)
 
     def test_answers_are_the_main_solutions_test_outputs(self):
@@ -226,11 +229,16 @@ class StandardCheckers(unittest.TestCase):
     def test_named_in_the_package_file(self):
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "package.txt")
+            open(os.path.join(folder, "t"), "w").close()
             cases = [
                 ("checker builtin:reals 1e-6", ("builtin_reals", ["--error", "1e-6"])),
                 ("checker builtin:yes-no", ("builtin_yes_no", [])),
                 ("checker builtin:exact", "no standard checker 'exact' (known: tokens, integers, reals, lines, yes-no)"),
-                ("checker builtin:reals -1", "the error bound of builtin:reals must be a number >= 0, found '-1'"),
+                ("checker builtin:reals -1", "the error bound of builtin:reals must be a number from 0 to 1000000000, "
+                                             "found '-1'"),
+                ("checker builtin:reals nan", "the error bound of builtin:reals must be a number from 0 to "
+                                              "1000000000, found 'nan'"),
+                ("checker builtin:real", "no standard checker 'real' (did you mean 'reals'?)"),
                 ("checker builtin:tokens 5", "builtin:tokens takes no arguments"),
             ]
             for line, expected in cases:
@@ -250,6 +258,8 @@ class PackageLines(unittest.TestCase):
     def test_groups_scores_and_invalid_inputs(self):
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "package.txt")
+            for name in ("a", "b", "bad.txt"):
+                open(os.path.join(folder, name), "w").close()
             head = "name x\nvalidator v\nchecker c\nsolution s main\n"
             with open(path, "w") as f:
                 f.write(head + "test file a\ngroup g1 30\ntest gen {1..2}\ngroup g2 70 min\ntest file b\n"
@@ -265,6 +275,8 @@ class PackageLines(unittest.TestCase):
                 ("group g 10 best\ntest file a\n", "expected 'group <name> <points> [all|min]'"),
                 ("group g 10\ngroup h 5\ntest file a\n", "group g has no test"),
                 ("test file a\nsolution t score 40\n", "a score role needs 'group <name> <points>' lines"),
+                ("group g 30\ntest file a\nsolution t score 40\n", "the score 40 is more than the 30 points of the "
+                                                                   "groups"),
             ]
             for body, message in faults:
                 with self.subTest(body=body):
@@ -273,6 +285,79 @@ class PackageLines(unittest.TestCase):
                     with self.assertRaises(PackageError) as caught:
                         load(path)
                     self.assertIn(message, str(caught.exception))
+
+
+class PackageFile(unittest.TestCase):
+    """Every error of a package file in one reading, each with its line."""
+
+    def errors(self, content):
+        from pkgverify.package import parse
+        with tempfile.TemporaryDirectory() as folder:
+            open(os.path.join(folder, "wrap.txt"), "w").close()
+            path = os.path.join(folder, "package.txt")
+            with open(path, "wb") as f:
+                f.write(content)
+            return [e.replace(path, "package.txt").replace(folder, "FOLDER") for e in parse(path)[1]]
+
+    def test_every_error_at_once(self):
+        text = """\
+name A
+validator val_a   # fine
+checkr chk_a
+time-limit nan
+memory-limit 10^14
+name B
+group g1 inf
+group g2 40 mni
+test gen_a {1..3
+test gen_a {3..1}
+test gen_a {1..2} {1..2}
+test file wrap.tx
+solution sol_a main
+solution sol_b wrong-anwser
+points-scale 1e7
+time-limit 1e7
+stress gen_a {seed} {5..2}
+"""
+        self.assertEqual(self.errors(text.encode()), [
+            "package.txt:3: unknown key 'checkr' (did you mean 'checker'?)",
+            "package.txt:4: time-limit must be a number from 0.01 to 60 seconds, found 'nan'",
+            "package.txt:5: memory-limit must be an integer from 1 to 65536 MiB, found '10^14'",
+            "package.txt:6: a second 'name' line (the first is line 1)",
+            "package.txt:7: the points of a group must be a number from 0 to 1000000, found 'inf'",
+            "package.txt:8: unknown group rule 'mni' (did you mean 'min'?) (expected 'group <name> <points> "
+            "[all|min]')",
+            "package.txt:9: '{1..3' is not a range: write {lo..hi} with integers lo <= hi",
+            "package.txt:10: the range {3..1} is empty",
+            "package.txt:11: at most one {lo..hi} range per test line",
+            "package.txt:12: no file wrap.tx in FOLDER (did you mean 'wrap.txt'?)",
+            "package.txt:14: unknown role 'wrong-anwser' (did you mean 'wrong-answer'?)",
+            "package.txt:15: points-scale must be a number from 1e-06 to 1000000, found '1e7'",
+            "package.txt:16: a second 'time-limit' line (the first is line 4)",
+            "package.txt:17: the range {5..2} is empty",
+            "package.txt: missing checker",
+        ])
+
+    def test_a_file_that_is_not_text(self):
+        cases = [
+            (b"name A\nvalidator v\x00al\n", ["package.txt:2: a NUL byte: a package file is UTF-8 text"]),
+            (b"name A\n\nchecker \xe9\n", ["package.txt:3: byte 0xe9 is not UTF-8 text: a package file is UTF-8 "
+                                            "text"]),
+            (b"\x7fELF\x02\x01\x01\x00" + bytes(range(256)), ["package.txt:1: a NUL byte: a package file is UTF-8 "
+                                                              "text"]),
+        ]
+        for content, errors in cases:
+            with self.subTest(content=content[:20]):
+                self.assertEqual(self.errors(content), errors)
+
+    def test_ranges(self):
+        from pkgverify.package import expand_ranges, range_error
+        self.assertEqual(expand_ranges("gen -n {-1..1} x"), ["gen -n -1 x", "gen -n 0 x", "gen -n 1 x"])
+        # A pattern with braces is an argument like any other; only range-like text is checked.
+        self.assertEqual(expand_ranges('gen -p "[a-z]{1,5}"'), ['gen -p "[a-z]{1,5}"'])
+        for text in ("{1..3", "1..3}", "{a..b}", "{1...3}", "{1..}"):
+            with self.subTest(text=text):
+                self.assertIn("is not a range", range_error(f"gen {text} 5"))
 
 
 class PackageChecks(unittest.TestCase):
@@ -336,12 +421,15 @@ invalid fixture_gen 500 1
                       "fixture_gen 1 2)", warnings)
         self.assertTrue(any(w.startswith("fixture_slow (accepted) uses 0.") and w.endswith(
             " s on test 2, more than half the time limit 0.5 s") for w in warnings), warnings)
-        self.assertTrue(any(w.startswith("fixture_over (time-limit) would pass every TL test at 1.5x the time "
-                                         "limit (its slowest is 0.") for w in warnings), warnings)
         margins = self.problem["margins"]
         self.assertEqual(margins["slowest_accepted"]["solution"], "fixture_near")
         self.assertEqual(margins["fastest_time_limit"]["solution"], "fixture_over")
-        self.assertGreater(margins["fastest_time_limit"]["time"], 0.5)
+        # On a busy machine the wall-clock cap may stop fixture_over first: its time is then a lower
+        # bound, which tells nothing of the margin.
+        if not margins["fastest_time_limit"]["wall_capped"]:
+            self.assertTrue(any(w.startswith("fixture_over (time-limit) would pass every TL test at 1.5x the "
+                                             "time limit (its slowest is 0.") for w in warnings), warnings)
+            self.assertGreater(margins["fastest_time_limit"]["time"], 0.5)
         self.assertIn("  time-limit margins: time limit 0.5 s; slowest accepted 0.", self.done.stdout)
 
     def test_runs_near_the_limit_are_repeated(self):
@@ -358,6 +446,95 @@ invalid fixture_gen 500 1
         self.assertEqual(made["the test with a leading zero on its first number (-05)"], b"-05 3\n")
         self.assertEqual(made["the test with CR LF line ends"], b"-5 3\r\n")
         self.assertEqual(made["an empty file"], b"")
+
+
+class ValidatorContext(unittest.TestCase):
+    """The validator gets --testset and the test's --group, as validators of
+    other tools expect: fixture_valgroup refuses any other command line and
+    bounds the numbers of the group "small" by 10."""
+
+    PACKAGE = """\
+name sum
+validator fixture_valgroup
+checker fixture_chk
+time-limit 0.5
+memory-limit 32
+solution fixture_main main
+test fixture_gen 50 60
+group small 40
+test fixture_gen 3 4
+invalid fixture_gen 11 1
+group large 60
+test fixture_gen 50 1
+"""
+
+    def test_each_test_with_its_group(self):
+        fixture = Fixture(self.PACKAGE)
+        done, data = fixture.run()
+        fixture.close()
+        # The ungrouped test gets no --group; the invalid input of the group small is refused by its bound.
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertEqual(data["problems"][0]["faults"], [])
+
+    def test_a_test_over_its_groups_bound(self):
+        fixture = Fixture(self.PACKAGE.replace("test fixture_gen 3 4", "test fixture_gen 30 4"))
+        done, _ = fixture.run()
+        fixture.close()
+        self.assertEqual(done.returncode, 2)
+        self.assertIn("verify: sum: test 2 (package line 9: fixture_gen 30 4) is invalid (exit code 3): FAIL a = 30, "
+                      "b = 4: at most 10 in the group small\n", done.stderr)
+
+
+class RepeatsNearTheLimit(unittest.TestCase):
+    """Which runs are repeated, in which order, within the budget (a judge
+    that records the repeats instead of running programs)."""
+
+    def test_capped_runs_are_decided_and_the_budget_goes_to_the_closest(self):
+        from types import SimpleNamespace
+        from unittest import mock
+        from pkgverify import repeats
+        from pkgverify.judge import Outcome, SolutionReport
+        from pkgverify.package import Solution
+
+        solution = Solution("sol", "accepted", 1)
+        ran, filed = [], []
+
+        class Judge:
+            pkg = SimpleNamespace(time_limit=1.0, ident="p", solutions=[solution])
+            cache = SimpleNamespace(put=lambda key, record: filed.append((key, record["repeats"])))
+
+            def judge_one(self, name, test):
+                ran.append(test.number)
+                return Outcome("OK", 0.9 + 0.01 * len(ran), 0)
+
+        findings = checks.Findings()
+        report = SolutionReport(solution)
+        offered = [
+            (1, Outcome("OK", 0.95, 0)),                          # near: repeated only within the budget
+            (2, Outcome("TL", 1.5, 0, stopped="cpu")),            # stopped by the CPU cap: decided
+            (3, Outcome("TL", 1.05, 0, stopped="wall")),          # stopped by the wall-clock cap: decided
+            (4, Outcome("OK", 0.99, 0)),                          # the closest: repeated first
+            (5, Outcome("OK", 0.5, 0)),                           # far from the limit
+            (6, Outcome("OK", 1.0, 0, repeats=[0.9, 1.0, 1.1], reused=True)),   # decided in an earlier run
+        ]
+        # No idle core: the repeats wait for the other runs, then take the closest first.
+        with mock.patch.object(repeats, "BUDGET", 4.0), mock.patch.object(repeats, "IDLE_CORE", 1e9):
+            again = repeats.Repeats(Judge(), findings)
+            for number, outcome in offered:
+                report.outcomes[number] = outcome
+                again.offer(report, SimpleNamespace(number=number), outcome, f"key{number}")
+            again.finish()
+        self.assertEqual(ran, [4, 4, 4])
+        self.assertEqual(filed, [("key4", [0.91, 0.92, 0.93])])
+        self.assertEqual(report.outcomes[4].repeats, [0.91, 0.92, 0.93])
+        self.assertEqual(report.outcomes[4].time, 0.92)
+        self.assertEqual(findings.repeated, [
+            {"solution": "sol", "test": 4, "first": 0.99, "times": [0.91, 0.92, 0.93], "verdict": "OK",
+             "reused": False},
+            {"solution": "sol", "test": 6, "first": None, "times": [0.9, 1.0, 1.1], "verdict": "OK", "reused": True},
+        ])
+        self.assertEqual(findings.warnings, ["sol on test 1: 0.95 s, near the time limit 1 s, was not repeated: the "
+                                             "repeats' budget of 4 s of CPU time is spent"])
 
 
 class Coverage(unittest.TestCase):

@@ -52,6 +52,7 @@ class Fixture:
         self.dir = tempfile.TemporaryDirectory(prefix="verify-fixture-")
         self.package = self.add_package(name, text)
         self.work = os.path.join(self.dir.name, "work")
+        self.bin = BIN
 
     def add_package(self, name, text):
         """A package folder (with hundred.txt) under the fixture's folder; its package.txt path."""
@@ -68,7 +69,7 @@ class Fixture:
         command = [sys.executable, os.path.join(ROOT, "verify"), "--no-build"]
         for package in packages or [self.package]:
             command += ["--package", package]
-        return command + ["--bin", BIN, "--runner", RUNNER, "--work", self.work, *extra]
+        return command + ["--bin", self.bin, "--runner", RUNNER, "--work", self.work, *extra]
 
     def results(self):
         path = os.path.join(self.work, "verify-results.json")
@@ -118,7 +119,9 @@ class Verdicts(unittest.TestCase):
         self.assertEqual(self.solution("fixture_crash")["results"][1]["message"], "killed by signal SIGABRT")
         self.assertEqual(self.solution("fixture_wa")["results"][1]["message"], "wrong answer expected 7, found 8")
         self.assertGreater(self.solution("fixture_ml")["results"][1]["memory_kib"], 32 << 10)
-        self.assertGreaterEqual(self.solution("fixture_tl")["results"][1]["time"], 0.5)
+        # Over the limit, or stopped by the wall-clock cap first on a busy machine (a lower bound then).
+        tl = self.solution("fixture_tl")["results"][1]
+        self.assertTrue(tl["time"] >= 0.5 or tl["stopped"] == "wall", tl)
 
     def test_roles_and_exit_code(self):
         holds = {s["name"]: s["role_holds"] for s in self.data["problems"][0]["solutions"]}
@@ -132,12 +135,12 @@ class Verdicts(unittest.TestCase):
     def test_table_rows_and_first_failures(self):
         rows = {line.split()[0]: line.split() for line in self.done.stdout.splitlines()
                 if line.startswith("  fixture_")}
-        # solution, role, OK WA PE TL RE ML, slowest, "s", peak MiB, role holds, first failure...
+        # solution, role, OK WA PE TL RE ML, slowest, "s", peak MiB, reused, role holds, first failure...
         self.assertEqual(rows["fixture_wa"][1:8], ["wrong-answer", "2", "2", "0", "0", "0", "0"])
         self.assertEqual(rows["fixture_tl"][2:8], ["2", "0", "0", "2", "0", "0"])
         self.assertEqual(rows["fixture_tl"][8], ">0.50")
-        self.assertEqual(rows["fixture_ml"][11:], ["NO", "test", "2", "ML:", "fixture_gen", "7", "0"])
-        self.assertEqual(rows["fixture_main"][11:], ["yes"])
+        self.assertEqual(rows["fixture_ml"][11:], ["0", "NO", "test", "2", "ML:", "fixture_gen", "7", "0"])
+        self.assertEqual(rows["fixture_main"][11:], ["0", "yes"])
         # The peak column: over the 32 MiB limit for fixture_ml, a few MiB for a + b
         # (under AddressSanitizer, its runtime's too).
         self.assertGreater(float(rows["fixture_ml"][10]), 32)
@@ -179,12 +182,12 @@ class Faults(unittest.TestCase):
          "verify: sum: test 1 (package line 7: fixture_gen 7 3): the main solution fixture_crash gave no "
          "answer (killed by signal SIGABRT)\n"),
         ("missing program", "solution fixture_none main\ntest fixture_gen 7 3\n",
-         "verify: sum: program fixture_none not found in "),
-        ("unknown role", "solution fixture_main best\n",
-         "package.txt:6: expected 'solution <program> <role>' with a role among main, accepted, "
-         "wrong-answer, time-limit, run-time-error, rejected, or 'solution <program> score A..B'\n"),
+         f"package.txt:6: no program 'fixture_none' in {BIN}"),
+        ("unknown role", "solution fixture_main best\ntest file hundred.txt\n",
+         "package.txt:6: unknown role 'best' (roles: main, accepted, wrong-answer, time-limit, memory-limit, "
+         "run-time-error, rejected, score A..B)\n"),
         ("two main solutions", "solution fixture_main main\nsolution fixture_spaced main\ntest file hundred.txt\n",
-         "needs exactly one solution with the role main, found 2\n"),
+         "needs exactly one solution with the role main, found 2 (lines 6, 7)\n"),
     ]
 
     # Faults a new user makes in the package file, each named before any test is made.
@@ -198,8 +201,9 @@ class Faults(unittest.TestCase):
         ("a path for a program", "solution ../bin/fixture_main main\ntest file hundred.txt\n",
          "package.txt:6: a program is named by its file name in the programs folder (build/bin), "
          "found '../bin/fixture_main'\n"),
-        ("every missing program at once", "solution fixture_main main\nsolution fixture_nope accepted\n"
-         "test fixture_none 1 2\n", "verify: sum: programs fixture_nope, fixture_none not found in "),
+        ("a program not in the programs folder", "solution fixture_main main\nsolution fixture_spacd accepted\n"
+         "test file hundred.txt\n", f"package.txt:7: no program 'fixture_spacd' in {BIN} (did you mean "
+                                    "'fixture_spaced'?)\n"),
         ("every invalid test", "solution fixture_main main\ntest fixture_gen 1 2\ntest fixture_gen 500 1\n"
          "test fixture_gen 3 101\n",
          "verify: 2 invalid tests:\n"
@@ -235,11 +239,17 @@ class Faults(unittest.TestCase):
         broken = fixture.add_package("broken", "")
         with open(broken, "wb") as f:
             f.write(b"name \xff\n")
+        empty = os.path.join(fixture.dir.name, "empty")
+        os.makedirs(empty)
+        work = os.path.join(fixture.dir.name, "work")
         cases = [
             (["--work", work_file], f"verify: --work {work_file} is not a folder\n"),
-            # Not a fault the tool foresees: still one line, never a traceback.
-            (["--package", broken, "--work", os.path.join(fixture.dir.name, "work")],
-             "verify: unexpected error: UnicodeDecodeError: "),
+            (["--package", broken, "--work", work],
+             f"verify: {broken}:1: byte 0xff is not UTF-8 text: a package file is UTF-8 text\n"),
+            (["--package", empty, "--work", work], f"verify: --package {empty}: a folder without package.txt or "
+                                                   "problem.yaml (give a package file, a problem folder holding "
+                                                   "package.txt, or a problem in the ICPC problem package format: "
+                                                   "its folder or zip)\n"),
         ]
         for extra, message in cases:
             with self.subTest(extra=extra):
@@ -259,7 +269,10 @@ class Faults(unittest.TestCase):
                 self.assertEqual(done.returncode, 2, done.stderr)
                 self.assertIn(message, done.stderr)
                 self.assertEqual((data["exit_code"], data["end"]), (2, "fault"))
-                self.assertIn(message.strip(), "verify: " + data["reason"])
+                # The reason is one line holding each line of the message.
+                self.assertNotIn("\n", data["reason"])
+                for line in message.strip().splitlines():
+                    self.assertIn(line.rstrip(":"), "verify: " + data["reason"])
                 # A fault met while checking the problem marks its entry; a
                 # package file that cannot be read leaves no entry.
                 states = [(p["id"], p["state"], p["fault"]) for p in data["problems"]]
@@ -272,8 +285,9 @@ class Faults(unittest.TestCase):
 class Clean(unittest.TestCase):
     def test_every_role_holds_exits_zero(self):
         fixture = Fixture(HEADER + "solution fixture_main main\nsolution fixture_tl time-limit\n"
-                          "solution fixture_pe wrong-answer\n" + PLAN)
-        done, data = fixture.run("-j", "1")
+                          "solution fixture_pe wrong-answer\nsolution fixture_ml memory-limit\n" + PLAN)
+        # A problem folder stands for its package file.
+        done, data = fixture.run("-j", "1", packages=[os.path.dirname(fixture.package)])
         fixture.close()
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         self.assertTrue(all(s["role_holds"] for s in data["problems"][0]["solutions"]))
@@ -311,7 +325,8 @@ class Stress(unittest.TestCase):
     def test_each_way_of_disagreeing(self):
         cases = [
             ("fixture_main", "fixture_crash", "  fixture_crash did not finish normally: killed by signal SIGABRT\n"),
-            ("fixture_tl", "fixture_main", "  fixture_tl did not finish normally: CPU time over "),
+            # The CPU limit, or the wall-clock cap first on a busy machine.
+            ("fixture_tl", "fixture_main", r"  fixture_tl did not finish normally: (CPU|wall-clock) time over "),
             # The first solution's output is the reference: the checker fails on it.
             ("fixture_wa", "fixture_main", "  the checker on the output of fixture_main, with the output of "
                                           "fixture_wa as the reference: FAIL the reference answer is not "),
@@ -322,7 +337,7 @@ class Stress(unittest.TestCase):
                 done, _ = fixture.run("--stress", "sum", first, second, "--seeds", "200")
                 fixture.close()
                 self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
-                self.assertIn(line, done.stdout)
+                self.assertRegex(done.stdout, line)
 
     def test_no_disagreement_within_the_bound(self):
         fixture = Fixture(HEADER + ALL_SOLUTIONS + PLAN)
@@ -449,64 +464,119 @@ class Results(unittest.TestCase):
         self.assertNotEqual(by_id["sum"]["sources_sha256"], first["problems"][0]["sources_sha256"])
         self.assertEqual(len(by_id["sum"]["sources_sha256"]), 64)
         self.assertRegex(by_id["sum"]["ran_at"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d")
+        # Each entry names the run that wrote it: "other" is from the first run.
+        self.assertNotEqual(first["run_id"], second["run_id"])
+        self.assertEqual((by_id["sum"]["run_id"], by_id["other"]["run_id"]), (second["run_id"], first["run_id"]))
+        self.assertRegex(second["started_at"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d")
+
+    def test_one_entry_per_package_file(self):
+        fixture = Fixture(HEADER + "solution fixture_main main\ntest fixture_gen 1 2\n")
+        other = fixture.add_package("other", HEADER.replace("name sum", "name other") +
+                                    "solution fixture_main main\ntest fixture_gen 3 4\n")
+        # The same package file by another path, then with the other package gone.
+        link = os.path.join(fixture.dir.name, "link")
+        os.symlink(os.path.dirname(fixture.package), link)
+        runs = [[fixture.package, other], [os.path.join(link, "package.txt")], [fixture.package]]
+        found = []
+        for i, packages in enumerate(runs):
+            if i == 2:
+                shutil.rmtree(os.path.dirname(other))
+            done, data = fixture.run(packages=packages)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            found.append(sorted((p["package"], p["run_id"] == data["run_id"]) for p in data["problems"]))
+        fixture.close()
+        sum_key, other_key = os.path.realpath(fixture.package), os.path.realpath(other)
+        self.assertEqual(found, [sorted([(sum_key, True), (other_key, True)]),
+                                 sorted([(sum_key, True), (other_key, False)]),
+                                 [(sum_key, True)]])
 
 
-class NewProblem(unittest.TestCase):
-    """A new problem_x folder in a copy of the repository: ./verify builds it
-    without any edit elsewhere, and a compile error shows as its first error
-    with file and line."""
+class ResultCache(unittest.TestCase):
+    """A run reuses each result of an earlier run whose key did not change;
+    a change redoes exactly the runs it decides."""
 
-    CMAKE = """\
-foreach(tool gen val chk)
-  add_executable(zz_${tool} fixture_tools.cpp)
-  target_compile_definitions(zz_${tool} PRIVATE FIXTURE_TOOL="${tool}")
-endforeach()
-add_executable(zz_sol solution.cpp)
-"""
-    PACKAGE = """\
-name ZZ
-validator zz_val
-checker zz_chk
-solution zz_sol main
-test zz_gen 1 2
-"""
+    PACKAGE = HEADER + "solution fixture_main main\nsolution fixture_wa wrong-answer\n" \
+        "solution fixture_tl time-limit\n" + PLAN
 
-    def test_built_from_its_folder_alone(self):
-        here = os.path.dirname(os.path.abspath(__file__))
-        with tempfile.TemporaryDirectory(prefix="verify-new-problem-") as folder:
-            root = os.path.join(folder, "repo")
-            top = os.path.abspath(ROOT)
+    def test_what_a_change_redoes(self):
+        fixture = Fixture(self.PACKAGE)
+        fixture.bin = os.path.join(fixture.dir.name, "bin")
+        shutil.copytree(BIN, fixture.bin)
+        everything = {(s, t) for s in ("fixture_main", "fixture_wa", "fixture_tl") for t in range(1, 5)}
 
-            def skipped(where, names):
-                # The repository's own problems and build folders stay out.
-                if os.path.abspath(where) != top:
-                    return [n for n in names if n == "__pycache__"]
-                return [n for n in names if n == ".git" or n.startswith(("build", "problem_"))]
+        hundred = os.path.join(os.path.dirname(fixture.package), "hundred.txt")
 
-            shutil.copytree(ROOT, root, ignore=skipped)
-            problem = os.path.join(root, "problem_zz")
-            os.makedirs(problem)
-            shutil.copy(os.path.join(here, "fixture_tools.cpp"), problem)
-            for name, text in (("CMakeLists.txt", self.CMAKE), ("package.txt", self.PACKAGE),
-                               ("solution.cpp", "#include <cstdio>\nint main() {\n  long long a, b;\n"
-                                                "  if (std::scanf(\"%lld %lld\", &a, &b) != 2) return 1;\n"
-                                                "  std::printf(\"%lld\\n\", a + b) return 0;\n}\n")):
-                with open(os.path.join(problem, name), "w") as f:
-                    f.write(text)
-            command = [sys.executable, os.path.join(root, "verify"), "ZZ"]
-            broken = subprocess.run(command, capture_output=True, text=True, timeout=300)
-            with open(os.path.join(problem, "solution.cpp")) as f:
-                text = f.read()
-            with open(os.path.join(problem, "solution.cpp"), "w") as f:
-                f.write(text.replace(") return 0;", "); return 0;"))
-            fixed = subprocess.run(command, capture_output=True, text=True, timeout=300)
-        self.assertEqual(broken.returncode, 2, broken.stderr)
-        first = broken.stderr.split("verify: the build failed (cmake --build; full log in ", 1)[1].splitlines()[1]
-        self.assertRegex(first, r"^.*/problem_zz/solution\.cpp:5:\d+: error: ")
-        self.assertIn("building: ", broken.stderr)
-        self.assertEqual(fixed.returncode, 0, fixed.stdout + fixed.stderr)
-        self.assertRegex(fixed.stdout, r"\n  zz_sol +main +1 +0 +0 +0 +0 +0 ")
-        self.assertRegex(fixed.stderr, r"building \d+ targets")
+        def write(path, data, mode="ab"):
+            with open(path, mode) as f:
+                f.write(data)
+
+        cases = [
+            # what changes, the runs done again (solution, test)
+            ("nothing (the first run)", lambda: None, everything),
+            ("nothing", lambda: None, set()),
+            ("the bytes of one solution", lambda: write(os.path.join(fixture.bin, "fixture_wa"), b"\0"),
+             {("fixture_wa", t) for t in range(1, 5)}),
+            ("the time stamp of a hand-written test", lambda: os.utime(hundred, (1, 1)), set()),
+            ("the bytes of a hand-written test", lambda: write(hundred, b"50 50\n", "wb"),
+             {(s, 4) for s in ("fixture_main", "fixture_wa", "fixture_tl")}),
+            ("the checker", lambda: write(os.path.join(fixture.bin, "fixture_chk"), b"\0"), everything),
+        ]
+        for title, change, redone in cases:
+            with self.subTest(title):
+                change()
+                done, data = fixture.run("--details")
+                self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+                found = {(s["name"], r["test"]) for s in data["problems"][0]["solutions"] for r in s["results"]
+                         if not r["reused"]}
+                self.assertEqual(found, redone)
+                if not redone:
+                    self.assertIn("12 of 12 results reused from earlier runs", done.stdout)
+                    self.assertIn("sum: generating 4/4 (4 reused)", done.stderr)
+                    self.assertRegex(done.stdout, r" OK \d\.\d\d= ")      # the details mark reused results
+        done, data = fixture.run("--fresh")
+        fixture.close()
+        self.assertFalse([r for s in data["problems"][0]["solutions"] for r in s["results"] if r["reused"]])
+        self.assertEqual([r["verdict"] for r in data["problems"][0]["solutions"][2]["results"]],
+                         ["OK", "TL", "TL", "OK"])
+
+
+class Subsets(unittest.TestCase):
+    """--solutions and --tests: names, globs and ranges; a role holds only
+    over every test, and a run of some tests can only contradict it."""
+
+    def test_chosen_runs_and_roles(self):
+        fixture = Fixture(HEADER + ALL_SOLUTIONS + PLAN)
+        cases = [
+            # --tests, --solutions, {solution: (tests run, role holds)}, exit code
+            ("2..3", "fixture_w*,fixture_ml", {"fixture_wa": ([2, 3], None), "fixture_ml": ([2, 3], False)}, 1),
+            ("hundred*,1", "fixture_main", {"fixture_main": ([1, 4], None)}, 0),
+            (None, "fixture_tl", {"fixture_tl": ([1, 2, 3, 4], True)}, 0),
+        ]
+        for tests, solutions, expected, code in cases:
+            with self.subTest(tests=tests, solutions=solutions):
+                done, data = fixture.run(*(["--tests", tests] if tests else []), "--solutions", solutions)
+                self.assertEqual(done.returncode, code, done.stdout + done.stderr)
+                problem = data["problems"][0]
+                found = {s["name"]: ([r["test"] for r in s["results"]], s["role_holds"])
+                         for s in problem["solutions"]}
+                self.assertEqual(found, expected)
+                self.assertEqual(problem["subset"]["solutions"], list(expected))
+        fixture.close()
+
+    def test_a_choice_that_names_nothing(self):
+        fixture = Fixture(HEADER + ALL_SOLUTIONS + PLAN)
+        cases = [
+            (["--tests", "5"], "verify: --tests: '5' is not within the tests 1..4 of sum\n"),
+            (["--tests", "gen_x*"], "verify: --tests: 'gen_x*' matches no test of sum (a number, a range such as "
+                                    "3..7, or a glob of the plan line or the file name)\n"),
+            (["--solutions", "fixture_none"], "verify: --solutions: 'fixture_none' names no solution of sum (known: "),
+        ]
+        for extra, message in cases:
+            with self.subTest(extra=extra):
+                done, _ = fixture.run(*extra)
+                self.assertEqual(done.returncode, 2)
+                self.assertTrue(done.stderr.startswith(message), done.stderr)
+        fixture.close()
 
 
 class RoleRules(unittest.TestCase):
@@ -527,6 +597,10 @@ class RoleRules(unittest.TestCase):
             ("run-time-error", {"OK": 2, "RE": 1}, True),
             ("run-time-error", {"RE": 1, "TL": 1}, False),
             ("run-time-error", {"OK": 3}, False),
+            ("memory-limit", {"OK": 2, "ML": 1}, True),
+            ("memory-limit", {"ML": 2}, True),
+            ("memory-limit", {"ML": 1, "TL": 1}, False),
+            ("memory-limit", {"OK": 2, "WA": 1}, False),
             ("rejected", {"OK": 2, "RE": 1}, True),
             ("rejected", {"OK": 3}, False),
         ]

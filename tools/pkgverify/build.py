@@ -10,8 +10,10 @@ import os
 import re
 import subprocess
 import sys
+from collections.abc import Callable
+from typing import BinaryIO, NoReturn
 
-from . import processes, project
+from . import buildstamp, processes, project
 from .package import PackageError
 
 RUNNER_TARGET = "vrun"
@@ -22,7 +24,7 @@ _CMAKE_ERROR = re.compile(r"^CMake Error at (?P<file>[^:]+):(?P<line>\d+)")
 _BUILT = re.compile(r"Built target (\S+)")
 _NINJA_STEP = re.compile(r"^\[(\d+)/(\d+)\]")
 
-def first_error(log_text):
+def first_error(log_text: str) -> str:
     """The first error of a build log with a few lines of context, or ''."""
     lines = log_text.splitlines()
     for i, line in enumerate(lines):
@@ -39,12 +41,13 @@ def first_error(log_text):
     return "\n".join(lines[-10:])
 
 
-def _step(command, log, on_line=None):
+def _step(command: list[str], log: BinaryIO, on_line: Callable[[str], None] | None = None) -> int:
     """Runs one build command in its own process group, its output appended to
     the log; each line goes to on_line. Returns the exit code."""
     # A group of its own, killed whole (every compiler it started) on an interruption.
     proc = processes.start(command, group=True, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                            stdin=subprocess.DEVNULL)
+    assert proc.stdout is not None
     try:
         for raw in proc.stdout:
             log.write(raw)
@@ -61,11 +64,11 @@ def _step(command, log, on_line=None):
 
 
 class Progress:
-    def __init__(self, total):
+    def __init__(self, total: int) -> None:
         self.total, self.done = total, 0
         self.tty = sys.stderr.isatty()
 
-    def line(self, text):
+    def line(self, text: str) -> None:
         m = _NINJA_STEP.match(text)
         if m:
             shown = f"building: {m.group(1)}/{m.group(2)} steps"
@@ -79,61 +82,74 @@ class Progress:
         else:
             print(shown, file=sys.stderr, flush=True)
 
-    def end(self):
+    def end(self) -> None:
         if self.tty:
             print(file=sys.stderr, flush=True)
 
 
-def build(root, build_dir, programs, log_path):
-    """Builds the targets named in programs (those the project has) and the
-    runner. Returns the project's targets as CMake describes them."""
+def configure(root: str, build_dir: str, log_path: str, again: bool = False) -> dict[str, project.Target]:
+    """The project's targets as CMake describes them, before anything is
+    built. The build folder is configured when it has no description yet, or
+    again when asked (a problem folder that came since: its targets are then known)."""
     os.makedirs(build_dir, exist_ok=True)
-    with open(log_path, "wb") as log:
-        asked = project.request(build_dir)
-        if asked or not os.path.exists(os.path.join(build_dir, "CMakeCache.txt")):
+    asked = project.request(build_dir)
+    cached = os.path.exists(os.path.join(build_dir, "CMakeCache.txt"))
+    known = None if asked or again or not cached else project.read(build_dir)
+    if known is None:
+        with open(log_path, "ab") as log:
             print(f"configuring {build_dir} (log in {log_path})", file=sys.stderr, flush=True)
-            code = _step(["cmake", "-S", root, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release"], log)
-            if code != 0:
+            # The build type is chosen once; a configured folder keeps its own.
+            command = ["cmake", "-S", root, "-B", build_dir] + ([] if cached else ["-DCMAKE_BUILD_TYPE=Release"])
+            if _step(command, log) != 0:
                 _fail(log, log_path, "cmake -S . -B " + build_dir)
-        # Any build step first configures again when a problem folder came or went
-        # (the project's globs), and CMake then describes the project anew: the
-        # targets are read after the runner's step, never before.
-        print(f"building the runner (log in {log_path})", file=sys.stderr, flush=True)
-        if _step(["cmake", "--build", build_dir, "-j2", "--target", RUNNER_TARGET], log) != 0:
-            _fail(log, log_path, "cmake --build --target " + RUNNER_TARGET)
-        known = project.read(build_dir)
-        if known is None:
+            known = project.read(build_dir)
+    if known is None:
+        with open(log_path, "ab") as log:
             _fail(log, log_path, "the build folder holds no description of the project (CMake file API)")
-        wanted = [p for p in programs if p in known and p != RUNNER_TARGET]
-        if wanted:
-            command = ["cmake", "--build", build_dir, "-j2", "--target", *wanted]
-            print(f"building {len(wanted)} targets (log in {log_path})", file=sys.stderr, flush=True)
-            progress = Progress(len(wanted))
-            code = _step(command, log, progress.line)
+    return known
+
+
+def executables(targets: dict[str, project.Target]) -> set[str]:
+    return {name for name, target in targets.items() if target.kind == "EXECUTABLE"}
+
+
+def build(root: str, build_dir: str, programs: list[str], log_path: str, known: dict[str, project.Target],
+          skipped: set[str] | None = None) -> dict[str, project.Target]:
+    """Builds the runner and the targets named in programs (those among the
+    known targets) in one step; only those that a change since ./verify built
+    them last concerns (buildstamp.py; skipped: folders of the source tree
+    that hold no source, such as the work folder). Returns the project's
+    targets as CMake describes them after it (a build step configures again
+    by itself when a CMakeLists.txt changed)."""
+    wanted = [RUNNER_TARGET] + [p for p in programs if p in known and p != RUNNER_TARGET]
+    files = buildstamp.snapshot(root, build_dir, skipped or set())
+    chosen = buildstamp.stale(buildstamp.load(build_dir), files, wanted, known)
+    after = known
+    if not chosen:
+        print(f"the {len(wanted)} targets are up to date (no source of theirs changed since they were built)",
+              file=sys.stderr, flush=True)
+    else:
+        with open(log_path, "ab") as log:
+            print(f"building {len(chosen)} target{'s' if len(chosen) > 1 else ''} (log in {log_path})",
+                  file=sys.stderr, flush=True)
+            progress = Progress(len(chosen))
+            code = _step(["cmake", "--build", build_dir, "-j2", "--target", *chosen], log, progress.line)
             progress.end()
             if code != 0:
                 _fail(log, log_path, "cmake --build")
-    return known
+        after = project.read(build_dir) or known
+    buildstamp.save(build_dir, files, {t: buildstamp.stat(after[t].artifact) for t in wanted
+                                       if t in after and after[t].artifact})
+    return after
 
 
 def describe(root: str, build_dir: str, log_path: str) -> dict[str, project.Target] | None:
     """The project's targets as CMake describes them, without building: the
     build folder is configured first when it holds no description yet."""
-    asked = project.request(build_dir)
-    known = None if asked else project.read(build_dir)
-    if known is not None:
-        return known
-    command = ["cmake", "-S", root, "-B", build_dir]
-    if not os.path.exists(os.path.join(build_dir, "CMakeCache.txt")):
-        command.append("-DCMAKE_BUILD_TYPE=Release")
-    print(f"configuring {build_dir} to read its targets (log in {log_path})", file=sys.stderr, flush=True)
-    with open(log_path, "wb") as log:
-        if _step(command, log) != 0:
-            _fail(log, log_path, "cmake -S . -B " + build_dir)
-    return project.read(build_dir)
+    return configure(root, build_dir, log_path)
 
 
-def _fail(log, log_path, step):
+def _fail(log: BinaryIO, log_path: str, step: str) -> NoReturn:
     log.flush()
     with open(log_path, "rb") as f:
         text = f.read().decode("utf-8", "replace")

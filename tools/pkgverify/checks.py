@@ -1,16 +1,17 @@
 """Checks of the package itself, as a careful reviewer makes them: generators
 that give the same test twice, identical tests, a validator that accepts bad
-input, the validator's coverage, and the time-limit margins of the solutions."""
+input, the validator's coverage, and the time-limit margins of the solutions.
+(Runs near the limit are repeated by repeats.py.)"""
 
-import hashlib
+from __future__ import annotations
+
 import os
 import re
 from dataclasses import dataclass, field
+from typing import Any
 
 
 TL_STRETCH = 1.5       # solutions run up to this multiple of the limit
-NEAR = 0.10            # runs within this share of the limit are repeated
-REPEATS = 3
 SMALL = 1 << 20        # generated tests up to this size are all generated twice
 PROBED_TOKENS = 64     # bounds are probed on tests of at most this many numbers
 PROBED_BYTES = 4096
@@ -22,21 +23,30 @@ class Findings:
     warnings: list = field(default_factory=list)
     coverage: dict = field(default_factory=dict)    # {"bounds": {name: {"min": b, "max": b}}, "features": {f: b}}
     margins: dict = field(default_factory=dict)
-    repeated: list = field(default_factory=list)    # {"solution", "test", "times", "verdict"}
+    repeated: list = field(default_factory=list)    # {"solution", "test", "first", "times", "verdict", "reused"}
 
 
-def _digest(path):
-    with open(path, "rb") as f:
-        return hashlib.sha256(f.read()).hexdigest()
+def write_bytes(path: str, data: bytes) -> None:
+    """Writes a small file unless it holds these bytes already (its time stamp
+    then stays, and so does its digest in the cache)."""
+    try:
+        with open(path, "rb") as f:
+            if f.read(len(data) + 1) == data:
+                return
+    except OSError:
+        pass
+    with open(path, "wb") as f:
+        f.write(data)
 
 
-def _where(test):
+def _where(test: Any) -> str:
     return f"test {test.number} (package line {test.plan.line}: {test.plan.text})"
 
 
 # Generators: every small test and the first large one of each generator are
-# generated a second time and must come out byte for byte the same.
-def reproducible(judge, tests, findings):
+# generated a second time and must come out byte for byte the same. The
+# finding is kept with the generation's cache record.
+def reproducible(judge: Any, tests: list, findings: Findings) -> None:
     seen_large = set()
     again = []
     for t in tests:
@@ -47,22 +57,29 @@ def reproducible(judge, tests, findings):
             if os.path.getsize(t.path) > SMALL:
                 seen_large.add(t.plan.generator)
 
-    def one(test):
-        second = test.path + ".again"
-        judge.generate_to(test.plan, second, judge._where(test))
-        same = _digest(second) == _digest(test.path)
-        os.remove(second)
-        return None if same else (f"{_where(test)}: the generator is not reproducible: a second run of the "
-                                  "same command line wrote different bytes")
+    def one(test: Any) -> tuple[str | None, bool]:
+        record = judge.cache.get(test.generation) or {}
+        same = record.get("same") if record.get("digest") == test.digest else None
+        reused = same is not None
+        if same is None:
+            second = test.path + ".again"
+            judge.generate_to(test.plan, second, judge.where(test))
+            same = judge.cache.digest(second) == test.digest
+            os.remove(second)
+            judge.cache.put(test.generation, {"digest": test.digest, "same": same})
+        fault = None if same else (f"{_where(test)}: the generator is not reproducible: a second run of the "
+                                   "same command line wrote different bytes")
+        return fault, reused
 
-    findings.faults += [f for f in judge.parallel(again, one, f"{judge.pkg.ident}: generating again") if f]
+    done = judge.parallel(again, one, f"{judge.pkg.ident}: generating again", reused=lambda r: r[1])
+    findings.faults += [fault for fault, _ in done if fault]
     duplicates(tests, findings)
 
 
-def duplicates(tests, findings):
-    first = {}
+def duplicates(tests: list, findings: Findings) -> None:
+    first: dict = {}
     for t in tests:
-        key = _digest(t.path)
+        key = t.digest
         if key in first:
             findings.warnings.append(f"{_where(t)} is identical to {_where(first[key])}")
         else:
@@ -71,10 +88,10 @@ def duplicates(tests, findings):
 
 # Validators: the package's invalid inputs and mutations of small valid tests
 # must all be refused.
-def validator_refusals(judge, tests, findings):
+def validator_refusals(judge: Any, tests: list, findings: Findings) -> None:
     folder = os.path.join(judge.dir, "refused")
     os.makedirs(folder, exist_ok=True)
-    cases = []   # (path, what it is)
+    cases = []   # (path, group, what it is)
     for i, plan in enumerate(judge.pkg.invalid, 1):
         path = os.path.join(folder, f"invalid-{i:02d}")
         where = f"invalid input (package line {plan.line}: {plan.text})"
@@ -82,28 +99,27 @@ def validator_refusals(judge, tests, findings):
             judge.copy_named(plan, plan.file, path)
         else:
             judge.generate_to(plan, path, f"{judge.pkg.ident}: {where}")
-        cases.append((path, where))
+        cases.append((path, plan.group, where))
     by_size = sorted(tests, key=lambda t: (os.path.getsize(t.path), t.number))
-    smallest, seen = [], set()   # the two smallest tests of different contents
+    smallest: list = []          # the two smallest tests of different contents
+    seen: set = set()
     for t in by_size:
         if len(smallest) == 2:
             break
-        digest = _digest(t.path)
-        if digest not in seen:
-            seen.add(digest)
+        if t.digest not in seen:
+            seen.add(t.digest)
             smallest.append(t)
     for t in smallest:
         with open(t.path, "rb") as f:
             data = f.read()
         for i, (what, mutated) in enumerate(mutations(data), 1):
             path = os.path.join(folder, f"test-{t.number}-mutation-{i:02d}")
-            with open(path, "wb") as f:
-                f.write(mutated)
-            cases.append((path, f"{what} (made from {_where(t)}; {path})"))
+            write_bytes(path, mutated)
+            cases.append((path, t.plan.group, f"{what} (made from {_where(t)}; {path})"))
 
-    def one(case):
-        path, what = case
-        return f"the validator accepts {what}" if judge.run_validator(path)[0] else None
+    def one(case: tuple) -> str | None:
+        path, group, what = case
+        return f"the validator accepts {what}" if judge.run_validator(path, group)[0] else None
 
     findings.faults += [f for f in judge.parallel(cases, one, f"{judge.pkg.ident}: invalid inputs") if f]
     # Each bound reached is probed on the smallest test that reaches it.
@@ -117,7 +133,7 @@ def validator_refusals(judge, tests, findings):
 NUMBER = re.compile(rb"-?\d+")
 
 
-def mutations(data):
+def mutations(data: bytes) -> list[tuple[str, bytes]]:
     """(description, bytes) of small changes that make a valid test invalid."""
     found = []
     lines = data.split(b"\n")
@@ -138,7 +154,7 @@ def mutations(data):
     return found
 
 
-def probe_bounds(judge, test, folder, remaining):
+def probe_bounds(judge: Any, test: Any, folder: str, remaining: set) -> list[str]:
     """For each value the validator reported at a bound on this test (among
     the bounds still in remaining, which loses those found), finds the number
     that carries it (moving it one step inwards keeps the test valid and loses
@@ -151,10 +167,9 @@ def probe_bounds(judge, test, folder, remaining):
         return []
     faults = []
 
-    def with_value(token, value, tag):
+    def with_value(token: re.Match, value: int, tag: str) -> str:
         path = os.path.join(folder, f"test-{test.number}-bound-{tag}")
-        with open(path, "wb") as f:
-            f.write(data[:token.start()] + str(value).encode() + data[token.end():])
+        write_bytes(path, data[:token.start()] + str(value).encode() + data[token.end():])
         return path
 
     for i, token in enumerate(tokens):
@@ -162,7 +177,7 @@ def probe_bounds(judge, test, folder, remaining):
         for side, step in (("max", 1), ("min", -1)):
             if not any(s == side for _, s in wanted):
                 continue
-            accepted, _, bounds, _ = judge.run_validator(with_value(token, value - step, f"{i}-in"))
+            accepted, _, bounds, _ = judge.run_validator(with_value(token, value - step, f"{i}-in"), test.plan.group)
             if not accepted:
                 continue
             lost = {(n, s) for n, s in wanted if s == side and s not in bounds.get(n, set())}
@@ -172,7 +187,7 @@ def probe_bounds(judge, test, folder, remaining):
             remaining -= lost
             names = ", ".join(sorted(n for n, _ in lost))
             path = with_value(token, value + step, f"{i}-out")
-            if judge.run_validator(path)[0]:
+            if judge.run_validator(path, test.plan.group)[0]:
                 faults.append(f"the validator accepts {names} = {value + step}, one past the {side}imum {value} it "
                               f"reported (number {i + 1} of {_where(test)}; {path})")
         if not wanted:
@@ -180,8 +195,9 @@ def probe_bounds(judge, test, folder, remaining):
     return faults
 
 
-def coverage(tests, findings):
-    bounds, features = {}, {}
+def coverage(tests: list, findings: Findings) -> None:
+    bounds: dict = {}
+    features: dict = {}
     for t in tests:
         for name, hits in t.bounds.items():
             entry = bounds.setdefault(name, {"min": False, "max": False})
@@ -192,30 +208,8 @@ def coverage(tests, findings):
     findings.coverage = {"bounds": dict(sorted(bounds.items())), "features": dict(sorted(features.items()))}
 
 
-# Time limits: runs near the limit are repeated one at a time and judged on
-# the median; then the margins of the accepted and time-limit solutions.
-def repeat_near_limit(judge, tests, solutions, findings):
-    limit = judge.pkg.time_limit
-    by_number = {t.number: t for t in tests}
-    for report in solutions:
-        for number, outcome in sorted(report.outcomes.items()):
-            near = (1 - NEAR) * limit <= outcome.time <= (1 + NEAR) * limit
-            # Stopped by the wall-clock cap while busy but under the CPU limit:
-            # the machine's load may have decided it.
-            crowded = outcome.stopped == "wall" and limit / 2 <= outcome.time < limit
-            if not (near or crowded) or outcome.verdict in ("RE", "ML"):
-                continue
-            runs = sorted((judge.judge_one(report.solution.name, by_number[number]) for _ in range(REPEATS)),
-                          key=lambda o: o.time)
-            median = runs[REPEATS // 2]
-            median.repeats = [round(o.time, 3) for o in runs]
-            report.outcomes[number] = median
-            findings.repeated.append({"solution": report.solution.name, "test": number,
-                                      "first": round(outcome.time, 3), "times": median.repeats,
-                                      "verdict": median.verdict})
-
-
-def margins(judge, solutions, findings):
+# Time limits: the margins of the accepted and time-limit solutions.
+def margins(judge: Any, solutions: list, findings: Findings) -> None:
     limit = judge.pkg.time_limit
     slowest = None    # (time, solution, test)
     fastest_tl = None
@@ -231,13 +225,13 @@ def margins(judge, solutions, findings):
                     findings.warnings.append(f"{report.solution.name} ({role}) uses {time:.2f} s on test {number}, "
                                              f"more than half the time limit {limit:g} s")
         if role == "time-limit":
-            runs = [(o.time, n, o) for n, o in report.outcomes.items() if o.verdict == "TL"]
-            if runs:
-                time, number, outcome = min(runs, key=lambda r: r[:2])
+            limited = [(o.time, n, o) for n, o in report.outcomes.items() if o.verdict == "TL"]
+            if limited:
+                time, number, outcome = min(limited, key=lambda r: r[:2])
                 if fastest_tl is None or time < fastest_tl[0]:
                     fastest_tl = (time, report.solution.name, number, outcome.stopped)
-                if all(not o.stopped for _, _, o in runs):
-                    longest = max(t for t, _, _ in runs)
+                if all(o.stopped not in ("cpu", "wall", "idle") for _, _, o in limited):
+                    longest = max(t for t, _, _ in limited)
                     findings.warnings.append(
                         f"{report.solution.name} (time-limit) would pass every TL test at {judge.stretch:g}x the time "
                         f"limit (its slowest is {longest:.2f} s against {limit:g} s)")
@@ -248,9 +242,9 @@ def margins(judge, solutions, findings):
     }
 
 
-def _margin(entry):
+def _margin(entry: tuple | None) -> dict | None:
     if entry is None:
         return None
     time, name, number, stopped = entry
     # A run stopped by the wall-clock cap used at least this much CPU time.
-    return {"time": round(time, 3), "solution": name, "test": number, "wall_capped": stopped == "wall"}
+    return {"time": round(time, 3), "solution": name, "test": number, "wall_capped": stopped in ("wall", "idle")}

@@ -13,10 +13,11 @@ import textwrap
 import time
 import traceback
 
-from . import build, checks, export, html_report, icpc, processes, results, runner, safefiles, worklock
+from . import (build, cache, checks, export, html_report, icpc, newproblem, processes, results, runner, safefiles,
+               subset, worklock)
 from . import report as reports
 from .judge import TOOL_LIMITS, Judge, ProblemReport
-from .package import PackageError, ROLE_RULES, check_short_names, load
+from .package import PackageError, ROLE_RULES, error_text, parse as parse_package, short_name_errors, unknown_programs
 from .processes import Interrupted
 from .stress import stress
 
@@ -36,16 +37,28 @@ judges each output with the checker and compares the results with the
 solution's declared role.
 
 Verdicts: OK accepted, WA wrong answer, PE wrong output format (checker exit
-codes 0, 1, 2), TL over the CPU time limit or the wall-clock cap, RE killed by
-a signal, a non-zero exit code or more than {output} MiB of standard output, ML
-over the memory limit.
+codes 0, 1, 2), PT part of the test's points, TL over the CPU time limit or the
+wall-clock cap, RE killed by a signal, a non-zero exit code or more than
+{output} MiB of standard output, ML over the memory limit.
 
 {caps}
+
+Runs within 10% of the time limit are run three more times, one at a time,
+and judged on the median (at most 60 s of CPU time of repeats per problem);
+a run stopped by a cap is decided and never repeated.
 
 A checker failure, an invalid test, a failing generator, a missing program or
 a main solution that gives no answer stops the run as a fault of the package.
 
 """ + ROLE_RULES + """
+
+Results are kept in the work folder (cache/) with a key of everything that
+decides them (the programs' and the test's bytes, arguments, limits, the
+tool and its runner); a later run reuses them unless something in the key
+changed, and the tables mark them. --fresh runs everything again.
+
+./verify new NAME creates problem_<name>/, a working problem to start from
+(generator, validator, checker, main solution, package.txt, CMakeLists.txt).
 
 Exit code: 0 every role holds, 1 some role is contradicted (or --stress found
 a disagreement), 2 a fault of the package or of the command line, an
@@ -88,8 +101,9 @@ def parse(argv):
     p.add_argument("--details", action="store_true", help="also print the solution-by-test matrix: per test and solution the "
                         "verdict, CPU time (s) and peak memory (MiB)")
     p.add_argument("--package", action="append", metavar="FILE",
-                   help="package file to check instead of the three problems (repeatable); also a problem "
-                        "in the ICPC problem package format (its folder or zip), as --export writes it")
+                   help="package file (or the problem folder holding package.txt) to check instead of the "
+                        "repository's problems (repeatable); also a problem in the ICPC problem package format "
+                        "(its folder or zip), as --export writes it")
     p.add_argument("--export", nargs=2, metavar=("FORMAT", "OUT_DIR"),
                    help="write each problem whose roles hold in FORMAT (icpc, or icpc:legacy: the legacy "
                         "version of the ICPC problem package format) to OUT_DIR/<short name>/ and "
@@ -107,6 +121,13 @@ def parse(argv):
     p.add_argument("--seeds", type=int, default=500, metavar="N",
                    help="seeds tried by --stress (default 500; 0 runs until interrupted)")
     p.add_argument("--first-seed", type=int, default=1, metavar="S", help="first seed of --stress (default 1)")
+    p.add_argument("--fresh", action="store_true",
+                   help="reuse no result of an earlier run: generate, validate and run everything again")
+    p.add_argument("--solutions", metavar="LIST",
+                   help="check only these solutions: names or globs, separated by commas (sol_a_hash,sol_a_naive*)")
+    p.add_argument("--tests", metavar="LIST",
+                   help="check only these tests: numbers, ranges (3..7, 3-7) or globs of the plan line or "
+                        "file name, separated by commas; roles then hold only over every test")
     p.add_argument("--max-file-size", type=int, default=safefiles.MAX_FILE_SIZE >> 20, metavar="MIB",
                    help="cap on each file a package names: a test or answer file, a zip entry "
                         f"(default {safefiles.MAX_FILE_SIZE >> 20})")
@@ -127,23 +148,95 @@ def parse(argv):
     return args
 
 
+def package_path(path: str) -> str:
+    """A package file, an ICPC problem folder or zip; a problem folder stands
+    for its package.txt."""
+    if os.path.isdir(path):
+        inside = os.path.join(path, "package.txt")
+        if os.path.isfile(inside) or not icpc.is_problem(path):
+            if not os.path.isfile(inside):
+                raise PackageError(f"--package {path}: a folder without package.txt or problem.yaml (give a "
+                                   "package file, a problem folder holding package.txt, or a problem in the ICPC "
+                                   "problem package format: its folder or zip)")
+            return inside
+    elif not os.path.exists(path):
+        raise PackageError(f"--package {path}: no such file or folder")
+    return path
+
+
 def select_packages(args, work, bin_dir):
+    """The packages to check, each read whole, and every error of their
+    files (reported together, before anything is built)."""
     # By default every problem folder of the repository: problem_*/package.txt.
-    paths = args.package or sorted(glob.glob(os.path.join(ROOT, "problem_*", "package.txt")))
+    paths = [package_path(p) for p in args.package] if args.package else \
+        sorted(glob.glob(os.path.join(ROOT, "problem_*", "package.txt")))
     if not paths:
         raise PackageError(f"no problem_*/package.txt in {ROOT}")
-    packages = [icpc.load(p, work, args.jobs, bin_dir) if icpc.is_problem(p) else load(p) for p in paths]
-    check_short_names([p for p in packages if not p.convention])
-    if not args.problems:
-        return packages
-    chosen = []
-    for wanted in args.problems:
-        match = [p for p in packages if wanted.lower() in (p.name.lower(), p.ident.lower())]
-        if not match:
-            raise PackageError(f"no problem named '{wanted}' (known: "
-                               f"{', '.join(p.name for p in packages)})")
-        chosen += match
-    return chosen
+    read = []      # (package, its errors)
+    for path in paths:
+        if icpc.is_problem(path):
+            read.append((icpc.load(path, work, args.jobs, bin_dir), []))
+        else:
+            read.append(parse_package(path))
+    if args.problems:
+        chosen = []
+        for wanted in args.problems:
+            match = [r for r in read if wanted.lower() in (r[0].name.lower(), r[0].ident.lower())]
+            if not match:
+                raise PackageError(f"no problem named '{wanted}' (known: "
+                                   f"{', '.join(r[0].name or r[0].ident for r in read)})")
+            chosen += match
+        read = chosen
+    errors = [e for _, found in read for e in found]
+    # Two problems with one short name would overwrite each other's export.
+    errors += short_name_errors([pkg for pkg, _ in read if not pkg.convention])
+    return [pkg for pkg, _ in read], errors
+
+
+def program_errors(packages, known, where):
+    """An error for each program a package names that is not among known."""
+    return [e for pkg in packages if not pkg.convention for e in unknown_programs(pkg, known, where)]
+
+
+def _bin_programs(bin_dir):
+    try:
+        return {n for n in os.listdir(bin_dir) if os.access(os.path.join(bin_dir, n), os.X_OK)}
+    except OSError:
+        return set()
+
+
+def prepare(args, packages, errors, build_dir, bin_dir, work):
+    """Checks the program names against the project (configured, not built)
+    or the programs folder (--no-build), reports every error of the package
+    files at once, then builds what the packages use. Returns the project's
+    targets (None with --no-build)."""
+    own = [p for p in packages if not p.convention]   # an imported problem is built from its own sources
+    if args.no_build:
+        errors = errors + program_errors(own, _bin_programs(bin_dir), f"in {bin_dir}")
+    else:
+        log_path = os.path.join(build_dir, "verify-build.log")
+        os.makedirs(build_dir, exist_ok=True)
+        open(log_path, "wb").close()
+        known = build.configure(ROOT, build_dir, log_path)
+        missing = program_errors(own, build.executables(known), "among the project's targets")
+        if missing:
+            # A problem folder that came since the last configure: configure again, then look.
+            known = build.configure(ROOT, build_dir, log_path, again=True)
+            missing = program_errors(own, build.executables(known), "among the project's targets")
+        if errors or missing:
+            raise PackageError(error_text(sorted(errors + missing, key=_file_and_line)))
+        # An imported problem's programs are built from its own sources; CMake builds the targets it runs.
+        programs = [name for p in packages for name in (p.targets if p.convention else p.programs())]
+        return build.build(ROOT, build_dir, programs, log_path, known, {work})
+    if errors:
+        raise PackageError(error_text(sorted(errors, key=_file_and_line)))
+    return None
+
+
+def _file_and_line(error):
+    path, _, rest = error.partition(":")
+    line = rest.split(":", 1)[0]
+    return path, int(line) if line.isdigit() else 1 << 30
 
 
 class Session:
@@ -152,6 +245,7 @@ class Session:
 
     def __init__(self, work, mode):
         self.work, self.mode = work, mode
+        self.run_id, self.started_at = results.new_run_id(), results.now()
         self.entries = []
         self.current = None       # (Judge, start time) of the problem being checked
         self.report = None        # the HTML report, once written
@@ -165,21 +259,31 @@ class Session:
     def finish_problem(self, state, fault=""):
         judge, ran_at, sources = self.current
         self.current = None
-        self.entries.append(results.problem_entry(judge.report, state, ran_at, fault, sources))
+        self.entries.append(results.problem_entry(judge.report, state, ran_at, self.run_id, fault, sources))
 
     def write(self, exit_code, end, reason):
         """Writes the results file and the report; the results file's path, or
         None without a work folder. Raises results.WriteFailed."""
+        reason = one_line(reason)
         if self.current:
             # The problem being checked ends as the run does.
             state = end if end in ("interrupted", "fault", "error") else "interrupted"
             self.finish_problem(state, reason if end in ("fault", "error") else "")
         if self.work is None:
             return None
-        path = results.write(self.work, exit_code, end, reason, self.entries, self.mode)
+        path = results.write(self.work, exit_code, end, reason, self.entries, self.mode, self.run_id,
+                             self.started_at)
         with open(path, encoding="utf-8") as f:
             self.report = html_report.write(json.load(f), os.path.join(self.work, html_report.FILE_NAME))
         return path
+
+
+def one_line(text):
+    """A message of several lines as one: 'N errors: a; b; c'."""
+    lines = [line.strip() for line in text.splitlines() if line.strip()]
+    if len(lines) > 1 and lines[0].endswith(":"):
+        return lines[0] + " " + "; ".join(lines[1:])
+    return "; ".join(lines)
 
 
 def _interrupt(signum, frame):
@@ -190,7 +294,10 @@ def _interrupt(signum, frame):
 
 
 def main(argv=None):
-    args = parse(sys.argv[1:] if argv is None else argv)
+    argv = sys.argv[1:] if argv is None else argv
+    if argv[:1] == ["new"]:
+        return newproblem.main(argv[1:], ROOT)
+    args = parse(argv)
     start = time.monotonic()
     for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
         signal.signal(sig, _interrupt)
@@ -210,12 +317,8 @@ def main(argv=None):
         bin_dir = os.path.abspath(args.bin or os.path.join(build_dir, "bin"))
         if args.stress:
             args.problems = [args.stress[0]]
-        packages = select_packages(args, work, bin_dir)
-        targets = None
-        if not args.no_build:
-            # An imported problem's programs are built from its own sources, not by CMake.
-            programs = [name for p in packages for name in (p.targets if p.convention else p.programs())]
-            targets = build.build(ROOT, build_dir, programs, os.path.join(build_dir, "verify-build.log"))
+        packages, errors = select_packages(args, work, bin_dir)
+        targets = prepare(args, packages, errors, build_dir, bin_dir, work)
         if args.export:
             if targets is None:
                 targets = build.describe(ROOT, build_dir, os.path.join(build_dir, "verify-build.log"))
@@ -228,7 +331,8 @@ def main(argv=None):
             if not packages:
                 print("verify: nothing to export", flush=True)
                 return 1
-        runner.use(os.path.abspath(args.runner or os.path.join(build_dir, "bin", "vrun")))
+        runner_path = os.path.abspath(args.runner or os.path.join(build_dir, "bin", "vrun"))
+        runner.use(runner_path)
         os.makedirs(work, exist_ok=True)
         if args.stress:
             judge = Judge(packages[0], bin_dir, work, args.jobs)
@@ -239,7 +343,7 @@ def main(argv=None):
             session.write(code, "contradicted" if code else "success",
                           "the solutions disagree" if code else "no disagreement")
             return code
-        return check(packages, bin_dir, session, args, start)
+        return check(packages, bin_dir, session, args, start, runner_path)
     except results.WriteFailed as e:
         print(f"verify: {e}", file=sys.stderr)
         return 2
@@ -298,7 +402,9 @@ class _Exporting:
 
     def problem(self, result: ProblemReport) -> None:
         pkg = result.package
-        if result.checks.faults:
+        if result.subset:
+            reason = "--tests and --solutions check a part of the problem"
+        elif result.checks.faults:
             reason = "the package has faults"
         elif not all(s.holds() for s in result.solutions):
             reason = "a judge would see the contradicted roles as failed expectations"
@@ -321,13 +427,16 @@ class _Exporting:
                   f"{self.missing} not exported (named above)", flush=True)
 
 
-def check(packages, bin_dir, session, args, start):
+def check(packages, bin_dir, session, args, start, runner_path):
     contradicted = []
     done = []
     faults = []
     exporting = _Exporting(args) if args.export else None
-    for pkg in packages:
-        judge = Judge(pkg, bin_dir, session.work, args.jobs)
+    chosen = [(subset.tests(args.tests, pkg), subset.solutions(args.solutions, pkg)) for pkg in packages]
+    tool = cache.tool_digest(os.path.dirname(os.path.abspath(__file__)), runner_path)
+    for pkg, (tests, solutions) in zip(packages, chosen):
+        judge = Judge(pkg, bin_dir, session.work, args.jobs, fresh=args.fresh, tool=tool, tests=tests,
+                      solutions=solutions)
         session.start_problem(judge)
         result = judge.run()
         done.append(result)
@@ -337,7 +446,7 @@ def check(packages, bin_dir, session, args, start):
             print(reports.details(result))
         print(flush=True)
         contradicted += [f"{pkg.name}: {s.solution.name} ({reports.role_text(s.solution)})"
-                         for s in result.solutions if not s.holds()]
+                         for s in result.solutions if s.holds() is False]
         faults += [f"{pkg.name}: {f}" for f in result.checks.faults]
         if exporting:
             exporting.problem(result)

@@ -17,11 +17,16 @@ import shutil
 import uuid
 import zipfile
 from dataclasses import dataclass, field
+from typing import TYPE_CHECKING
 
 from amalgamate import amalgamate   # tools/amalgamate.py
 
 from . import statement
 from .package import Package, short_name_of
+from .project import Target
+
+if TYPE_CHECKING:
+    from .judge import ProblemReport, SolutionReport, Test
 
 FORMAT = "icpc"
 VERSION = "legacy"
@@ -91,7 +96,7 @@ def parse_format(text: str) -> str:
     return VERSION
 
 
-def plan_all(packages: list[Package], targets: dict | None) -> tuple[list[Plan], list[tuple[Package, str]]]:
+def plan_all(packages: list[Package], targets: dict[str, Target] | None) -> tuple[list[Plan], list[tuple[Package, str]]]:
     """The plan of each exportable problem, and each refused problem with its reason."""
     plans, refused = [], []
     for pkg in packages:
@@ -102,7 +107,7 @@ def plan_all(packages: list[Package], targets: dict | None) -> tuple[list[Plan],
     return plans, refused
 
 
-def plan(pkg: Package, targets: dict | None) -> Plan:
+def plan(pkg: Package, targets: dict[str, Target] | None) -> Plan:
     """Everything one problem's export takes, found without running anything."""
     if pkg.convention:
         raise Refusal("it is read from the ICPC problem package format already: copy its folder")
@@ -142,7 +147,7 @@ def plan(pkg: Package, targets: dict | None) -> Plan:
     return Plan(pkg, short, title, statement.without_samples(text), validator, judge, solutions)
 
 
-def program(name: str, what: str, targets: dict) -> Program:
+def program(name: str, what: str, targets: dict[str, Target]) -> Program:
     """A program's files from CMake's description of its target: its C++
     sources and the headers of its folder they include (flat: no paths)."""
     target = targets.get(name)
@@ -153,7 +158,8 @@ def program(name: str, what: str, targets: dict) -> Program:
     if target.defines:
         raise Refusal(f"the {what} {name} is compiled with the definitions {', '.join(target.defines)}, which "
                       "a judge's build from the sources alone does not have")
-    files, uses_vardex = [], False
+    files: list[str] = []
+    uses_vardex = False
     pending = list(target.sources)
     while pending:
         path = pending.pop(0)
@@ -234,18 +240,18 @@ def group_folders(pkg: Package) -> dict[str, str]:
     return folders
 
 
-def in_secret(pkg: Package, test) -> bool:
+def in_secret(pkg: Package, test: Test) -> bool:
     """Every test but the samples goes to data/secret; a sample test inside a
     group of a scored problem goes there too, so that it counts for its group."""
     return not test.plan.sample or bool(pkg.groups and test.plan.group)
 
 
-def judged_order(tests: list) -> list[int]:
+def judged_order(tests: list[Test]) -> list[int]:
     """The numbers of a pass-fail problem's tests in the order the judge runs them: the samples, then the rest."""
     return [t.number for t in tests if t.plan.sample] + [t.number for t in tests if not t.plan.sample]
 
 
-def submission_folder(pkg: Package, tests: list, solution) -> str:
+def submission_folder(pkg: Package, tests: list[Test], solution: SolutionReport) -> str:
     """The folder of the verdict the judge gives the solution (a SolutionReport).
     Pass-fail: accepted, or the folder of the first failure in the judge's order
     (the judge stops at it). Scored: a group scores its points when every test
@@ -305,7 +311,7 @@ def _points(value: float) -> str:
     return f"{value:g}"
 
 
-def export_problem(plan: Plan, report, out_dir: str, header: str) -> tuple[str, str]:
+def export_problem(plan: Plan, report: ProblemReport, out_dir: str, header: str) -> tuple[str, str]:
     """Writes OUT_DIR/<short name>/ and OUT_DIR/<short name>.zip for one checked problem."""
     pkg = plan.pkg
     dest = os.path.join(out_dir, plan.short_name)

@@ -25,7 +25,7 @@ from dataclasses import dataclass, field
 
 from . import checks, icpc_format, icpc_grading, interact, runner, safefiles
 from .icpc_format import Case, Problem
-from .judge import TOOL_LIMITS, Outcome, Test, read_text, tail
+from .judge import TOOL_LIMITS, Judge, Outcome, SolutionReport, Test, read_text, tail
 from .package import PackageError
 
 ACCEPT, REJECT = 42, 43
@@ -93,13 +93,13 @@ class Rules:
         self.slowest_accepted = 0.0
 
     # Input validators
-    def flags_of(self, judge, path: str) -> tuple[str, ...]:
+    def flags_of(self, judge: Judge, path: str) -> tuple[str, ...]:
         for test in judge.report.tests:
             if test.path == path:
                 return self.cases[test.number].group.settings.input_flags
         return self.problem.root.settings.input_flags
 
-    def validate(self, judge, path: str, flags: tuple[str, ...] | None = None) -> tuple[bool, str, dict, dict]:
+    def validate(self, judge: Judge, path: str, flags: tuple[str, ...] | None = None) -> tuple[bool, str, dict, dict]:
         """(accepted by every input validator, the first refusal's message, {}, {})."""
         flags = self.flags_of(judge, path) if flags is None else flags
         for name in self.validators:
@@ -112,7 +112,7 @@ class Rules:
         return True, "", {}, {}
 
     # Checks of the problem itself, before the submissions run
-    def check_problem(self, judge, tests: list[Test], findings: checks.Findings) -> None:
+    def check_problem(self, judge: Judge, tests: list[Test], findings: checks.Findings) -> None:
         for kind, text in self.found:
             (findings.faults if kind == "fault" else findings.warnings).append(text)
         folder = os.path.join(judge.dir, "refused")
@@ -133,7 +133,7 @@ class Rules:
         if not (problem.interactive or problem.multi_pass):
             self.check_answers(judge, tests, findings)
 
-    def mutations(self, judge, tests: list[Test], folder: str) -> list[str]:
+    def mutations(self, judge: Judge, tests: list[Test], folder: str) -> list[str]:
         """Small changes of the smallest test and random bytes: the format's
         judges only warn when every input validator accepts one."""
         if not tests or not self.validators:
@@ -156,7 +156,7 @@ class Rules:
 
         return [w for w in judge.parallel(list(enumerate(cases, 1)), one, f"{judge.pkg.ident}: changed inputs") if w]
 
-    def check_answers(self, judge, tests: list[Test], findings: checks.Findings) -> None:
+    def check_answers(self, judge: Judge, tests: list[Test], findings: checks.Findings) -> None:
         """Every answer file, given as the output, must be accepted by the
         output validator (a sample's refusal is a fault, another's a warning);
         an empty output should be refused."""
@@ -178,7 +178,7 @@ class Rules:
                 findings.warnings.append(f"the output validator accepts an empty output on {tests[0].plan.text}")
 
     # The output validator
-    def check(self, judge, test: Test, output: str, base: str, test_input: str | None = None,
+    def check(self, judge: Judge, test: Test, output: str, base: str, test_input: str | None = None,
               feedback: str | None = None) -> tuple[str, float | None, str]:
         """("AC" or "WA", score, message) of the output validator on one
         output. A validator that fails (another exit code, a limit) is a
@@ -194,7 +194,7 @@ class Rules:
                                f"({result.describe()}): {message or tail(base + '.val.err')}")
         return self.said(judge, test, result.exit_code, feedback, message)
 
-    def said(self, judge, test: Test, exit_code: int, feedback: str, message: str) -> tuple[str, float | None, str]:
+    def said(self, judge: Judge, test: Test, exit_code: int, feedback: str, message: str) -> tuple[str, float | None, str]:
         """The verdict, score and message an output validator left: score.txt
         only with an accepted output, and only where the problem allows it."""
         score_file = os.path.join(feedback, "score.txt")
@@ -220,7 +220,7 @@ class Rules:
         return "AC", score, message
 
     # Runs
-    def before_runs(self, judge, tests: list[Test]) -> None:
+    def before_runs(self, judge: Judge, tests: list[Test]) -> None:
         """Fixes the time limit: the problem's, or computed from the accepted
         submissions' slowest run (run first under a provisional cap)."""
         problem = self.problem
@@ -242,11 +242,11 @@ class Rules:
         judge.set_time_limit(limit, stretch, problem.output << 20)
         self.high = limit * problem.tle_factor
 
-    def judge_one(self, judge, name: str, test: Test, limits: runner.Limits) -> Outcome:
+    def judge_one(self, judge: Judge, name: str, test: Test, limits: runner.Limits) -> Outcome:
         run = self.early.pop((name, test.number), None) or self.run(judge, name, test, limits)
         return self.outcome(judge, run)
 
-    def outcome(self, judge, run: Run) -> Outcome:
+    def outcome(self, judge: Judge, run: Run) -> Outcome:
         limit = judge.pkg.time_limit
         verdict, decisive = run.verdict(limit)
         high_verdict, _ = run.verdict(self.high)
@@ -256,7 +256,7 @@ class Rules:
                        1.0 if verdict == "AC" else 0.0, stopped=decisive.stopped,
                        format_verdicts=(verdict, high_verdict), score=score)
 
-    def run(self, judge, name: str, test: Test, limits: runner.Limits) -> Run:
+    def run(self, judge: Judge, name: str, test: Test, limits: runner.Limits) -> Run:
         """Every pass of one submission on one test, each judged by the output validator."""
         base = os.path.join(judge.dir, name, os.path.basename(test.path))
         feedback = _fresh(base + ".feedback")
@@ -283,7 +283,7 @@ class Rules:
         raise PackageError(f"{judge.pkg.ident}: {test.plan.text}: the output validator asks for more than "
                            f"{passes} passes (limits.validation_passes)")
 
-    def batch(self, judge, name: str, test: Test, test_input: str, base: str, feedback: str,
+    def batch(self, judge: Judge, name: str, test: Test, test_input: str, base: str, feedback: str,
               limits: runner.Limits) -> Pass:
         output = base + ".out"
         result = runner.run([judge.program(name)], test_input, output, base + ".err", limits)
@@ -293,7 +293,7 @@ class Rules:
             p.said, p.score, p.message = self.check(judge, test, output, base, test_input, feedback)
         return p
 
-    def interact(self, judge, name: str, test: Test, test_input: str, base: str, feedback: str,
+    def interact(self, judge: Judge, name: str, test: Test, test_input: str, base: str, feedback: str,
                  limits: runner.Limits) -> Pass:
         case = self.cases[test.number]
         flags = self.problem.validator_flags + case.group.settings.output_flags
@@ -313,7 +313,7 @@ class Rules:
         return p
 
     # After the runs
-    def after_runs(self, judge, reports: list, findings: checks.Findings) -> None:
+    def after_runs(self, judge: Judge, reports: list[SolutionReport], findings: checks.Findings) -> None:
         problem = self.problem
         for report in reports:
             expectation = report.solution.expectation
@@ -335,7 +335,7 @@ class Rules:
             # factor; a legacy problem's judges compute their own limit.
             (findings.faults if problem.version == icpc_format.V2023 else findings.warnings).append(text)
 
-    def score_warnings(self, judge, report, final: tuple[str, float], findings: checks.Findings) -> None:
+    def score_warnings(self, judge: Judge, report: SolutionReport, final: tuple[str, float], findings: checks.Findings) -> None:
         problem = self.problem
         full = icpc_grading.full_score(problem)
         folder = report.solution.expectation.submission.folder

@@ -1,22 +1,30 @@
 """One problem, step by step: generate the tests from the plan, validate them,
 make the reference answers with the main solution, run every solution on every
-test and judge each output with the checker."""
+test and judge each output with the checker. Each step's result is filed in
+the problem's cache (cache.py) and reused while nothing that decides it
+changed."""
+
+from __future__ import annotations
 
 import os
 import shlex
 import shutil
 import sys
 from concurrent.futures import ThreadPoolExecutor, as_completed
-from dataclasses import dataclass, field
+from dataclasses import asdict, dataclass, field
+from typing import Any, Callable, Optional
 
-from . import checks, interact, processes, runner, safefiles, scores, statement
-from .package import PackageError, FAILING, PlanLine, role_holds
+from . import (cache, checks, interact, processes, repeats, results, runner, safefiles, scores,
+               statement)
+from .package import FAILING, Package, PackageError, PlanLine, role_allows, role_holds
 from .runner import OUTPUT_LIMIT
 
 # Limits for the package's own programs (generators, validators, checkers):
 # they are trusted, so the limits only stop a program that hangs.
 # Generators may write large tests: their output cap is 1 GiB.
 TOOL_LIMITS = runner.Limits(cpu=60.0, wall=120.0, memory=4 << 30, output=1 << 30)
+
+TESTSET = "tests"     # the test set named to the validator (--testset)
 
 
 @dataclass
@@ -27,6 +35,9 @@ class Test:
     answer: str = ""
     bounds: dict = field(default_factory=dict)   # value name -> set of "min"/"max"
     features: dict = field(default_factory=dict)  # declared feature -> hit on this test
+    digest: str = ""          # SHA-256 of the test's bytes
+    answer_digest: str = ""
+    generation: str = ""      # cache key of its generation ("" for a file of the package)
 
 
 @dataclass
@@ -37,97 +48,140 @@ class Outcome:
     message: str = ""
     fraction: float = 0.0     # share of the test's points: 1 for OK, 0 for a failure
     repeats: list = field(default_factory=list)   # CPU times of the serial repeats near the limit
-    stopped: str = ""         # the limit that stopped the run ("cpu", "wall", ...); "" when it ended itself
+    stopped: str = ""         # the limit that stopped the run: "cpu", "wall", "idle", "memory", "output" or ""
     # A problem judged by another format's conventions (Package.format): the
     # verdicts in that format's terms at the time limit and at the stretched
     # limit, and the test's score given by its output validator.
     format_verdicts: tuple = ("", "")
     score: "float | None" = None
     stderr: str = ""          # the start of the run's standard error, marked when the runner cut it
+    reused: bool = False      # taken from the cache of an earlier run
+
+    def record(self) -> dict:
+        values = asdict(self)
+        del values["reused"]
+        return values
 
 
 @dataclass
 class SolutionReport:
-    solution: object          # package.Solution
+    solution: Any             # package.Solution
     outcomes: dict = field(default_factory=dict)  # test number -> Outcome
     groups: dict = field(default_factory=dict)    # group name -> points (scored problems)
+    every_test: bool = True   # run on every test of the plan (else on a subset: the role is not confirmed)
 
-    def counts(self):
-        counts = {}
+    def counts(self) -> dict:
+        counts: dict = {}
         for o in self.outcomes.values():
             counts[o.verdict] = counts.get(o.verdict, 0) + 1
         return counts
 
-    def score(self):
+    def score(self) -> Optional[float]:
         if self.solution.expectation:
             return self.solution.expectation.score(self.outcomes)
         return sum(self.groups.values()) if self.groups else None
 
-    def holds(self):
+    def holds(self) -> Optional[bool]:
+        """Whether the role holds; on a subset of the tests False when a run
+        contradicts it, None otherwise (the other tests could still)."""
+        if not self.every_test:
+            return None if self.solution.expectation or role_allows(self.solution.role, self.counts()) else False
         if self.solution.expectation:
             return self.solution.expectation.holds(self.outcomes)
         return role_holds(self.solution.role, self.counts(), self.score(), self.solution.score)
 
-    def first_failure(self):
+    def first_failure(self) -> Optional[tuple]:
         for number in sorted(self.outcomes):
             if self.outcomes[number].verdict in FAILING:
                 return number, self.outcomes[number]
         return None
 
-    def slowest(self):
+    def slowest(self) -> float:
         return max((o.time for o in self.outcomes.values()), default=0.0)
 
-    def peak_memory(self):
+    def peak_memory(self) -> int:
         return max((o.memory for o in self.outcomes.values()), default=0)
+
+    def reused(self) -> int:
+        return sum(o.reused for o in self.outcomes.values())
 
 
 @dataclass
 class ProblemReport:
-    package: object
+    package: Package
     tests: list = field(default_factory=list)
     solutions: list = field(default_factory=list)   # SolutionReport, in package order
     complete: bool = False    # every step done (else the run stopped on the way)
-    checks: object = None     # checks.Findings: faults, warnings, coverage, margins
+    checks: Any = None        # checks.Findings: faults, warnings, coverage, margins
     interactions: dict = field(default_factory=dict)  # test number -> sample interaction (interactive problems)
+    subset: Optional[dict] = None   # {"tests": [numbers], "solutions": [names]} of a partial run
+
+    def tests_by_number(self) -> dict:
+        return {t.number: t for t in self.tests}
 
 
 class Progress:
-    """'problem_a: 37/120' on one updated line of a terminal; a line at every
-    quarter otherwise."""
+    """'problem_a: running 37/120' on one updated line of a terminal; a line
+    at every quarter otherwise; the count of results reused at the end."""
 
-    def __init__(self, label, total):
-        self.label, self.total, self.done = label, total, 0
+    def __init__(self, label: str, total: int):
+        self.label, self.total, self.done, self.reused = label, total, 0, 0
         self.tty = sys.stderr.isatty()
         self.next_mark = 1
         self._show()
 
-    def step(self):
+    def step(self, reused: bool = False) -> None:
         self.done += 1
+        self.reused += reused
         self._show()
 
-    def _show(self):
+    def _text(self) -> str:
+        text = f"{self.label} {self.done}/{self.total}"
+        if self.done == self.total and self.reused:
+            text += f" ({self.reused} reused)"
+        return text
+
+    def _show(self) -> None:
         if self.tty:
             end = "\n" if self.done == self.total else ""
-            print(f"\r{self.label}: {self.done}/{self.total}", end=end, file=sys.stderr, flush=True)
+            print(f"\r{self._text()}", end=end, file=sys.stderr, flush=True)
         elif self.done == self.total or self.done * 4 >= self.next_mark * self.total:
-            print(f"{self.label}: {self.done}/{self.total}", file=sys.stderr, flush=True)
+            print(self._text(), file=sys.stderr, flush=True)
             while self.next_mark * self.total <= self.done * 4:
                 self.next_mark += 1
 
 
 class Judge:
-    def __init__(self, package, bin_dir, work_dir, jobs):
+    def __init__(self, package: Package, bin_dir: str, work_dir: str, jobs: int, fresh: bool = False,
+                 tool: str = "", tests: Optional[set] = None, solutions: Optional[list] = None):
+        """tests: the numbers of the tests to run (None: all); solutions: the
+        names of the solutions to run (None: all); tool: the digest of the
+        tool and its runner, part of every cache key."""
         self.pkg = package
         self.bin_dir = package.bin_dir or bin_dir
         # The conventions of an imported format (icpc_judging.Rules), or None.
         self.format = package.format
         self.dir = os.path.join(work_dir, "tests", package.ident)
         self.jobs = jobs
+        # A problem of another format is judged by its hooks, afresh at every run.
+        self.fresh = fresh or package.format is not None
+        self.tool = tool
         self.set_time_limit(package.time_limit)
+        self.cache = cache.Cache(work_dir, f"{package.ident}-{cache.key_of({'p': package.path})[:12]}", self.fresh)
+        self.chosen_tests = tests
+        self.chosen_solutions = solutions
         # What is known so far; the results file shows it when the run stops on the way.
         self.report = ProblemReport(package, checks=checks.Findings())
+        if tests is not None or solutions is not None:
+            self.report.subset = {"tests": sorted(tests) if tests is not None else None,
+                                  "solutions": solutions}
 
-    def set_time_limit(self, limit, stretch=checks.TL_STRETCH, output=OUTPUT_LIMIT):
+    @property
+    def whole(self) -> bool:
+        """Every test of the plan is run (the package checks of the whole plan apply)."""
+        return self.chosen_tests is None
+
+    def set_time_limit(self, limit: float, stretch: float = checks.TL_STRETCH, output: int = OUTPUT_LIMIT) -> None:
         """Solutions run on up to stretch times the limit, so that the margin of a
         time-limit solution is known; over the limit is TL all the same."""
         self.pkg.time_limit = limit
@@ -137,40 +191,56 @@ class Judge:
         measured = limit * stretch
         self.run_limits = runner.Limits(cpu=measured, wall=2 * measured + 1.0, memory=memory, output=output)
 
-    def program(self, name):
+    def program(self, name: str) -> str:
         path = os.path.join(self.bin_dir, name)
         if not _executable(path):
             raise PackageError(f"{self.pkg.ident}: program {name} not found in {self.bin_dir}")
         return path
 
-    def check_programs(self):
+    def main_name(self) -> str:
+        main = self.pkg.main
+        if main is None:
+            raise PackageError(f"{self.pkg.path}: no solution with the role main")
+        return main.name
+
+    def program_digest(self, name: str) -> str:
+        return self.cache.digest(self.program(name))
+
+    def key(self, kind: str, **parts: Any) -> str:
+        """The cache key of one step: its kind, the tool and what decides it."""
+        return cache.key_of({"kind": kind, "tool": self.tool, "convention": self.pkg.convention, **parts})
+
+    def check_programs(self) -> None:
         """Every program the package names must exist before any test is made."""
         missing = [name for name in self.pkg.programs() if not _executable(os.path.join(self.bin_dir, name))]
         if missing:
             raise PackageError(f"{self.pkg.ident}: program{'s' if len(missing) > 1 else ''} "
                                f"{', '.join(missing)} not found in {self.bin_dir}")
 
-    def run(self):
+    def run(self) -> ProblemReport:
         self.check_programs()
-        if os.path.isdir(self.dir):
-            shutil.rmtree(self.dir)
-        os.makedirs(self.dir)
+        try:
+            return self._steps()
+        finally:
+            self.cache.save()
+
+    def _steps(self) -> ProblemReport:
+        self.prepare_folder()
         findings = self.report.checks
         tests = self.generate()
         self.report.tests = tests
         checks.reproducible(self, tests, findings)
         self.validate(tests)
-        (self.format.check_problem if self.format else checks.validator_refusals)(self, tests, findings)
-        checks.coverage(tests, findings)
+        if self.whole:
+            (self.format.check_problem if self.format else checks.validator_refusals)(self, tests, findings)
+            checks.coverage(tests, findings)
         self.make_answers(tests)
-        faults, self.report.interactions = statement.check(self.pkg, tests, self.program,
-                                                           os.path.join(self.dir, "statement"))
-        findings.faults += faults
+        if self.whole:
+            findings.faults += self.check_statement(tests)
         if self.format:
             self.format.before_runs(self, tests)
         self.judge_all(tests)
         solutions = self.report.solutions
-        checks.repeat_near_limit(self, tests, solutions, findings)
         for s in solutions:
             if not self.pkg.groups:
                 s.groups = {}
@@ -184,13 +254,38 @@ class Judge:
         self.report.complete = True
         return self.report
 
-    def parallel(self, items, work, label):
+    def prepare_folder(self) -> None:
+        """The problem's folder keeps the files of earlier runs (the outputs
+        of reused runs stay there); --fresh starts it empty. Files of tests
+        and solutions no longer in the package are removed."""
+        if self.fresh and os.path.isdir(self.dir):
+            shutil.rmtree(self.dir)
+        os.makedirs(self.dir, exist_ok=True)
+        if not self.whole or self.chosen_solutions is not None:
+            return
+        names = {os.path.basename(t.path) for t in self.plan_tests()}
+        kept = names | {"refused", "statement"} | {s.name for s in self.pkg.solutions}
+        for entry in os.listdir(self.dir):
+            path = os.path.join(self.dir, entry)
+            if os.path.isdir(path) and not os.path.islink(path):
+                if entry not in kept:
+                    shutil.rmtree(path)
+                else:
+                    for inner in os.listdir(path):
+                        if inner.split(".", 1)[0] not in names and entry != "refused":
+                            os.remove(os.path.join(path, inner))
+            elif entry.split(".", 1)[0] not in kept:
+                os.remove(path)
+
+    def parallel(self, items: list, work: Callable, label: str, reused: Optional[Callable] = None) -> list:
+        """work(item) for every item, self.jobs at a time, with progress; the
+        results in the items' order. reused(result): whether it came from the cache."""
         if not items:
             return []
         progress = Progress(label, len(items))
-        results = [None] * len(items)
+        results: list = [None] * len(items)
 
-        def task(index):
+        def task(index: int) -> int:
             results[index] = work(items[index])
             return index
 
@@ -198,8 +293,8 @@ class Judge:
             futures = [pool.submit(task, i) for i in range(len(items))]
             try:
                 for future in as_completed(futures):
-                    future.result()
-                    progress.step()
+                    index = future.result()
+                    progress.step(bool(reused and reused(results[index])))
             except BaseException as e:
                 for f in futures:
                     f.cancel()
@@ -209,24 +304,38 @@ class Judge:
         return results
 
     # Step 1: one numbered file per plan line.
-    def generate(self):
+    def plan_tests(self) -> list[Test]:
         width = max(2, len(str(len(self.pkg.plan))))
-        tests = [Test(i, plan, os.path.join(self.dir, str(i).zfill(width)))
-                 for i, plan in enumerate(self.pkg.plan, 1)]
-        self.parallel(tests, self._generate_one, f"{self.pkg.ident}: generating")
+        return [Test(i, plan, os.path.join(self.dir, str(i).zfill(width))) for i, plan in enumerate(self.pkg.plan, 1)]
+
+    def generate(self) -> list[Test]:
+        tests = [t for t in self.plan_tests() if self.chosen_tests is None or t.number in self.chosen_tests]
+        self.parallel(tests, self._generate_one, f"{self.pkg.ident}: generating", reused=bool)
         return tests
 
-    def _generate_one(self, test):
+    def _generate_one(self, test: Test) -> bool:
+        """Makes the test's file; True when the file of an earlier run was kept."""
         plan = test.plan
         if plan.file:
+            if self.kept(plan, plan.file, test.path):
+                test.digest = self.cache.digest(test.path)
+                return True
             self.copy_named(plan, plan.file, test.path)
-            return
-        self.generate_to(plan, test.path, self._where(test))
+            test.digest = self.cache.digest(test.path)
+            return False
+        test.generation = self.key("generate", generator=self.program_digest(plan.generator), args=plan.args)
+        record = self.cache.get(test.generation)
+        if record and os.path.isfile(test.path) and self.cache.digest(test.path) == record["digest"]:
+            test.digest = record["digest"]
+            return True
+        self.generate_to(plan, test.path, self.where(test))
+        test.digest = self.cache.digest(test.path)
+        self.cache.put(test.generation, {"digest": test.digest})
+        return False
 
-    def copy_named(self, plan, source, target):
-        """Copies a file a plan line names (a test, an answer, an invalid
-        input) into the work folder, once safefiles has checked it: a regular
-        file inside the problem folder, within the size cap."""
+    def named_file(self, plan: PlanLine, source: str) -> tuple[str, str]:
+        """(real path, place for messages) of a file a plan line names, once
+        safefiles has checked that it stays inside the problem folder."""
         folder = os.path.dirname(self.pkg.path)
         try:
             words = shlex.split(plan.text)
@@ -235,89 +344,182 @@ class Judge:
         written = (words[1] if len(words) > 1 and words[0] == "file" and source == plan.file
                    else os.path.relpath(source, folder))
         where = source if self.format else f"{self.pkg.path}:{plan.line}"
-        safefiles.copy(safefiles.package_file(folder, written, where), target, where)
+        return safefiles.package_file(folder, written, where), where
 
-    def generate_to(self, plan, path, where):
+    def kept(self, plan: PlanLine, source: str, target: str) -> bool:
+        """Whether target holds the bytes of the (regular, capped) file a plan
+        line names already, as an earlier run copied it."""
+        real, _ = self.named_file(plan, source)
+        try:
+            regular = os.path.isfile(real) and os.path.getsize(real) <= safefiles.max_file_size()
+        except OSError:
+            return False
+        return regular and os.path.isfile(target) and self.cache.digest(real) == self.cache.digest(target)
+
+    def copy_named(self, plan: PlanLine, source: str, target: str) -> None:
+        """Copies a file a plan line names (a test, an answer, an invalid
+        input) into the work folder, once safefiles has checked it: a regular
+        file inside the problem folder, within the size cap."""
+        real, where = self.named_file(plan, source)
+        safefiles.copy(real, target, where)
+
+    def generate_to(self, plan: PlanLine, path: str, where: str) -> None:
         err = path + ".gen.err"
         result = runner.run([self.program(plan.generator)] + plan.args, None, path, err, TOOL_LIMITS)
         if not result.normal:
             raise PackageError(where + f": the generator failed ({result.describe()}): " + tail(err))
 
-    def _where(self, test):
+    def where(self, test: Test) -> str:
         return f"{self.pkg.ident}: test {test.number} (package line {test.plan.line}: {test.plan.text})"
 
     # Step 2: the validator must accept every test; it also logs the bounds hit.
-    def validate(self, tests):
-        def one(test):
-            accepted, message, test.bounds, test.features = self.run_validator(test.path)
-            return None if accepted else self._where(test) + " is invalid " + message
+    def validate(self, tests: list[Test]) -> None:
+        def one(test: Test) -> Optional[str]:
+            accepted, message, test.bounds, test.features = self.run_validator(test.path, test.plan.group)
+            return None if accepted else self.where(test) + " is invalid " + message
 
-        refusals = self.parallel(tests, one, f"{self.pkg.ident}: validating")
-        refusals = [r for r in refusals if r]
+        refusals = [r for r in self.parallel(tests, one, f"{self.pkg.ident}: validating") if r]
         if len(refusals) > 1:
             raise PackageError(f"{len(refusals)} invalid tests:\n" + "\n".join(refusals))
         if refusals:
             raise PackageError(refusals[0])
 
-    def run_validator(self, path):
+    def validator_context(self, group: str) -> list[str]:
+        """--testset and --group (when the test has one), as validators expect."""
+        return ["--testset", TESTSET] + (["--group", group] if group else [])
+
+    def run_validator(self, path: str, group: str = "") -> tuple[bool, str, dict, dict]:
         """(accepted, '(exit code 3): message', bounds, features) for the input in path."""
         if self.format:
             return self.format.validate(self, path)
-        log = path + ".bounds"
-        err = path + ".val.err"
-        result = runner.run([self.program(self.pkg.validator), "--testOverviewLogFileName", log], path,
-                             os.devnull, err, TOOL_LIMITS)
-        bounds, features = _read_overview(log)
-        return result.normal, f"({result.describe()}): " + tail(err), bounds, features
+        context = self.validator_context(group)
+        key = self.key("validate", validator=self.program_digest(self.pkg.validator), args=context,
+                       input=self.cache.digest(path))
+        record = self.cache.get(key)
+        if record is None:
+            log = path + ".bounds"
+            err = path + ".val.err"
+            result = runner.run([self.program(self.pkg.validator), *context, "--testOverviewLogFileName", log],
+                                path, os.devnull, err, TOOL_LIMITS)
+            bounds, features = _read_overview(log)
+            record = {"accepted": result.normal, "message": f"({result.describe()}): " + tail(err),
+                      "bounds": {name: sorted(sides) for name, sides in bounds.items()}, "features": features}
+            self.cache.put(key, record)
+        bounds = {name: set(sides) for name, sides in record["bounds"].items()}
+        return record["accepted"], record["message"], bounds, dict(record["features"])
 
     # Step 3: the main solution's outputs are the answers (in an interactive
     # problem, the test outputs the interactor wrote for it).
-    def make_answers(self, tests):
+    def make_answers(self, tests: list[Test]) -> None:
         if all(t.plan.answer for t in tests):
             for t in tests:     # answers given with the tests (an imported problem)
                 t.answer = t.path + ".a"
-                self.copy_named(t.plan, t.plan.answer, t.answer)
+                if not self.kept(t.plan, t.plan.answer, t.answer):
+                    self.copy_named(t.plan, t.plan.answer, t.answer)
+                t.answer_digest = self.cache.digest(t.answer)
             return
-        main = self.program(self.pkg.main.name)
+        main_name = self.main_name()
+        main = self.program(main_name)
+        parts = {"main": self.program_digest(main_name), "limits": asdict(self.limits)}
+        if self.pkg.interactor:
+            parts["interactor"] = self.program_digest(self.pkg.interactor)
 
-        def one(test):
+        def one(test: Test) -> tuple[Optional[str], bool]:
             test.answer = test.path + ".a"
+            key = self.key("answer", input=test.digest, **parts)
+            record = self.cache.get(key)
+            if record and os.path.isfile(test.answer) and self.cache.digest(test.answer) == record["digest"]:
+                test.answer_digest = record["digest"]
+                return None, True
             if self.pkg.interactor:
                 base = test.path + ".main"
                 outcome = self._interact(main, test, test.answer, os.devnull, base, self.limits)
                 if outcome.verdict != "OK":
-                    return (self._where(test) + f": the main solution {self.pkg.main.name} gave no answer "
-                            f"({outcome.verdict}: {outcome.message})")
-                return None
-            result = runner.run([main], test.path, test.answer, os.devnull, self.limits)
-            if not result.normal:
-                return (self._where(test) + f": the main solution {self.pkg.main.name} gave no answer "
-                        f"({result.describe()})")
-            return None
+                    return (self.where(test) + f": the main solution {main_name} gave no answer "
+                            f"({outcome.verdict}: {outcome.message})"), False
+            else:
+                result = runner.run([main], test.path, test.answer, os.devnull, self.limits)
+                if not result.normal:
+                    return (self.where(test) + f": the main solution {main_name} gave no answer "
+                            f"({result.describe()})"), False
+            test.answer_digest = self.cache.digest(test.answer)
+            self.cache.put(key, {"digest": test.answer_digest})
+            return None, False
 
-        faults = [f for f in self.parallel(tests, one, f"{self.pkg.ident}: answers") if f]
+        done = self.parallel(tests, one, f"{self.pkg.ident}: answers", reused=lambda r: r[1])
+        faults = [fault for fault, _ in done if fault]
         if faults:
             raise PackageError(faults[0])
 
-    # Step 4: every solution on every test, judged by the checker.
-    def judge_all(self, tests):
+    def check_statement(self, tests: list[Test]) -> list[str]:
+        """The faults of the statement (statement.py), kept with a key of the
+        problem folder's files, the samples and the programs that show them."""
+        if not self.pkg.statement:
+            return []
+        samples = [(t.number, t.digest, t.answer_digest) for t in tests if t.plan.sample]
+        programs = [self.program_digest(p) for p in (self.main_name(), self.pkg.interactor) if p]
+        key = self.key("statement", sources=results.sources_hash(os.path.dirname(self.pkg.path)),
+                       statement=self.pkg.statement, samples=samples, programs=programs,
+                       renderer=shutil.which("lualatex") or "")
+        record = self.cache.get(key)
+        if record is None:
+            faults, interactions = statement.check(self.pkg, tests, self.program, os.path.join(self.dir, "statement"))
+            record = {"faults": faults, "interactions": {str(n): b.decode("latin-1") for n, b in interactions.items()}}
+            self.cache.put(key, record)
+        self.report.interactions = {int(n): text.encode("latin-1") for n, text in record["interactions"].items()}
+        return list(record["faults"])
+
+    # Step 4: every solution on every test, judged by the checker; runs near
+    # the limit are repeated (repeats.py).
+    def judge_all(self, tests: list[Test]) -> None:
         for program in (self.pkg.checker, self.pkg.interactor):
             if program:
                 self.program(program)   # a missing program is reported before the runs
-        reports = [SolutionReport(s) for s in self.pkg.solutions]
+        chosen = [s for s in self.pkg.solutions
+                  if self.chosen_solutions is None or s.name in self.chosen_solutions]
+        reports = [SolutionReport(s, every_test=self.whole) for s in chosen]
         self.report.solutions = reports
         pairs = [(r, t) for r in reports for t in tests]
         for r in reports:
             os.makedirs(os.path.join(self.dir, r.solution.name), exist_ok=True)
+        again = repeats.Repeats(self, self.report.checks)
 
-        def one(pair):
+        def one(pair: tuple) -> Outcome:
             report, test = pair
+            outcome, key = self.run_solution(report.solution.name, test)
             # Kept as soon as known, so a stopped run still reports it.
-            report.outcomes[test.number] = self.judge_one(report.solution.name, test)
+            report.outcomes[test.number] = outcome
+            again.offer(report, test, outcome, key)
+            return outcome
 
-        self.parallel(pairs, one, f"{self.pkg.ident}: running")
+        try:
+            self.parallel(pairs, one, f"{self.pkg.ident}: running", reused=lambda o: o.reused)
+        except BaseException:
+            again.abort()
+            raise
+        again.finish()
 
-    def judge_one(self, name, test, limits=None):
+    def run_key(self, name: str, test: Test) -> str:
+        return self.key("run", interactive=bool(self.pkg.interactor), solution=self.program_digest(name),
+                        input=test.digest, answer=test.answer_digest,
+                        checker=self.program_digest(self.pkg.checker) if self.pkg.checker else "",
+                        checker_args=self.pkg.checker_args,
+                        interactor=self.program_digest(self.pkg.interactor) if self.pkg.interactor else "",
+                        limits=asdict(self.run_limits), time_limit=self.pkg.time_limit,
+                        points_scale=self.pkg.points_scale)
+
+    def run_solution(self, name: str, test: Test) -> tuple[Outcome, str]:
+        """The outcome of one solution on one test, reused from an earlier run
+        when nothing that decides it changed; and its cache key."""
+        key = self.run_key(name, test)
+        record = self.cache.get(key)
+        if record is not None:
+            return Outcome(**record, reused=True), key
+        outcome = self.judge_one(name, test)
+        self.cache.put(key, outcome.record())
+        return outcome, key
+
+    def judge_one(self, name: str, test: Test, limits: Optional[runner.Limits] = None) -> Outcome:
         """Runs one solution on one test and judges it."""
         limits = limits or self.run_limits
         if self.format:
@@ -331,10 +533,10 @@ class Judge:
         outcome.stderr = _stderr_text(base + ".err", result)
         return outcome
 
-    def _run_verdict(self, result):
+    def _run_verdict(self, result: runner.RunResult) -> Optional[Outcome]:
         """TL, ML or RE for a run that did not end normally within the limit; None otherwise."""
         if result.stopped == "output":
-            return Outcome("RE", result.cpu, result.memory, f"output over {OUTPUT_LIMIT >> 20} MiB")
+            return Outcome("RE", result.cpu, result.memory, f"output over {OUTPUT_LIMIT >> 20} MiB", stopped="output")
         if result.stopped in ("cpu", "wall") or result.cpu > self.pkg.time_limit:
             message = result.describe() if result.stopped else f"CPU time {result.cpu:.2f} s"
             return Outcome("TL", result.cpu, result.memory, message, stopped=result.stopped)
@@ -344,13 +546,14 @@ class Judge:
             return Outcome("RE", result.cpu, result.memory, result.describe())
         return None
 
-    def _checked(self, test, output, result, base):
+    def _checked(self, test: Test, output: str, result: runner.RunResult, base: str) -> Outcome:
         if not self.pkg.checker:
             return Outcome("OK", result.cpu, result.memory, "", 1.0)
         verdict, fraction, message = self.check(self.program(self.pkg.checker), test, output, base + ".chk")
         return Outcome(verdict, result.cpu, result.memory, message, fraction)
 
-    def check(self, checker, test, output, report_base, answer=None):
+    def check(self, checker: str, test: Test, output: str, report_base: str,
+              answer: Optional[str] = None) -> tuple[str, float, str]:
         """(verdict, fraction, message) of the checker on one output."""
         err, report = report_base + ".err", report_base + ".xml"
         answer = answer or test.answer
@@ -359,20 +562,22 @@ class Judge:
         judgement = scores.read_result(read_text(report), result.exit_code, tail(err))
         verdict, fraction, error = scores.verdict_of(judgement, self.pkg.points_scale)
         if result.stopped or not verdict:
-            raise PackageError(self._where(test) + f": the checker {self.pkg.checker} failed on "
+            raise PackageError(self.where(test) + f": the checker {self.pkg.checker} failed on "
                                f"{output} ({result.describe()}): {error or judgement.message}")
         return verdict, fraction, judgement.message
 
-    def _interact(self, program, test, output, answer, base, limits):
-        """One interactive run: the interactor's verdict, then the checker's on its test output."""
-        report = base + ".int.xml"
-        interactor = [self.program(self.pkg.interactor), test.path, output, answer, report, "-appes"]
+    def _interact(self, program: str, test: Test, output: str, answer: str, base: str,
+                  limits: runner.Limits) -> Outcome:
+        """One interactive run: the interactor's verdict, then the checker's on
+        its test output. The message is the interactor's, accepting ones too."""
+        interactor = [self.program(self.pkg.interactor), test.path, output, answer, base + ".int.xml", "-appes"]
         pair = interact.run_pair([program], interactor, base + ".err", base + ".int.err", limits, TOOL_LIMITS)
         outcome = self._pair_verdict(pair, test, output, base, limits)
         outcome.stderr = _stderr_text(base + ".err", pair.solution)
         return outcome
 
-    def _pair_verdict(self, pair, test, output, base, limits):
+    def _pair_verdict(self, pair: interact.PairResult, test: Test, output: str, base: str,
+                      limits: runner.Limits) -> Outcome:
         report = base + ".int.xml"
         sol, inter = pair.solution, pair.interactor
         said = scores.read_result(read_text(report), inter.exit_code, tail(base + ".int.err"))
@@ -383,28 +588,36 @@ class Judge:
         if pair.idle and sol.cpu <= self.pkg.time_limit:
             return Outcome("TL", sol.cpu, sol.memory, f"wall-clock time over {limits.wall:.2f} s with CPU time "
                            f"{sol.cpu:.2f} s (the solution and the interactor waiting for each other?)",
-                           stopped="wall")
+                           stopped="idle")
         early = self._run_verdict(sol)
         if early:
+            if said.message:
+                early.message += f"; interactor: {said.message}"
             return early
         if inter.stopped or not verdict:
-            raise PackageError(self._where(test) + f": the interactor {self.pkg.interactor} failed "
+            raise PackageError(self.where(test) + f": the interactor {self.pkg.interactor} failed "
                                f"({inter.describe()}): {error or said.message}")
         if verdict != "OK":
             return Outcome(verdict, sol.cpu, sol.memory, said.message, fraction)
-        return self._checked(test, output, sol, base)
+        checked = self._checked(test, output, sol, base)
+        if self.pkg.checker:
+            checked.message = "; ".join(m for m in (said.message, f"checker: {checked.message}") if m)
+        else:
+            checked.message = said.message
+        return checked
 
 
-def _executable(path):
+def _executable(path: str) -> bool:
     return os.path.isfile(path) and os.access(path, os.X_OK)
 
 
-def tail(path, limit=2000):
+def tail(path: str, limit: int = 2000) -> str:
+    """The start of a program's message file, at most limit characters."""
     text = read_text(path).strip()
     return text if len(text) <= limit else text[:limit] + " ..."
 
 
-def _stderr_text(path, result, limit=2000):
+def _stderr_text(path: str, result: runner.RunResult, limit: int = 2000) -> str:
     """The start of a run's standard error, and a mark when vrun kept only its
     first bytes (standard error is shown, never judged)."""
     text = tail(path, limit)
@@ -414,7 +627,7 @@ def _stderr_text(path, result, limit=2000):
     return text
 
 
-def read_text(path):
+def read_text(path: str) -> str:
     try:
         with open(path, "rb") as f:
             return f.read().decode("utf-8", "replace")
@@ -422,10 +635,11 @@ def read_text(path):
         return ""
 
 
-def _read_overview(path):
+def _read_overview(path: str) -> tuple[dict, dict]:
     """The validator's overview log: lines '"n": min-value-hit max-value-hit'
     and 'feature "tree": hit'. Gives ({name: {"min", "max"}}, {feature: hit})."""
-    bounds, features = {}, {}
+    bounds: dict = {}
+    features: dict = {}
     for line in read_text(path).splitlines():
         name, _, hits = line.rpartition(":")
         if line.startswith('"'):

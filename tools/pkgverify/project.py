@@ -22,6 +22,7 @@ class Target:
     sources: tuple[str, ...]  # absolute paths of the sources it compiles, in CMake's order
     artifact: str             # absolute path of the file it builds ("" when none)
     defines: tuple[str, ...] = ()  # preprocessor definitions its sources are compiled with ("NAME=value")
+    build_folder: str = ""    # absolute build folder of the CMakeLists.txt that defines it
 
 
 def _query_file(build_dir: str) -> str:
@@ -72,5 +73,6 @@ def read(build_dir: str) -> dict[str, Target] | None:
         folder = os.path.normpath(os.path.join(source_root, data.get("paths", {}).get("source", ".")))
         defines = tuple(dict.fromkeys(d["define"] for group in data.get("compileGroups", [])
                                       for d in group.get("defines", [])))
-        targets[data["name"]] = Target(data["name"], data["type"], folder, sources, artifact, defines)
+        built_in = os.path.normpath(os.path.join(build_root, data.get("paths", {}).get("build", ".")))
+        targets[data["name"]] = Target(data["name"], data["type"], folder, sources, artifact, defines, built_in)
     return targets

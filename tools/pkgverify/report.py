@@ -1,5 +1,7 @@
 """The per-problem tables and the solution-by-test matrix."""
 
+from __future__ import annotations
+
 from .package import VERDICTS
 
 
@@ -32,13 +34,47 @@ def role_text(solution):
     return f"score {lo:g}" if lo == hi else f"score {lo:g}..{hi:g}"
 
 
+def holds_text(holds):
+    """yes, NO, or '-' for a role a subset of the tests cannot confirm."""
+    return "-" if holds is None else "yes" if holds else "NO"
+
+
+def number_ranges(numbers):
+    """'1..3, 7' for [1, 2, 3, 7]."""
+    spans = []
+    for n in sorted(numbers):
+        if spans and spans[-1][1] == n - 1:
+            spans[-1][1] = n
+        else:
+            spans.append([n, n])
+    return ", ".join(f"{lo}" if lo == hi else f"{lo}..{hi}" for lo, hi in spans)
+
+
+def subset_text(subset):
+    tests, solutions = subset.get("tests"), subset.get("solutions")
+    parts = []
+    if tests is not None:
+        parts.append(f"test{'s' if len(tests) > 1 else ''} {number_ranges(tests)}")
+    if solutions is not None:
+        parts.append(", ".join(solutions))
+    return " and ".join(parts)
+
+
 def problem_table(report):
     pkg = report.package
     kind = ", interactive" if pkg.interactor else ""
+    runs = sum(len(s.outcomes) for s in report.solutions)
+    reused = sum(s.reused() for s in report.solutions)
     lines = [f"Problem {pkg.name} ({pkg.ident}{kind}): {len(report.tests)} tests, "
-             f"time limit {pkg.time_limit:g} s, memory limit {pkg.memory_limit} MiB"]
+             f"time limit {pkg.time_limit:g} s, memory limit {pkg.memory_limit} MiB"
+             + (f"; {reused} of {runs} results reused from earlier runs (--fresh runs them again)" if reused else "")]
+    if report.subset:
+        lines.append(f"  a subset: {subset_text(report.subset)}"
+                     + ("; a role holds only over every test ('-': not contradicted so far)"
+                        if report.subset.get("tests") is not None else ""))
     columns = verdicts(report)
-    headers = ["solution", "role"] + list(columns) + ["slowest", "peak MiB", "role holds", "first failure"]
+    headers = ["solution", "role"] + list(columns) + ["slowest", "peak MiB", "reused", "role holds",
+                                                       "first failure"]
     rows = []
     for s in report.solutions:
         counts = s.counts()
@@ -47,10 +83,10 @@ def problem_table(report):
         failure = ""
         if first:
             number, outcome = first
-            failure = f"test {number} {outcome.verdict}: {report.tests[number - 1].plan.text}"
+            failure = f"test {number} {outcome.verdict}: {report.tests_by_number()[number].plan.text}"
         rows.append([s.solution.name, role_text(s.solution)] + [counts.get(v, 0) for v in columns]
-                    + [_time(s.slowest(), pkg.time_limit, tl) + " s", _mib(s.peak_memory()),
-                       "yes" if s.holds() else "NO", failure])
+                    + [_time(s.slowest(), pkg.time_limit, tl) + " s", _mib(s.peak_memory()), s.reused(),
+                       holds_text(s.holds()), failure])
     lines += ["  " + line for line in _table(headers, rows)]
     if pkg.groups:
         lines += ["  " + line for line in score_table(report)]
@@ -107,8 +143,9 @@ def findings_lines(report):
         lines.append("  time-limit margins: " + "; ".join(parts))
     for r in found.repeated:
         times = " ".join(f"{t:.2f}" for t in r["times"])
-        lines.append(f"  near the limit, run {len(r['times'])} times one at a time and judged on the median: "
-                     f"{r['solution']} test {r['test']} ({times} s): {r['verdict']}")
+        earlier = ", in an earlier run" if r.get("reused") else ""
+        lines.append(f"  near the limit, run {len(r['times'])} times one at a time{earlier} and judged on the "
+                     f"median: {r['solution']} test {r['test']} ({times} s): {r['verdict']}")
     lines += [f"  warning: {w}" for w in found.warnings]
     lines += [f"  FAULT: {f}" for f in found.faults]
     return lines
@@ -122,9 +159,14 @@ def details(report):
     for t in report.tests:
         row = [str(t.number)]
         for s in report.solutions:
-            o = s.outcomes[t.number]
-            mark = "*" if o.repeats else ""   # judged on the median of serial repeats
+            o = s.outcomes.get(t.number)
+            if o is None:     # not run: the run stopped on the way
+                row.append("-")
+                continue
+            # * judged on the median of serial repeats; = reused from an earlier run
+            mark = ("*" if o.repeats else "") + ("=" if o.reused else "")
             row.append(f"{o.verdict} {_time(o.time, pkg.time_limit, o.verdict == 'TL')}{mark} {_mib(o.memory)}")
         rows.append(row + [f"line {t.plan.line}: {t.plan.text}"])
-    legend = "  each cell: verdict, CPU time (s; * judged on the median of repeats), peak memory (MiB)"
+    legend = ("  each cell: verdict, CPU time (s; * judged on the median of repeats, = reused from an earlier "
+              "run), peak memory (MiB)")
     return "\n".join([legend] + ["  " + line for line in _table(headers, rows)])

@@ -1,7 +1,11 @@
 """build/verify-results.json: written at every end of a run (success,
-contradicted role, package fault, interruption, unexpected error). A run of
-some problems replaces their entries and keeps those of the others; each entry
-says when it ran, from which sources, and whether it is complete.
+contradicted role, package fault, interruption, unexpected error). It holds
+one entry per problem, keyed by its package file: a run replaces the entries
+of the problems it checks and keeps those of the others, each entry naming
+the run that wrote it (run_id), so that entries of earlier runs show as such.
+The exit code, end and reason at the top are those of the run that wrote the
+file, and concern its own entries; an entry whose package file is gone is
+dropped.
 
 The file is written whole under a temporary name of its own, then renamed
 over the old one (the run holds the work folder's lock, see worklock.py), so
@@ -17,6 +21,7 @@ import json
 import os
 import sys
 import tempfile
+import uuid
 from typing import Any
 
 from . import safefiles
@@ -32,6 +37,16 @@ class WriteFailed(Exception):
 
 def now() -> str:
     return datetime.datetime.now(datetime.timezone.utc).isoformat(timespec="seconds")
+
+
+def new_run_id() -> str:
+    """A name of one run, unique across runs and machines."""
+    return uuid.uuid4().hex
+
+
+def package_key(path: str) -> str:
+    """The key of a problem's entry: its package file, symbolic links resolved."""
+    return os.path.realpath(path)
 
 
 def sources_hash(folder: str) -> str:
@@ -50,16 +65,18 @@ def _size(path):
         return None
 
 
-def problem_entry(report, state, ran_at, fault="", sources=None):
+def problem_entry(report, state, ran_at, run_id, fault="", sources=None):
     """One problem's entry. state: "complete", "interrupted", "fault" or
-    "error"; sources: the sources hash taken as the problem started (taken
-    now when None)."""
+    "error"; run_id: the run that writes it; sources: the sources hash taken
+    as the problem started (taken now when None)."""
     pkg = report.package
     entry = {
         "problem": pkg.name,
         "id": pkg.ident,
-        "package": pkg.path,
+        "package": package_key(pkg.path),
+        "run_id": run_id,
         "state": state,
+        "subset": report.subset,
         "ran_at": ran_at,
         "sources_sha256": sources or sources_hash(os.path.dirname(pkg.path)),
         "kind": "interactive" if pkg.interactor else "batch",
@@ -84,7 +101,8 @@ def problem_entry(report, state, ran_at, fault="", sources=None):
             "expected_score": list(s.solution.score) if s.solution.score else None,
             "results": [{"test": n, "verdict": o.verdict, "time": round(o.time, 3),
                          "memory_kib": o.memory >> 10, "message": o.message, "fraction": o.fraction,
-                         "repeats": o.repeats or None, "stopped": o.stopped, "stderr": o.stderr}
+                         "repeats": o.repeats or None, "stopped": o.stopped, "reused": o.reused,
+                         "stderr": o.stderr}
                         for n, o in sorted(s.outcomes.items())],
         } for s in report.solutions],
     }
@@ -169,25 +187,22 @@ def describe(error: OSError, path: str) -> str:
     return f"{error.strerror or error}"
 
 
-def write(work: str, exit_code: int, end: str, reason: str, entries: list[dict], mode: str = "check") -> str:
+def write(work: str, exit_code: int, end: str, reason: str, entries: list[dict], mode: str = "check",
+          run_id: str = "", started_at: str = "") -> str:
     """Writes the results file: this run's end and its problem entries, merged
     over the previous file's entries of other problems (keyed by package file).
     end: "success", "contradicted", "fault", "interrupted" or "error".
     Returns the path; raises WriteFailed saying why it could not be written
     (no temporary file is left behind)."""
     path = os.path.join(work, FILE_NAME)
-    problems, warnings = previous_entries(path)
+    previous, warnings = previous_entries(path)
     for warning in warnings:
         print(f"verify: warning: {warning}", file=sys.stderr)
+    problems = {package_key(p["package"]): p for p in previous if os.path.exists(p["package"])}
     for entry in entries:
-        for i, old in enumerate(problems):
-            if old["package"] == entry["package"]:
-                problems[i] = entry
-                break
-        else:
-            problems.append(entry)
-    data = {"exit_code": exit_code, "end": end, "reason": reason, "mode": mode, "finished_at": now(),
-            "problems": problems}
+        problems[entry["package"]] = entry
+    data = {"run_id": run_id, "started_at": started_at, "exit_code": exit_code, "end": end, "reason": reason,
+            "mode": mode, "finished_at": now(), "problems": list(problems.values())}
     text = json.dumps(data, indent=2) + "\n"
     temporary = None
     try:

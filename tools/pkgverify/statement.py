@@ -18,9 +18,13 @@ import sys
 import tempfile
 import threading
 from dataclasses import dataclass
-from typing import Callable
+from typing import IO, TYPE_CHECKING, Callable
 
 from . import processes
+
+if TYPE_CHECKING:
+    from .judge import Test
+    from .package import Package
 
 SAMPLE_ENVIRONMENTS = ("sampleinput", "sampleoutput", "sampleinteraction")
 MAX_BYTES = 1 << 20              # a statement, a sample shown, a sample interaction
@@ -214,7 +218,7 @@ def interaction(solution: list[str], interactor: list[str], cwd: str) -> bytes:
         processes.release(sol)
         raise
 
-    def relay(source, sink, mark: bytes) -> None:
+    def relay(source: IO[bytes], sink: IO[bytes], mark: bytes) -> None:
         pending = b""
         while True:
             data = os.read(source.fileno(), 65536)
@@ -262,7 +266,8 @@ def interaction(solution: list[str], interactor: list[str], cwd: str) -> bytes:
             processes.release(proc)
             for stream in (proc.stdin, proc.stdout):
                 try:
-                    stream.close()
+                    if stream is not None:
+                        stream.close()
                 except OSError:
                     pass
     if total[0] > MAX_BYTES:
@@ -270,7 +275,8 @@ def interaction(solution: list[str], interactor: list[str], cwd: str) -> bytes:
     return b"".join(lines)
 
 
-def check(pkg, tests: list, program: Callable[[str], str], scratch: str) -> tuple[list[str], dict[int, bytes]]:
+def check(pkg: Package, tests: list[Test], program: Callable[[str], str],
+          scratch: str) -> tuple[list[str], dict[int, bytes]]:
     """Faults of the package's statement, and the sample interactions of an
     interactive problem ({test number: interaction}) that the export ships."""
     if not pkg.statement:

@@ -1,5 +1,7 @@
 """--stress: small random tests, seed after seed, until two solutions disagree."""
 
+from __future__ import annotations
+
 import itertools
 import os
 import random
@@ -8,16 +10,21 @@ import shlex
 import shutil
 import sys
 import time
+from collections.abc import Callable
 from concurrent.futures import ThreadPoolExecutor
 
 from . import runner
-from .judge import TOOL_LIMITS, tail
+from .judge import TOOL_LIMITS, Judge, tail
 from .package import PackageError, RANGE
 
 SHOWN = 2000   # characters of a test or an output printed in full
 
+# Two solutions disagreeing on one test: (its folder, the generator's command
+# line, lines saying how they disagree).
+Disagreement = tuple[str, list[str], list[str]]
 
-def command_for(template, seed):
+
+def command_for(template: str, seed: int) -> list[str]:
     """The generator command line of one seed: {seed} is the seed, each {lo..hi}
     a value drawn from a source seeded with the seed (so a seed names its test)."""
     draw = random.Random(seed)
@@ -26,7 +33,7 @@ def command_for(template, seed):
     return shlex.split(text)
 
 
-def _show(path):
+def _show(path: str) -> str:
     with open(path, "rb") as f:
         data = f.read()
     text = data.decode("utf-8", "replace")
@@ -36,7 +43,7 @@ def _show(path):
 
 
 class Stress:
-    def __init__(self, judge, first, second, work):
+    def __init__(self, judge: Judge, first: str, second: str, work: str) -> None:
         self.judge = judge
         self.pkg = judge.pkg
         if self.pkg.interactor:
@@ -48,17 +55,16 @@ class Stress:
         self.validator = judge.program(self.pkg.validator)
         self.checker = judge.program(self.pkg.checker)
 
-    def rebuild(self, command):
+    def rebuild(self, command: list[str]) -> str:
         return " ".join(shlex.quote(w) for w in [os.path.join(self.judge.bin_dir, command[0])] + command[1:])
 
-    def seed(self, seed):
-        """None when both solutions agree on the seed's test, else a report:
-        (folder, command, lines saying how they disagree)."""
+    def seed(self, seed: int) -> Disagreement | None:
+        """None when both solutions agree on the seed's test, else how they disagree."""
         folder = os.path.join(self.work, f"seed-{seed}")
         command = command_for(self.pkg.stress, seed)
         return self.attempt(command, folder, f"seed {seed}")
 
-    def attempt(self, command, folder, label, strict=True):
+    def attempt(self, command: list[str], folder: str, label: str, strict: bool = True) -> Disagreement | None:
         """Runs one generator command line and both solutions on its test. A
         failing generator or an invalid test is a fault when strict, and no
         disagreement otherwise (while shrinking)."""
@@ -99,12 +105,14 @@ class Stress:
             return None
         return folder, command, problems
 
-    def shrink(self, command, out, budget=300):
+    def shrink(self, command: list[str], out: Callable[[str], None],
+               budget: int = 300) -> tuple[list[str], Disagreement | None, int]:
         """The smallest command line that still disagrees: each numeric
         parameter is halved (towards 0) while the disagreement persists, then
         stepped down by one; passes repeat until nothing shrinks. Gives
         (command, its report or None, tries)."""
-        best, report, tries = list(command), None, 0
+        best, tries = list(command), 0
+        report: Disagreement | None = None
         numbers = [i for i, w in enumerate(command) if i > 0 and re.fullmatch(r"-?\d+", w)]
         changed = True
         while changed and tries < budget:
@@ -125,7 +133,7 @@ class Stress:
                         out(f"  smaller: {' '.join(best)}")
         return best, report, tries
 
-    def _check(self, test, output, answer):
+    def _check(self, test: str, output: str, answer: str) -> str:
         """The checker's verdict and message, or '' when it accepts."""
         err = output + ".chk"
         result = runner.run([self.checker] + self.pkg.checker_args + [test, output, answer], None, os.devnull, err,
@@ -140,25 +148,26 @@ class Progress:
     """'stress: 340 seeds, 41.2 seeds/s' on standard error: one updated line
     on a terminal, a line every 10 s otherwise, and a last line at the end."""
 
-    def __init__(self):
+    def __init__(self) -> None:
         self.start = self.shown = time.monotonic()
         self.tty = sys.stderr.isatty()
         self.done = 0
 
-    def step(self, count):
+    def step(self, count: int) -> None:
         self.done += count
         now = time.monotonic()
         if now - self.shown >= (0.5 if self.tty else 10):
             self.shown = now
             self.show("\r" if self.tty else "", "" if self.tty else "\n")
 
-    def show(self, start="", end="\n"):
+    def show(self, start: str = "", end: str = "\n") -> None:
         elapsed = max(time.monotonic() - self.start, 1e-6)
         print(f"{start}stress: {self.done} seeds in {elapsed:.1f} s, {self.done / elapsed:.1f} seeds/s",
               end=end, file=sys.stderr, flush=True)
 
 
-def stress(judge, first, second, first_seed, seeds, jobs, out):
+def stress(judge: Judge, first: str, second: str, first_seed: int, seeds: int, jobs: int,
+           out: Callable[[str], None]) -> int:
     """seeds 0: until a disagreement or an interruption."""
     work = os.path.join(os.path.dirname(os.path.dirname(judge.dir)), "stress", judge.pkg.ident)
     if os.path.isdir(work):
@@ -182,7 +191,7 @@ def stress(judge, first, second, first_seed, seeds, jobs, out):
                     if found:
                         progress.done += batch.index(seed) + 1
                         progress.show()
-                        _report(run, seed, *found, out)
+                        _report(run, seed, found, out)
                         _shrink(run, found[1], out)
                         return 1
                 progress.step(len(batch))
@@ -194,8 +203,8 @@ def stress(judge, first, second, first_seed, seeds, jobs, out):
     return 0
 
 
-def _shrink(run, command, out):
-    def note(text):
+def _shrink(run: Stress, command: list[str], out: Callable[[str], None]) -> None:
+    def note(text: str) -> None:
         print(text, file=sys.stderr, flush=True)
 
     best, report, tries = run.shrink(command, note)
@@ -209,7 +218,8 @@ def _shrink(run, command, out):
     out(f"its test ({os.path.join(folder, 'test')}):\n{_show(os.path.join(folder, 'test'))}")
 
 
-def _report(run, seed, folder, command, problems, out):
+def _report(run: Stress, seed: int, found: Disagreement, out: Callable[[str], None]) -> None:
+    folder, command, problems = found
     test = os.path.join(folder, "test")
     out(f"seed {seed}: the solutions disagree")
     for line in problems:
