@@ -13,7 +13,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
+import unittest.mock
 import zipfile
 
 ROOT = os.environ.get("VERIFY_ROOT", os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
@@ -25,7 +27,7 @@ EXPORTED = {"problem_a": "repeatedkey", "problem_b": "shortestmerge", "problem_c
 BATCH = ("problem_a", "problem_b", "problem_c")
 
 sys.path.insert(0, os.path.join(ROOT, "tools"))
-from pkgverify import export, project, statement  # noqa: E402
+from pkgverify import export, processes, project, statement  # noqa: E402
 from pkgverify.package import Package, Solution  # noqa: E402
 
 
@@ -527,6 +529,31 @@ class StatementCheck(unittest.TestCase):
     def test_export_drops_the_sample_blocks_and_keeps_the_rest(self):
         self.assertEqual(statement.without_samples(B_STATEMENT), "\\problemname{Merge}\nMerge two sequences.\n")
         self.assertEqual(statement.title(B_STATEMENT), "Merge")
+
+    def test_the_exchange_is_recorded_in_the_order_it_happened(self):
+        # The relay to the solution slow after passing a line on (a busy
+        # machine) must still record the line before the reply it brings.
+        interactor = [sys.executable, "-c", "print(3); print('1 -2 3', flush=True); input()"]
+        solution = [sys.executable, "-c", "input(); a = input().split(); print(sum(map(int, a)), flush=True)"]
+        start = processes.start
+
+        def slow_after_writing(*args, **kwargs):
+            proc = start(*args, **kwargs)
+            if args[0] != solution:
+                return proc
+            write = proc.stdin.write
+
+            def slow_write(data):
+                written = write(data)
+                proc.stdin.flush()
+                time.sleep(0.3)
+                return written
+            proc.stdin.write = slow_write
+            return proc
+
+        with tempfile.TemporaryDirectory(prefix="verify-exchange-") as cwd, \
+                unittest.mock.patch.object(processes, "start", slow_after_writing):
+            self.assertEqual(statement.interaction(solution, interactor, cwd), b"<3\n<1 -2 3\n>2\n")
 
     def test_a_run_reports_a_wrong_sample_and_a_missing_statement(self):
         with tempfile.TemporaryDirectory(prefix="verify-statement-") as base:

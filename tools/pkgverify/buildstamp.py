@@ -14,12 +14,18 @@ import os
 import re
 from typing import Any, Optional
 
+from .project import Target
+
 STAMP = "verify-build-stamp.json"
 # Files whose change may change any target (the build step configures again).
 _BUILD_INPUTS = re.compile(r"(^|/)CMakeLists\.txt$|\.cmake$")
 
+Json = Any                       # a value read from the stamp file
+FileStamp = list[int]            # [size, modification time], [] for a missing file
+Files = dict[str, FileStamp]     # path -> its stamp
 
-def stat(path: str) -> list:
+
+def stat(path: str) -> FileStamp:
     """[size, modification time] of a file, [] when it is missing."""
     try:
         st = os.stat(path)
@@ -28,7 +34,7 @@ def stat(path: str) -> list:
         return []
 
 
-def _walk(folder: str, skipped: set, found: dict) -> None:
+def _walk(folder: str, skipped: set[str], found: Files) -> None:
     try:
         entries = list(os.scandir(folder))
     except OSError:
@@ -47,11 +53,11 @@ def _walk(folder: str, skipped: set, found: dict) -> None:
             continue
 
 
-def snapshot(root: str, build_dir: str, skipped: set) -> dict:
+def snapshot(root: str, build_dir: str, skipped: set[str]) -> Files:
     """{path: [size, modification time]} of every file of the source tree,
     leaving out the build folder, the folders in skipped (the work folder),
     .git and any other build folder (one holding CMakeCache.txt)."""
-    found: dict = {}
+    found: Files = {}
     _walk(os.path.abspath(root), {os.path.abspath(p) for p in skipped | {build_dir}}, found)
     found[os.path.join(build_dir, "CMakeCache.txt")] = stat(os.path.join(build_dir, "CMakeCache.txt"))
     return found
@@ -61,7 +67,7 @@ def _path(build_dir: str) -> str:
     return os.path.join(build_dir, STAMP)
 
 
-def load(build_dir: str) -> Optional[dict]:
+def load(build_dir: str) -> Optional[dict[str, Json]]:
     try:
         with open(_path(build_dir), encoding="utf-8") as f:
             stamp = json.load(f)
@@ -72,7 +78,7 @@ def load(build_dir: str) -> Optional[dict]:
     return None
 
 
-def save(build_dir: str, files: dict, artifacts: dict) -> None:
+def save(build_dir: str, files: Files, artifacts: Files) -> None:
     """Records the sources a build was made from and the files it left; a
     stamp that cannot be written only makes the next run build again."""
     temporary = f"{_path(build_dir)}.{os.getpid()}.tmp"
@@ -84,7 +90,7 @@ def save(build_dir: str, files: dict, artifacts: dict) -> None:
         pass
 
 
-def dependencies(target: Any) -> Optional[set]:
+def dependencies(target: Target) -> Optional[set[str]]:
     """Every file the target's objects were compiled from (sources and
     headers, from the compiler's .o.d files), or None when a source has no
     such file (not built yet, another generator or compiler)."""
@@ -110,7 +116,7 @@ def dependencies(target: Any) -> Optional[set]:
     return deps
 
 
-def stale(stamp: Optional[dict], files: dict, wanted: list, known: dict) -> list:
+def stale(stamp: Optional[dict[str, Json]], files: Files, wanted: list[str], known: dict[str, Target]) -> list[str]:
     """The wanted targets to build: those the changes since the stamp concern,
     every one when unsure, none when nothing changed."""
     if stamp is None:
@@ -120,7 +126,7 @@ def stale(stamp: Optional[dict], files: dict, wanted: list, known: dict) -> list
     if any(_BUILD_INPUTS.search(p) for p in changed) or any(p.endswith("CMakeCache.txt") for p in changed):
         return list(wanted)
     built = stamp["artifacts"]
-    chosen = []
+    chosen: list[str] = []
     for name in wanted:
         target = known[name]
         if not target.artifact or built.get(name) != stat(target.artifact):

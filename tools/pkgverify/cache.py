@@ -15,6 +15,8 @@ import os
 import threading
 from typing import Any, Optional
 
+Json = Any                  # a value read from or written to a JSON file
+
 FOLDER = "cache"
 VERSION = 1                 # of the record layout
 KEPT_UNUSED = 4             # records not used by a run are kept up to this many times the used ones
@@ -28,7 +30,7 @@ def digest_file(path: str) -> str:
     return digest.hexdigest()
 
 
-def _stamp(path: str) -> Optional[list]:
+def _stamp(path: str) -> Optional[list[int]]:
     try:
         st = os.stat(path)
     except OSError:
@@ -50,7 +52,7 @@ def tool_digest(tool_folder: str, runner: str) -> str:
     return digest.hexdigest()
 
 
-def key_of(parts: dict) -> str:
+def key_of(parts: dict[str, Json]) -> str:
     return hashlib.sha256(json.dumps(parts, sort_keys=True).encode()).hexdigest()
 
 
@@ -59,12 +61,12 @@ class Cache:
     run's threads; save() writes the file once the problem is done (or
     stopped), keeping what this run used and some older records."""
 
-    def __init__(self, work: str, name: str, fresh: bool = False):
+    def __init__(self, work: str, name: str, fresh: bool = False) -> None:
         self.path = os.path.join(work, FOLDER, name + ".json")
         self.fresh = fresh
-        self.records: dict[str, Any] = {}
-        self.files: dict[str, list] = {}      # path -> [size, mtime_ns, inode, digest]
-        self.used: dict[str, Any] = {}
+        self.records: dict[str, Json] = {}
+        self.files: dict[str, list[Json]] = {}      # path -> [size, mtime_ns, inode, digest]
+        self.used: dict[str, Json] = {}
         self.changed = False      # a record or a file digest is new: the file must be written
         self.lock = threading.Lock()
         self._read()
@@ -83,7 +85,7 @@ class Cache:
         if isinstance(files, dict):
             self.files = {p: v for p, v in files.items() if isinstance(v, list) and len(v) == 4}
 
-    def get(self, key: str) -> Optional[Any]:
+    def get(self, key: str) -> Optional[Json]:
         if self.fresh:
             return None
         with self.lock:
@@ -92,7 +94,7 @@ class Cache:
                 self.used[key] = record
             return record
 
-    def put(self, key: str, record: Any) -> None:
+    def put(self, key: str, record: Json) -> None:
         with self.lock:
             self.records[key] = record
             self.used[key] = record

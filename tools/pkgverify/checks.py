@@ -8,7 +8,10 @@ from __future__ import annotations
 import os
 import re
 from dataclasses import dataclass, field
-from typing import Any
+from typing import TYPE_CHECKING, Optional, TypedDict
+
+if TYPE_CHECKING:
+    from .judge import Judge, SolutionReport, Test
 
 
 TL_STRETCH = 1.5       # solutions run up to this multiple of the limit
@@ -17,13 +20,41 @@ PROBED_TOKENS = 64     # bounds are probed on tests of at most this many numbers
 PROBED_BYTES = 4096
 
 
+class Coverage(TypedDict, total=False):
+    bounds: dict[str, dict[str, bool]]   # value name -> {"min": reached, "max": reached}
+    features: dict[str, bool]            # declared feature -> hit by some test
+
+
+class Margin(TypedDict):
+    time: float
+    solution: str
+    test: int
+    wall_capped: bool
+
+
+class Margins(TypedDict, total=False):
+    time_limit: float
+    slowest_accepted: Optional[Margin]
+    fastest_time_limit: Optional[Margin]
+
+
+class Repeated(TypedDict):
+    """A run near the limit, run again and judged on the median (repeats.py)."""
+    solution: str
+    test: int
+    first: Optional[float]    # the first run's time; None when reused from an earlier run
+    times: list[float]
+    verdict: str
+    reused: bool
+
+
 @dataclass
 class Findings:
-    faults: list = field(default_factory=list)      # texts; any fault makes ./verify exit with 2
-    warnings: list = field(default_factory=list)
-    coverage: dict = field(default_factory=dict)    # {"bounds": {name: {"min": b, "max": b}}, "features": {f: b}}
-    margins: dict = field(default_factory=dict)
-    repeated: list = field(default_factory=list)    # {"solution", "test", "first", "times", "verdict", "reused"}
+    faults: list[str] = field(default_factory=list)      # any fault makes ./verify exit with 2
+    warnings: list[str] = field(default_factory=list)
+    coverage: Coverage = field(default_factory=lambda: Coverage())
+    margins: Margins = field(default_factory=lambda: Margins())
+    repeated: list[Repeated] = field(default_factory=list)
 
 
 def write_bytes(path: str, data: bytes) -> None:
@@ -39,16 +70,16 @@ def write_bytes(path: str, data: bytes) -> None:
         f.write(data)
 
 
-def _where(test: Any) -> str:
+def _where(test: Test) -> str:
     return f"test {test.number} (package line {test.plan.line}: {test.plan.text})"
 
 
 # Generators: every small test and the first large one of each generator are
 # generated a second time and must come out byte for byte the same. The
 # finding is kept with the generation's cache record.
-def reproducible(judge: Any, tests: list, findings: Findings) -> None:
-    seen_large = set()
-    again = []
+def reproducible(judge: Judge, tests: list[Test], findings: Findings) -> None:
+    seen_large: set[str] = set()
+    again: list[Test] = []
     for t in tests:
         if not t.plan.generator:
             continue
@@ -57,7 +88,7 @@ def reproducible(judge: Any, tests: list, findings: Findings) -> None:
             if os.path.getsize(t.path) > SMALL:
                 seen_large.add(t.plan.generator)
 
-    def one(test: Any) -> tuple[str | None, bool]:
+    def one(test: Test) -> tuple[str | None, bool]:
         record = judge.cache.get(test.generation) or {}
         same = record.get("same") if record.get("digest") == test.digest else None
         reused = same is not None
@@ -71,13 +102,16 @@ def reproducible(judge: Any, tests: list, findings: Findings) -> None:
                                    "same command line wrote different bytes")
         return fault, reused
 
-    done = judge.parallel(again, one, f"{judge.pkg.ident}: generating again", reused=lambda r: r[1])
+    def reused(done: tuple[str | None, bool]) -> bool:
+        return done[1]
+
+    done = judge.parallel(again, one, f"{judge.pkg.ident}: generating again", reused=reused)
     findings.faults += [fault for fault, _ in done if fault]
     duplicates(tests, findings)
 
 
-def duplicates(tests: list, findings: Findings) -> None:
-    first: dict = {}
+def duplicates(tests: list[Test], findings: Findings) -> None:
+    first: dict[str, Test] = {}
     for t in tests:
         key = t.digest
         if key in first:
@@ -88,10 +122,10 @@ def duplicates(tests: list, findings: Findings) -> None:
 
 # Validators: the package's invalid inputs and mutations of small valid tests
 # must all be refused.
-def validator_refusals(judge: Any, tests: list, findings: Findings) -> None:
+def validator_refusals(judge: Judge, tests: list[Test], findings: Findings) -> None:
     folder = os.path.join(judge.dir, "refused")
     os.makedirs(folder, exist_ok=True)
-    cases = []   # (path, group, what it is)
+    cases: list[tuple[str, str, str]] = []   # (path, group, what it is)
     for i, plan in enumerate(judge.pkg.invalid, 1):
         path = os.path.join(folder, f"invalid-{i:02d}")
         where = f"invalid input (package line {plan.line}: {plan.text})"
@@ -101,8 +135,8 @@ def validator_refusals(judge: Any, tests: list, findings: Findings) -> None:
             judge.generate_to(plan, path, f"{judge.pkg.ident}: {where}")
         cases.append((path, plan.group, where))
     by_size = sorted(tests, key=lambda t: (os.path.getsize(t.path), t.number))
-    smallest: list = []          # the two smallest tests of different contents
-    seen: set = set()
+    smallest: list[Test] = []          # the two smallest tests of different contents
+    seen: set[str] = set()
     for t in by_size:
         if len(smallest) == 2:
             break
@@ -117,7 +151,7 @@ def validator_refusals(judge: Any, tests: list, findings: Findings) -> None:
             write_bytes(path, mutated)
             cases.append((path, t.plan.group, f"{what} (made from {_where(t)}; {path})"))
 
-    def one(case: tuple) -> str | None:
+    def one(case: tuple[str, str, str]) -> str | None:
         path, group, what = case
         return f"the validator accepts {what}" if judge.run_validator(path, group)[0] else None
 
@@ -154,7 +188,7 @@ def mutations(data: bytes) -> list[tuple[str, bytes]]:
     return found
 
 
-def probe_bounds(judge: Any, test: Any, folder: str, remaining: set) -> list[str]:
+def probe_bounds(judge: Judge, test: Test, folder: str, remaining: set[tuple[str, str]]) -> list[str]:
     """For each value the validator reported at a bound on this test (among
     the bounds still in remaining, which loses those found), finds the number
     that carries it (moving it one step inwards keeps the test valid and loses
@@ -165,9 +199,9 @@ def probe_bounds(judge: Any, test: Any, folder: str, remaining: set) -> list[str
     wanted = {(name, side) for name, sides in test.bounds.items() for side in sides} & remaining
     if not wanted or len(tokens) > PROBED_TOKENS:
         return []
-    faults = []
+    faults: list[str] = []
 
-    def with_value(token: re.Match, value: int, tag: str) -> str:
+    def with_value(token: re.Match[bytes], value: int, tag: str) -> str:
         path = os.path.join(folder, f"test-{test.number}-bound-{tag}")
         write_bytes(path, data[:token.start()] + str(value).encode() + data[token.end():])
         return path
@@ -195,9 +229,9 @@ def probe_bounds(judge: Any, test: Any, folder: str, remaining: set) -> list[str
     return faults
 
 
-def coverage(tests: list, findings: Findings) -> None:
-    bounds: dict = {}
-    features: dict = {}
+def coverage(tests: list[Test], findings: Findings) -> None:
+    bounds: dict[str, dict[str, bool]] = {}
+    features: dict[str, bool] = {}
     for t in tests:
         for name, hits in t.bounds.items():
             entry = bounds.setdefault(name, {"min": False, "max": False})
@@ -209,10 +243,13 @@ def coverage(tests: list, findings: Findings) -> None:
 
 
 # Time limits: the margins of the accepted and time-limit solutions.
-def margins(judge: Any, solutions: list, findings: Findings) -> None:
+Run = tuple[float, str, int, str]   # (time, solution, test, the limit that stopped it)
+
+
+def margins(judge: Judge, solutions: list[SolutionReport], findings: Findings) -> None:
     limit = judge.pkg.time_limit
-    slowest = None    # (time, solution, test)
-    fastest_tl = None
+    slowest: Optional[Run] = None
+    fastest_tl: Optional[Run] = None
     for report in solutions:
         role = report.solution.role
         if role in ("main", "accepted"):
@@ -242,7 +279,7 @@ def margins(judge: Any, solutions: list, findings: Findings) -> None:
     }
 
 
-def _margin(entry: tuple | None) -> dict | None:
+def _margin(entry: Run | None) -> Margin | None:
     if entry is None:
         return None
     time, name, number, stopped = entry

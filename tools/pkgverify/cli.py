@@ -12,12 +12,15 @@ import sys
 import textwrap
 import time
 import traceback
+from types import FrameType
+from typing import Optional
 
-from . import (build, cache, checks, export, html_report, icpc, newproblem, processes, results, runner, safefiles,
-               subset, worklock)
+from . import (build, cache, checks, export, html_report, icpc, newproblem, processes, project, results, runner,
+               safefiles, subset, worklock)
 from . import report as reports
 from .judge import TOOL_LIMITS, Judge, ProblemReport
-from .package import PackageError, ROLE_RULES, error_text, parse as parse_package, short_name_errors, unknown_programs
+from .package import (Package, PackageError, ROLE_RULES, error_text, parse as parse_package, short_name_errors,
+                      unknown_programs)
 from .processes import Interrupted
 from .stress import stress
 
@@ -91,7 +94,7 @@ One run at a time uses a work folder: a second run there is refused at once
         f"{safefiles.ZIP_TOTAL_LIMIT >> 30} GiB and {safefiles.ZIP_FILE_LIMIT} entries."))
 
 
-def parse(argv):
+def parse(argv: list[str]) -> argparse.Namespace:
     p = argparse.ArgumentParser(prog="verify", description=DESCRIPTION,
                                 formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("problems", nargs="*", metavar="PROBLEM",
@@ -164,7 +167,7 @@ def package_path(path: str) -> str:
     return path
 
 
-def select_packages(args, work, bin_dir):
+def select_packages(args: argparse.Namespace, work: str, bin_dir: str) -> tuple[list[Package], list[str]]:
     """The packages to check, each read whole, and every error of their
     files (reported together, before anything is built)."""
     # By default every problem folder of the repository: problem_*/package.txt.
@@ -172,7 +175,7 @@ def select_packages(args, work, bin_dir):
         sorted(glob.glob(os.path.join(ROOT, "problem_*", "package.txt")))
     if not paths:
         raise PackageError(f"no problem_*/package.txt in {ROOT}")
-    read = []      # (package, its errors)
+    read: list[tuple[Package, list[str]]] = []      # (package, its errors)
     for path in paths:
         if icpc.is_problem(path):
             read.append((icpc.load(path, work, args.jobs, bin_dir), []))
@@ -193,19 +196,20 @@ def select_packages(args, work, bin_dir):
     return [pkg for pkg, _ in read], errors
 
 
-def program_errors(packages, known, where):
+def program_errors(packages: list[Package], known: set[str], where: str) -> list[str]:
     """An error for each program a package names that is not among known."""
     return [e for pkg in packages if not pkg.convention for e in unknown_programs(pkg, known, where)]
 
 
-def _bin_programs(bin_dir):
+def _bin_programs(bin_dir: str) -> set[str]:
     try:
         return {n for n in os.listdir(bin_dir) if os.access(os.path.join(bin_dir, n), os.X_OK)}
     except OSError:
         return set()
 
 
-def prepare(args, packages, errors, build_dir, bin_dir, work):
+def prepare(args: argparse.Namespace, packages: list[Package], errors: list[str], build_dir: str, bin_dir: str,
+            work: str) -> Optional[dict[str, project.Target]]:
     """Checks the program names against the project (configured, not built)
     or the programs folder (--no-build), reports every error of the package
     files at once, then builds what the packages use. Returns the project's
@@ -233,7 +237,7 @@ def prepare(args, packages, errors, build_dir, bin_dir, work):
     return None
 
 
-def _file_and_line(error):
+def _file_and_line(error: str) -> tuple[str, int]:
     path, _, rest = error.partition(":")
     line = rest.split(":", 1)[0]
     return path, int(line) if line.isdigit() else 1 << 30
@@ -243,25 +247,27 @@ class Session:
     """What this run has found so far, written to the results file at its end,
     whichever end that is."""
 
-    def __init__(self, work, mode):
+    def __init__(self, work: Optional[str], mode: str) -> None:
         self.work, self.mode = work, mode
         self.run_id, self.started_at = results.new_run_id(), results.now()
-        self.entries = []
-        self.current = None       # (Judge, start time) of the problem being checked
-        self.report = None        # the HTML report, once written
+        self.entries: list[results.Entry] = []
+        # (Judge, start time, sources hash) of the problem being checked
+        self.current: Optional[tuple[Judge, str, str]] = None
+        self.report: Optional[str] = None        # the HTML report, once written
 
-    def start_problem(self, judge):
+    def start_problem(self, judge: Judge) -> None:
         # The sources are hashed as the problem starts, while an interruption still stops the hash.
         self.current = None
         sources = results.sources_hash(os.path.dirname(judge.pkg.path))
         self.current = (judge, results.now(), sources)
 
-    def finish_problem(self, state, fault=""):
+    def finish_problem(self, state: str, fault: str = "") -> None:
+        assert self.current is not None   # start_problem() came first
         judge, ran_at, sources = self.current
         self.current = None
         self.entries.append(results.problem_entry(judge.report, state, ran_at, self.run_id, fault, sources))
 
-    def write(self, exit_code, end, reason):
+    def write(self, exit_code: int, end: str, reason: str) -> Optional[str]:
         """Writes the results file and the report; the results file's path, or
         None without a work folder. Raises results.WriteFailed."""
         reason = one_line(reason)
@@ -278,7 +284,7 @@ class Session:
         return path
 
 
-def one_line(text):
+def one_line(text: str) -> str:
     """A message of several lines as one: 'N errors: a; b; c'."""
     lines = [line.strip() for line in text.splitlines() if line.strip()]
     if len(lines) > 1 and lines[0].endswith(":"):
@@ -286,14 +292,14 @@ def one_line(text):
     return "; ".join(lines)
 
 
-def _interrupt(signum, frame):
+def _interrupt(signum: int, frame: Optional[FrameType]) -> None:
     if processes.stopping():
         return
     processes.stop_all()
     raise Interrupted(signal.Signals(signum).name)
 
 
-def main(argv=None):
+def main(argv: Optional[list[str]] = None) -> int:
     argv = sys.argv[1:] if argv is None else argv
     if argv[:1] == ["new"]:
         return newproblem.main(argv[1:], ROOT)
@@ -375,13 +381,13 @@ def main(argv=None):
             lock.release()
 
 
-def _quiet_signals():
+def _quiet_signals() -> None:
     """From here on signals are ignored: the results file is written whole."""
     for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
         signal.signal(sig, signal.SIG_IGN)
 
 
-def _write_or_say(session, exit_code, end, reason):
+def _write_or_say(session: Session, exit_code: int, end: str, reason: str) -> None:
     _quiet_signals()
     try:
         session.write(exit_code, end, reason)
@@ -427,13 +433,15 @@ class _Exporting:
                   f"{self.missing} not exported (named above)", flush=True)
 
 
-def check(packages, bin_dir, session, args, start, runner_path):
-    contradicted = []
-    done = []
-    faults = []
+def check(packages: list[Package], bin_dir: str, session: Session, args: argparse.Namespace, start: float,
+          runner_path: str) -> int:
+    contradicted: list[str] = []
+    done: list[ProblemReport] = []
+    faults: list[str] = []
     exporting = _Exporting(args) if args.export else None
     chosen = [(subset.tests(args.tests, pkg), subset.solutions(args.solutions, pkg)) for pkg in packages]
     tool = cache.tool_digest(os.path.dirname(os.path.abspath(__file__)), runner_path)
+    assert session.work is not None   # main() sets the work folder first
     for pkg, (tests, solutions) in zip(packages, chosen):
         judge = Judge(pkg, bin_dir, session.work, args.jobs, fresh=args.fresh, tool=tool, tests=tests,
                       solutions=solutions)

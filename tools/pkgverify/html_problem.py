@@ -13,6 +13,8 @@ import re
 from dataclasses import dataclass, field
 from typing import Any
 
+Json = Any                # a value of the results file (verify-results.json)
+
 from . import html_plot
 from .package import FAILING, VERDICTS
 
@@ -68,11 +70,11 @@ def number(value: object, default: float = 0.0) -> float:
     return float(value)
 
 
-def dicts(value: object) -> list[dict[str, Any]]:
+def dicts(value: object) -> list[dict[str, Json]]:
     return [v for v in value if isinstance(v, dict)] if isinstance(value, list) else []
 
 
-def items(value: object) -> list[Any]:
+def items(value: object) -> list[Json]:
     return value if isinstance(value, list) else []
 
 
@@ -81,7 +83,7 @@ def test_key(value: object) -> int | str | None:
     return value if isinstance(value, (int, str)) and not isinstance(value, bool) else None
 
 
-def mapping(value: object) -> dict[str, Any]:
+def mapping(value: object) -> dict[str, Json]:
     return value if isinstance(value, dict) else {}
 
 
@@ -113,7 +115,7 @@ class Run:
         return self.stopped in TIME_STOPS
 
 
-def stopped_of(result: dict[str, Any], limit: float) -> str:
+def stopped_of(result: dict[str, Json], limit: float) -> str:
     """The limit that stopped a run; for a results file without the field, what
     its numbers tell: a TL under the limit came from the wall-clock cap, one at
     the CPU cap was stopped there."""
@@ -128,7 +130,7 @@ def stopped_of(result: dict[str, Any], limit: float) -> str:
     return "cpu" if time >= CPU_STRETCH * limit * 0.999 else ""
 
 
-def read_run(result: dict[str, Any], limit: float) -> Run:
+def read_run(result: dict[str, Json], limit: float) -> Run:
     verdict = text(result.get("verdict")) or "?"
     given = result.get("fraction")
     fraction: float | None = number(given) if isinstance(given, (int, float)) and not isinstance(given, bool) \
@@ -141,11 +143,11 @@ def read_run(result: dict[str, Any], limit: float) -> Run:
                stderr=text(result.get("stderr")))
 
 
-def runs_of(solution: dict[str, Any], limit: float) -> list[Run]:
+def runs_of(solution: dict[str, Json], limit: float) -> list[Run]:
     return [read_run(r, limit) for r in dicts(solution.get("results"))]
 
 
-def section_ids(problems: list[dict[str, Any]]) -> list[str]:
+def section_ids(problems: list[dict[str, Json]]) -> list[str]:
     """problem-<folder> per entry, made unique where two entries share a folder name."""
     ids: list[str] = []
     for p in problems:
@@ -172,12 +174,12 @@ def memory_figure(run: Run) -> str:
     return (">" if run.stopped == "memory" else "") + f"{run.memory_mib:.1f}"
 
 
-def peak_mib(solution: dict[str, Any], runs: list[Run]) -> float:
+def peak_mib(solution: dict[str, Json], runs: list[Run]) -> float:
     peak = number(solution.get("peak_memory_kib"), -1.0)
     return peak / 1024 if peak >= 0 else max((r.memory_mib for r in runs), default=0.0)
 
 
-def is_scored(problem: dict[str, Any]) -> bool:
+def is_scored(problem: dict[str, Json]) -> bool:
     return bool(dicts(problem.get("groups"))) or any(s.get("score") is not None
                                                      for s in dicts(problem.get("solutions")))
 
@@ -186,7 +188,7 @@ def points_text(value: object) -> str:
     return f"{number(value):g}"
 
 
-def group_label(group: dict[str, Any]) -> str:
+def group_label(group: dict[str, Json]) -> str:
     return f"{text(group.get('name'))} ({points_text(group.get('points'))}, {text(group.get('rule')) or 'all'})"
 
 
@@ -221,7 +223,7 @@ def subset_text(subset: object) -> str:
     return "; ".join(parts)
 
 
-def first_failure(solution: dict[str, Any], runs: list[Run]) -> Run | None:
+def first_failure(solution: dict[str, Json], runs: list[Run]) -> Run | None:
     """The first failing run: the one the entry names, else the first in test order."""
     if "first_failure" in solution:
         named = solution["first_failure"]
@@ -236,7 +238,7 @@ def first_failure(solution: dict[str, Any], runs: list[Run]) -> Run | None:
 class Section:
     """Draws one problem entry."""
 
-    def __init__(self, problem: dict[str, Any], anchor: str, earlier: bool, controls: str = ""):
+    def __init__(self, problem: dict[str, Json], anchor: str, earlier: bool, controls: str = "") -> None:
         self.problem, self.anchor, self.earlier = problem, anchor, earlier
         self.controls = controls      # the legend and the view buttons, above the matrix
         self.limit = number(problem.get("time_limit"))
@@ -316,7 +318,7 @@ class Section:
         rows.append("</table>")
         return "\n".join(rows)
 
-    def slowest_cell(self, solution: dict[str, Any], runs: list[Run]) -> str:
+    def slowest_cell(self, solution: dict[str, Json], runs: list[Run]) -> str:
         slowest = number(solution.get("slowest"), max((r.time for r in runs), default=0.0))
         figure = f"{slowest / self.limit:.2f}" if self.limit > 0 else f"{slowest:.2f} s"
         stopped = [r for r in runs if r.time_lower_bound]
@@ -326,7 +328,7 @@ class Section:
                  f"(tests {', '.join(text(r.test) for r in stopped)}): the slowest time is a lower bound")
         return f"<td class=\"bound\" title=\"{esc(hover)}\">&gt;{figure}</td>"
 
-    def failure_cell(self, solution: dict[str, Any], runs: list[Run]) -> str:
+    def failure_cell(self, solution: dict[str, Json], runs: list[Run]) -> str:
         run = first_failure(solution, runs)
         if run is None:
             return "<td class=\"failure\"></td>"
@@ -343,9 +345,9 @@ class Section:
         note += "interactor's message" if self.interactive else "checker's message"
         return note
 
-    def group_rows(self) -> dict[int, dict[str, Any]]:
+    def group_rows(self) -> dict[int, dict[str, Json]]:
         """Index of the last test of each group -> the group, for the points rows."""
-        last: dict[int, dict[str, Any]] = {}
+        last: dict[int, dict[str, Json]] = {}
         for g in self.groups:
             indices = [i for i, t in enumerate(self.tests) if t.get("group") == g.get("name")]
             if indices:
@@ -411,7 +413,7 @@ class Section:
                 f"{code}<span class=\"val\">{esc(figure)}</span>"
                 + (f"<sup class=\"mark\">{marks}</sup>" if marks else "") + points + "</td>")
 
-    def points_row(self, group: dict[str, Any]) -> str:
+    def points_row(self, group: dict[str, Json]) -> str:
         name = group.get("name")
         cells = []
         for s in self.solutions:
@@ -479,7 +481,7 @@ def _margin(entry: object, limit: float) -> str:
     return f"{time:.2f} s ({share}{text(entry.get('solution', '?'))}, test {text(entry.get('test', '?'))}{capped})"
 
 
-def _coverage(coverage: dict[str, Any]) -> tuple[list[str], list[str]]:
+def _coverage(coverage: dict[str, Json]) -> tuple[list[str], list[str]]:
     """Bounds reached and features hit by some test, and those never reached."""
     parts: list[str] = []
     never: list[str] = []
@@ -495,7 +497,7 @@ def _coverage(coverage: dict[str, Any]) -> tuple[list[str], list[str]]:
     return parts, never
 
 
-def findings(problem: dict[str, Any]) -> str:
+def findings(problem: dict[str, Json]) -> str:
     """What the package checks found, when the entry holds it: faults, warnings,
     time-limit margins, repeated runs, validator coverage."""
     out = []
@@ -521,7 +523,7 @@ def findings(problem: dict[str, Any]) -> str:
     return "\n".join(out)
 
 
-def slowest_accepted(problems: list[dict[str, Any]]) -> tuple[float, str, str, object] | None:
+def slowest_accepted(problems: list[dict[str, Json]]) -> tuple[float, str, str, object] | None:
     """The accepted run (a main or accepted solution's OK) closest to its limit:
     (fraction, problem, solution, test), or None."""
     best = None

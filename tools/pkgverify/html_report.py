@@ -11,9 +11,8 @@ alone."""
 from __future__ import annotations
 
 import os
-from typing import Any
 
-from .html_problem import (ALL_VERDICTS, COLOURS, MEANINGS, Section, dicts, esc, section_ids,
+from .html_problem import (ALL_VERDICTS, COLOURS, MEANINGS, Json, Section, dicts, esc, section_ids,
                            slowest_accepted, text)
 
 FILE_NAME = "verify-report.html"
@@ -89,7 +88,7 @@ function showView(view) {
 VIEWS = (("time", "CPU time / limit"), ("memory", "memory (MiB)"), ("message", "messages"))
 
 
-def run_of(data: dict[str, Any], entry: dict[str, Any]) -> str:
+def run_of(data: dict[str, Json], entry: dict[str, Json]) -> str:
     """"this" for an entry the file's run wrote, "earlier" for one kept from an
     earlier run, "unknown" when the file does not say."""
     run = data.get("run_id")
@@ -115,7 +114,7 @@ def view_buttons() -> str:
         f"onclick=\"showView('{view}')\">{label}</button>" for view, label in VIEWS) + "</p>")
 
 
-def roles_count(problems: list[dict[str, Any]]) -> tuple[int, int, list[tuple[str, str]]]:
+def roles_count(problems: list[dict[str, Json]]) -> tuple[int, int, list[tuple[str, str]]]:
     """(roles holding, solutions, the contradicted ones as (problem, 'solution (role)'))."""
     holding, total = 0, 0
     broken: list[tuple[str, str]] = []
@@ -129,7 +128,7 @@ def roles_count(problems: list[dict[str, Any]]) -> tuple[int, int, list[tuple[st
     return holding, total, broken
 
 
-def roles_text(problems: list[dict[str, Any]]) -> str:
+def roles_text(problems: list[dict[str, Json]]) -> str:
     holding, total, broken = roles_count(problems)
     unjudged = total - holding - len(broken)
     out = f"<span class=\"{'broken' if broken else 'holds'}\">roles holding: {holding} of {total}</span>"
@@ -140,7 +139,7 @@ def roles_text(problems: list[dict[str, Any]]) -> str:
     return out
 
 
-def entries_table(data: dict[str, Any], problems: list[dict[str, Any]], ids: list[str]) -> str:
+def entries_table(data: dict[str, Json], problems: list[dict[str, Json]], ids: list[str]) -> str:
     known = bool(data.get("run_id"))
     rows = ["<table class=\"entries\"><tr><th>problem</th><th>kind</th>" + ("<th>run</th>" if known else "")
             + "<th>checked</th><th>state</th><th>roles holding</th><th>contradicted</th></tr>"]
@@ -162,7 +161,7 @@ def entries_table(data: dict[str, Any], problems: list[dict[str, Any]], ids: lis
     return "\n".join(rows)
 
 
-def run_line(data: dict[str, Any]) -> str:
+def run_line(data: dict[str, Json]) -> str:
     mode = text(data.get("mode")) or "check"
     if data.get("run_id"):
         what = f"Written by the {esc(mode)} run <code>{esc(data.get('run_id'))}</code>"
@@ -180,7 +179,7 @@ def run_line(data: dict[str, Any]) -> str:
     return f"<p class=\"run\">{what}</p>"
 
 
-def summary(data: dict[str, Any], problems: list[dict[str, Any]], ids: list[str]) -> str:
+def summary(data: dict[str, Json], problems: list[dict[str, Json]], ids: list[str]) -> str:
     lines = ["<div class=\"summary\" id=\"summary\">", run_line(data)]
     if not problems:
         lines += ["<p class=\"totals\">No problem entries.</p>", "</div>"]
@@ -207,7 +206,7 @@ def summary(data: dict[str, Any], problems: list[dict[str, Any]], ids: list[str]
     return "\n".join(lines)
 
 
-def render(data: dict[str, Any]) -> str:
+def render(data: dict[str, Json]) -> str:
     if not isinstance(data, dict):
         data = {}
     problems = dicts(data.get("problems"))
@@ -221,7 +220,7 @@ def render(data: dict[str, Any]) -> str:
             + "\n".join(body) + "\n</body></html>\n")
 
 
-def write(data: dict[str, Any], path: str) -> str:
+def write(data: dict[str, Json], path: str) -> str:
     tmp = path + ".tmp"
     with open(tmp, "w", encoding="utf-8") as f:
         f.write(render(data))

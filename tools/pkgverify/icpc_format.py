@@ -15,9 +15,13 @@ import math
 import os
 import re
 from dataclasses import dataclass, field
+from typing import Any
 
 from . import languages, safefiles
 from .package import PackageError
+
+Yaml = Any                  # a value read from a YAML file
+Table = dict[Yaml, Yaml]    # a mapping of a YAML file
 
 LEGACY, V2023 = "legacy", "2023-07"
 VERSION_NAMES = {"legacy": LEGACY, "2023-07": V2023, "2023-07-draft": V2023}
@@ -111,7 +115,7 @@ class Case:
 class Group:
     name: str                 # relative to data/: "" for data/ itself, "sample", "secret/group1"
     settings: Settings
-    items: list = field(default_factory=list)    # Group and Case, in the format's order
+    items: list[Group | Case] = field(default_factory=list)    # in the format's order
 
     def cases(self) -> list[Case]:
         found: list[Case] = []
@@ -229,7 +233,7 @@ class _Reader:
         self.faults: list[str] = []
         self.yaml_path = os.path.join(folder, "problem.yaml")
         self.lines: dict[tuple[str, ...], int] = {}
-        self.invalid_raw: dict = {}     # data/'s settings, for the invalid inputs' folders
+        self.invalid_raw: Table = {}     # data/'s settings, for the invalid inputs' folders
 
     def where(self, *keys: str) -> str:
         line = self.lines.get(tuple(keys))
@@ -239,7 +243,7 @@ class _Reader:
         return os.path.relpath(path, self.folder)
 
     # problem.yaml
-    def number(self, table: dict, key: str, default: float, *where: str, whole: bool = False) -> float:
+    def number(self, table: Table, key: str, default: float, *where: str, whole: bool = False) -> float:
         value = table.get(key, default)
         if isinstance(value, bool) or not isinstance(value, (int, float)) or not math.isfinite(value) or value <= 0:
             self.faults.append(f"{self.where(*where, key)}: {key} must be a positive number, found {value!r}")
@@ -249,7 +253,7 @@ class _Reader:
             return default
         return value
 
-    def unknown_keys(self, table: dict, known: tuple[str, ...], *where: str) -> None:
+    def unknown_keys(self, table: Table, known: tuple[str, ...], *where: str) -> None:
         for key in table:
             if key not in known:
                 close = difflib.get_close_matches(str(key), known, n=1, cutoff=0.6)
@@ -310,7 +314,7 @@ class _Reader:
         problem.notes, problem.warnings, problem.faults = self.notes, self.warnings, self.faults
         return problem
 
-    def kinds(self, meta: dict, version: str) -> tuple[tuple[str, ...], bool, bool, bool, tuple[str, ...]]:
+    def kinds(self, meta: Table, version: str) -> tuple[tuple[str, ...], bool, bool, bool, tuple[str, ...]]:
         """(types, custom output validation, score.txt allowed, score.txt required, validator flags)."""
         if version == LEGACY:
             kind = str(meta.get("type", "pass-fail"))
@@ -339,7 +343,7 @@ class _Reader:
             self.faults.append(f"{self.where('type')}: a problem is not both pass-fail and scoring")
         return types, False, "scoring" in types, False, ()
 
-    def time_limit(self, limits: dict, version: str) -> tuple[float | None, str]:
+    def time_limit(self, limits: Table, version: str) -> tuple[float | None, str]:
         """The fixed time limit and where it comes from: limits.time_limit, else
         the .timelimit file; (None, "") when it is to be computed."""
         if "time_limit" in limits:
@@ -357,7 +361,7 @@ class _Reader:
         return None, ""
 
     # data/
-    def settings(self, folder: str, parent: dict, legacy_grading: dict, scoring: bool) -> tuple[Settings, dict]:
+    def settings(self, folder: str, parent: Table, legacy_grading: Table, scoring: bool) -> tuple[Settings, Table]:
         """The settings of the group in folder: its testdata.yaml over its
         parent's (raw values, returned for its subgroups)."""
         raw = dict(parent)
@@ -415,7 +419,7 @@ class _Reader:
         settings.output_flags = tuple(str(raw.get("output_validator_flags", "") or "").split())
         return settings, raw_for_children
 
-    def group(self, folder: str, name: str, parent: dict, legacy_grading: dict, scoring: bool) -> Group:
+    def group(self, folder: str, name: str, parent: Table, legacy_grading: Table, scoring: bool) -> Group:
         settings, raw = self.settings(folder, parent, legacy_grading, scoring)
         if "ignore_sample" in settings.grader_flags:
             # Also when inherited from data/testdata.yaml: a group below sets its own grader_flags.
@@ -445,7 +449,7 @@ class _Reader:
             self.faults.append(f"data/{name}: a test group without tests")
         return group
 
-    def test_tree(self, meta: dict, grading: dict, scoring: bool) -> Group:
+    def test_tree(self, meta: Table, grading: Table, scoring: bool) -> Group:
         data = os.path.join(self.folder, "data")
         if not os.path.isdir(data):
             raise PackageError(f"{self.folder}: no data/ folder (the tests)")
@@ -468,7 +472,7 @@ class _Reader:
                 self.faults.append(f"data/{entry}: the top of data/ holds only the groups sample and secret")
         if not any(g.name == "secret" for g in root.items):
             self.faults.append(f"{self.rel(data)}: no secret tests (data/secret)")
-        if not any(g.name == "sample" and g.items for g in root.items):
+        if not any(isinstance(g, Group) and g.name == "sample" and g.items for g in root.items):
             self.warnings.append(f"{self.rel(data)}: no sample tests (data/sample)")
         self.invalid_raw = raw
         return root
@@ -636,7 +640,7 @@ class _Reader:
                         continue
                     submission.score = (low, high)
 
-    def unsupported(self, meta: dict, problem: Problem) -> None:
+    def unsupported(self, meta: Table, problem: Problem) -> None:
         for folder, what in (("problem_statement", "statements"), ("statement", "statements"),
                              ("attachments", "attachments")):
             if os.path.isdir(os.path.join(self.folder, folder)):

@@ -10,8 +10,14 @@ from __future__ import annotations
 import math
 from collections.abc import Callable
 from dataclasses import dataclass
+from typing import TYPE_CHECKING
 
 from .icpc_format import ORDER, Case, Group, Problem, Submission
+
+if TYPE_CHECKING:
+    from .judge import Outcome
+
+Outcomes = dict[int, "Outcome"]   # test number -> its outcome
 
 # A test's result in the format's terms: (verdict, score).
 Result = tuple[str, float]
@@ -77,7 +83,7 @@ class Expectation:
     submission: Submission
     cases: dict[int, Case]    # test number -> its case
 
-    def results(self, outcomes: dict, at_high: bool) -> Callable[[Case], Result]:
+    def results(self, outcomes: Outcomes, at_high: bool) -> Callable[[Case], Result]:
         number_of = {id(case): n for n, case in self.cases.items()}
 
         def result_of(case: Case) -> Result:
@@ -89,7 +95,7 @@ class Expectation:
 
         return result_of
 
-    def final(self, outcomes: dict, at_high: bool = False) -> Result:
+    def final(self, outcomes: Outcomes, at_high: bool = False) -> Result:
         return grade(self.problem.root, self.results(outcomes, at_high))
 
     def matches(self, result: Result) -> bool:
@@ -101,15 +107,15 @@ class Expectation:
             return low - 1e-9 <= score <= high + 1e-9
         return True
 
-    def holds(self, outcomes: dict) -> bool:
+    def holds(self, outcomes: Outcomes) -> bool:
         """The final verdict agrees at the time limit, or at the limit
         stretched by the format's factor (a run that needs the extra time)."""
         return self.matches(self.final(outcomes)) or self.matches(self.final(outcomes, True))
 
-    def score(self, outcomes: dict) -> float | None:
+    def score(self, outcomes: Outcomes) -> float | None:
         return self.final(outcomes)[1] if self.problem.scoring else None
 
-    def group_scores(self, outcomes: dict) -> dict[str, float]:
+    def group_scores(self, outcomes: Outcomes) -> dict[str, float]:
         scores: dict[str, Result] = {}
         grade(self.problem.root, self.results(outcomes, False), scores)
         return {name: result[1] for name, result in scores.items() if name in scored_groups(self.problem)}

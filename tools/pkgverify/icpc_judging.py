@@ -25,7 +25,7 @@ from dataclasses import dataclass, field
 
 from . import checks, icpc_format, icpc_grading, interact, runner, safefiles
 from .icpc_format import Case, Problem
-from .judge import TOOL_LIMITS, Judge, Outcome, SolutionReport, Test, read_text, tail
+from .judge import TOOL_LIMITS, Bounds, Features, Judge, Outcome, SolutionReport, Test, read_text, tail
 from .package import PackageError
 
 ACCEPT, REJECT = 42, 43
@@ -99,7 +99,8 @@ class Rules:
                 return self.cases[test.number].group.settings.input_flags
         return self.problem.root.settings.input_flags
 
-    def validate(self, judge: Judge, path: str, flags: tuple[str, ...] | None = None) -> tuple[bool, str, dict, dict]:
+    def validate(self, judge: Judge, path: str,
+                 flags: tuple[str, ...] | None = None) -> tuple[bool, str, Bounds, Features]:
         """(accepted by every input validator, the first refusal's message, {}, {})."""
         flags = self.flags_of(judge, path) if flags is None else flags
         for name in self.validators:
@@ -317,6 +318,7 @@ class Rules:
         problem = self.problem
         for report in reports:
             expectation = report.solution.expectation
+            assert expectation is not None   # every submission of an imported problem has one
             low = expectation.final(report.outcomes)
             high = expectation.final(report.outcomes, True)
             name = report.solution.name
@@ -338,14 +340,16 @@ class Rules:
     def score_warnings(self, judge: Judge, report: SolutionReport, final: tuple[str, float], findings: checks.Findings) -> None:
         problem = self.problem
         full = icpc_grading.full_score(problem)
-        folder = report.solution.expectation.submission.folder
+        expectation = report.solution.expectation
+        assert expectation is not None   # every submission of an imported problem has one
+        folder = expectation.submission.folder
         verdict, score = final
         if folder == "partially_accepted" and verdict == "AC" and score == full:
             findings.warnings.append(f"{report.solution.name} (partially_accepted) gets the full score {score:g}")
         if folder == "accepted" and verdict == "AC" and abs(full) != float("inf") and score != full:
             findings.warnings.append(f"{report.solution.name} (accepted) gets {score:g}, not the full score {full:g}")
         scores: dict[str, tuple[str, float]] = {}
-        icpc_grading.grade(problem.root, report.solution.expectation.results(report.outcomes, False), scores)
+        icpc_grading.grade(problem.root, expectation.results(report.outcomes, False), scores)
         for group in problem.root.groups():
             if group.name not in scores:
                 continue

@@ -4,6 +4,8 @@ by vrun in a process group of its own. The solution runs under its CPU and
 memory limits, the interactor under the tools' limits, and both under one
 wall-clock cap; the interactor writes the test output."""
 
+from __future__ import annotations
+
 import os
 import signal
 import threading
@@ -20,13 +22,15 @@ class PairResult:
     idle: bool                # the wall cap stopped the pair (each waiting for the other, or too slow)
 
 
-def run_pair(solution_argv, interactor_argv, solution_err, interactor_err, limits, tool_limits):
+def run_pair(solution_argv: list[str], interactor_argv: list[str], solution_err: str, interactor_err: str,
+             limits: runner.Limits, tool_limits: runner.Limits) -> PairResult:
     to_interactor = os.pipe()   # solution stdout -> interactor stdin
     to_solution = os.pipe()     # interactor stdout -> solution stdin
     # The interactor's cap is a little longer, so that a pair waiting for
     # each other ends at the solution's cap.
     tool = replace(tool_limits, wall=limits.wall + 1.0)
-    procs, results = [], [None, None]
+    procs: list[runner.Started] = []
+    results: list[runner.RunResult | None] = [None, None]
     try:
         procs.append(runner.start(solution_argv, f"/dev/fd/{to_solution[0]}", f"/dev/fd/{to_interactor[1]}",
                                   solution_err, limits, pass_fds=(to_solution[0], to_interactor[1])))
@@ -37,15 +41,15 @@ def run_pair(solution_argv, interactor_argv, solution_err, interactor_err, limit
         for fd in to_interactor + to_solution:
             os.close(fd)
         if len(procs) == 1:   # the interactor could not start: end the solution's run
-            procs[0].send_signal(signal.SIGTERM)
+            procs[0].proc.send_signal(signal.SIGTERM)
             try:
                 runner.finish(procs[0])
             except (runner.Interrupted, runner.RunnerMissing):
                 pass
 
-    errors = []
+    errors: list[Exception] = []
 
-    def wait(index):
+    def wait(index: int) -> None:
         try:
             results[index] = runner.finish(procs[index])
         except Exception as e:   # reported by the caller's thread
@@ -58,6 +62,7 @@ def run_pair(solution_argv, interactor_argv, solution_err, interactor_err, limit
     if errors:
         raise errors[0]
     solution, interactor = results
+    assert solution is not None and interactor is not None   # each wait() either set its result or raised
     # vrun's reaping times order the two ends: a program sees the other's end
     # of the pipes close only after the other was reaped.
     first = interactor.ended < solution.ended and not interactor.stopped

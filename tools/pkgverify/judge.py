@@ -12,11 +12,13 @@ import shutil
 import sys
 from concurrent.futures import ThreadPoolExecutor, as_completed
 from dataclasses import asdict, dataclass, field
-from typing import Any, Callable, Optional
+from typing import Callable, Optional, TypedDict, TypeVar
 
 from . import (cache, checks, interact, processes, repeats, results, runner, safefiles, scores,
                statement)
-from .package import FAILING, Package, PackageError, PlanLine, role_allows, role_holds
+from .cache import Json
+from .checks import Findings
+from .package import FAILING, Package, PackageError, PlanLine, Solution, role_allows, role_holds
 from .runner import OUTPUT_LIMIT
 
 # Limits for the package's own programs (generators, validators, checkers):
@@ -26,6 +28,11 @@ TOOL_LIMITS = runner.Limits(cpu=60.0, wall=120.0, memory=4 << 30, output=1 << 30
 
 TESTSET = "tests"     # the test set named to the validator (--testset)
 
+Bounds = dict[str, set[str]]    # value name -> the sides of its range a test hits: "min", "max"
+Features = dict[str, bool]      # declared feature -> hit
+Item = TypeVar("Item")
+Done = TypeVar("Done")
+
 
 @dataclass
 class Test:
@@ -33,8 +40,8 @@ class Test:
     plan: PlanLine
     path: str
     answer: str = ""
-    bounds: dict = field(default_factory=dict)   # value name -> set of "min"/"max"
-    features: dict = field(default_factory=dict)  # declared feature -> hit on this test
+    bounds: Bounds = field(default_factory=dict)
+    features: Features = field(default_factory=dict)
     digest: str = ""          # SHA-256 of the test's bytes
     answer_digest: str = ""
     generation: str = ""      # cache key of its generation ("" for a file of the package)
@@ -47,17 +54,17 @@ class Outcome:
     memory: int
     message: str = ""
     fraction: float = 0.0     # share of the test's points: 1 for OK, 0 for a failure
-    repeats: list = field(default_factory=list)   # CPU times of the serial repeats near the limit
+    repeats: list[float] = field(default_factory=list)   # CPU times of the serial repeats near the limit
     stopped: str = ""         # the limit that stopped the run: "cpu", "wall", "idle", "memory", "output" or ""
     # A problem judged by another format's conventions (Package.format): the
     # verdicts in that format's terms at the time limit and at the stretched
     # limit, and the test's score given by its output validator.
-    format_verdicts: tuple = ("", "")
+    format_verdicts: tuple[str, str] = ("", "")
     score: "float | None" = None
     stderr: str = ""          # the start of the run's standard error, marked when the runner cut it
     reused: bool = False      # taken from the cache of an earlier run
 
-    def record(self) -> dict:
+    def record(self) -> dict[str, Json]:
         values = asdict(self)
         del values["reused"]
         return values
@@ -65,13 +72,13 @@ class Outcome:
 
 @dataclass
 class SolutionReport:
-    solution: Any             # package.Solution
-    outcomes: dict = field(default_factory=dict)  # test number -> Outcome
-    groups: dict = field(default_factory=dict)    # group name -> points (scored problems)
+    solution: Solution
+    outcomes: dict[int, Outcome] = field(default_factory=dict)  # test number -> Outcome
+    groups: dict[str, float] = field(default_factory=dict)      # group name -> points (scored problems)
     every_test: bool = True   # run on every test of the plan (else on a subset: the role is not confirmed)
 
-    def counts(self) -> dict:
-        counts: dict = {}
+    def counts(self) -> dict[str, int]:
+        counts: dict[str, int] = {}
         for o in self.outcomes.values():
             counts[o.verdict] = counts.get(o.verdict, 0) + 1
         return counts
@@ -90,7 +97,7 @@ class SolutionReport:
             return self.solution.expectation.holds(self.outcomes)
         return role_holds(self.solution.role, self.counts(), self.score(), self.solution.score)
 
-    def first_failure(self) -> Optional[tuple]:
+    def first_failure(self) -> Optional[tuple[int, Outcome]]:
         for number in sorted(self.outcomes):
             if self.outcomes[number].verdict in FAILING:
                 return number, self.outcomes[number]
@@ -106,17 +113,24 @@ class SolutionReport:
         return sum(o.reused for o in self.outcomes.values())
 
 
+class Subset(TypedDict):
+    """The part of the plan a partial run covers (None: all of it)."""
+    tests: Optional[list[int]]
+    solutions: Optional[list[str]]
+
+
 @dataclass
 class ProblemReport:
     package: Package
-    tests: list = field(default_factory=list)
-    solutions: list = field(default_factory=list)   # SolutionReport, in package order
+    tests: list[Test] = field(default_factory=list)
+    solutions: list[SolutionReport] = field(default_factory=list)   # in package order
     complete: bool = False    # every step done (else the run stopped on the way)
-    checks: Any = None        # checks.Findings: faults, warnings, coverage, margins
-    interactions: dict = field(default_factory=dict)  # test number -> sample interaction (interactive problems)
-    subset: Optional[dict] = None   # {"tests": [numbers], "solutions": [names]} of a partial run
+    checks: Findings = field(default_factory=Findings)   # faults, warnings, coverage, margins
+    # test number -> sample interaction (interactive problems)
+    interactions: dict[int, bytes] = field(default_factory=dict)
+    subset: Optional[Subset] = None
 
-    def tests_by_number(self) -> dict:
+    def tests_by_number(self) -> dict[int, Test]:
         return {t.number: t for t in self.tests}
 
 
@@ -124,7 +138,7 @@ class Progress:
     """'problem_a: running 37/120' on one updated line of a terminal; a line
     at every quarter otherwise; the count of results reused at the end."""
 
-    def __init__(self, label: str, total: int):
+    def __init__(self, label: str, total: int) -> None:
         self.label, self.total, self.done, self.reused = label, total, 0, 0
         self.tty = sys.stderr.isatty()
         self.next_mark = 1
@@ -153,7 +167,7 @@ class Progress:
 
 class Judge:
     def __init__(self, package: Package, bin_dir: str, work_dir: str, jobs: int, fresh: bool = False,
-                 tool: str = "", tests: Optional[set] = None, solutions: Optional[list] = None):
+                 tool: str = "", tests: Optional[set[int]] = None, solutions: Optional[list[str]] = None) -> None:
         """tests: the numbers of the tests to run (None: all); solutions: the
         names of the solutions to run (None: all); tool: the digest of the
         tool and its runner, part of every cache key."""
@@ -206,7 +220,7 @@ class Judge:
     def program_digest(self, name: str) -> str:
         return self.cache.digest(self.program(name))
 
-    def key(self, kind: str, **parts: Any) -> str:
+    def key(self, kind: str, **parts: Json) -> str:
         """The cache key of one step: its kind, the tool and what decides it."""
         return cache.key_of({"kind": kind, "tool": self.tool, "convention": self.pkg.convention, **parts})
 
@@ -277,13 +291,14 @@ class Judge:
             elif entry.split(".", 1)[0] not in kept:
                 os.remove(path)
 
-    def parallel(self, items: list, work: Callable, label: str, reused: Optional[Callable] = None) -> list:
+    def parallel(self, items: list[Item], work: Callable[[Item], Done], label: str,
+                 reused: Optional[Callable[[Done], bool]] = None) -> list[Done]:
         """work(item) for every item, self.jobs at a time, with progress; the
         results in the items' order. reused(result): whether it came from the cache."""
         if not items:
             return []
         progress = Progress(label, len(items))
-        results: list = [None] * len(items)
+        results: list[Done] = [None] * len(items)   # type: ignore[list-item]  # each task sets its own
 
         def task(index: int) -> int:
             results[index] = work(items[index])
@@ -388,7 +403,7 @@ class Judge:
         """--testset and --group (when the test has one), as validators expect."""
         return ["--testset", TESTSET] + (["--group", group] if group else [])
 
-    def run_validator(self, path: str, group: str = "") -> tuple[bool, str, dict, dict]:
+    def run_validator(self, path: str, group: str = "") -> tuple[bool, str, Bounds, Features]:
         """(accepted, '(exit code 3): message', bounds, features) for the input in path."""
         if self.format:
             return self.format.validate(self, path)
@@ -446,7 +461,10 @@ class Judge:
             self.cache.put(key, {"digest": test.answer_digest})
             return None, False
 
-        done = self.parallel(tests, one, f"{self.pkg.ident}: answers", reused=lambda r: r[1])
+        def reused(done: tuple[Optional[str], bool]) -> bool:
+            return done[1]
+
+        done = self.parallel(tests, one, f"{self.pkg.ident}: answers", reused=reused)
         faults = [fault for fault, _ in done if fault]
         if faults:
             raise PackageError(faults[0])
@@ -484,7 +502,7 @@ class Judge:
             os.makedirs(os.path.join(self.dir, r.solution.name), exist_ok=True)
         again = repeats.Repeats(self, self.report.checks)
 
-        def one(pair: tuple) -> Outcome:
+        def one(pair: tuple[SolutionReport, Test]) -> Outcome:
             report, test = pair
             outcome, key = self.run_solution(report.solution.name, test)
             # Kept as soon as known, so a stopped run still reports it.
@@ -492,8 +510,11 @@ class Judge:
             again.offer(report, test, outcome, key)
             return outcome
 
+        def reused(outcome: Outcome) -> bool:
+            return outcome.reused
+
         try:
-            self.parallel(pairs, one, f"{self.pkg.ident}: running", reused=lambda o: o.reused)
+            self.parallel(pairs, one, f"{self.pkg.ident}: running", reused=reused)
         except BaseException:
             again.abort()
             raise
@@ -635,11 +656,11 @@ def read_text(path: str) -> str:
         return ""
 
 
-def _read_overview(path: str) -> tuple[dict, dict]:
+def _read_overview(path: str) -> tuple[Bounds, Features]:
     """The validator's overview log: lines '"n": min-value-hit max-value-hit'
     and 'feature "tree": hit'. Gives ({name: {"min", "max"}}, {feature: hit})."""
-    bounds: dict = {}
-    features: dict = {}
+    bounds: Bounds = {}
+    features: Features = {}
     for line in read_text(path).splitlines():
         name, _, hits = line.rpartition(":")
         if line.startswith('"'):

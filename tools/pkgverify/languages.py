@@ -246,7 +246,9 @@ def _expand(template: tuple[str, ...], values: dict[str, object]) -> list[str]:
     words: list[str] = []
     for word in template:
         if word == "{files}":
-            words += list(values["files"])   # type: ignore[call-overload]
+            files = values["files"]
+            assert isinstance(files, list)   # the sources' paths
+            words += files
             continue
         text = word
         for key, value in values.items():

@@ -4,15 +4,17 @@ collected with its file and line, so that one run names them all."""
 
 from __future__ import annotations
 
-from __future__ import annotations
-
 import difflib
 import math
 import os
 import re
 import shlex
 from dataclasses import dataclass, field
-from typing import Any, Optional
+from typing import TYPE_CHECKING, Optional
+
+if TYPE_CHECKING:
+    from .icpc_grading import Expectation
+    from .icpc_judging import Rules
 
 # Verdicts of one run, in the order the tables show them.
 VERDICTS = ("OK", "WA", "PE", "TL", "RE", "ML")
@@ -81,10 +83,10 @@ class Solution:
     name: str
     role: str
     line: int
-    score: Optional[tuple] = None       # (lo, hi) for the role "score"
+    score: Optional[tuple[float, float]] = None       # (lo, hi) for the role "score"
     # An imported problem's rule for this role (icpc_grading.Expectation):
     # decides holds() and score() in place of the role rules below.
-    expectation: Any = None
+    expectation: Optional[Expectation] = None
 
 
 @dataclass
@@ -101,7 +103,7 @@ class PlanLine:
     line: int               # line number in the package file
     text: str               # the plan entry as written (after range expansion)
     generator: str = ""     # program name; empty for a file entry
-    args: list = field(default_factory=list)
+    args: list[str] = field(default_factory=list)
     file: str = ""          # absolute path of a hand-written test
     sample: bool = False    # a hand-written test shown to contestants (marked 'sample')
     answer: str = ""        # a given reference answer (imported packages); empty: the main solution's
@@ -115,15 +117,15 @@ class Package:
     name: str = ""
     validator: str = ""
     checker: str = ""
-    checker_args: list = field(default_factory=list)   # arguments before the file names (builtin:reals E)
+    checker_args: list[str] = field(default_factory=list)   # arguments before the file names (builtin:reals E)
     interactor: str = ""
     points_scale: float = 1.0
-    groups: list = field(default_factory=list)
-    invalid: list = field(default_factory=list)          # PlanLine: inputs the validator must refuse
+    groups: list[Group] = field(default_factory=list)
+    invalid: list[PlanLine] = field(default_factory=list)   # inputs the validator must refuse
     time_limit: float = 1.0
     memory_limit: int = 256  # MiB
-    solutions: list = field(default_factory=list)
-    plan: list = field(default_factory=list)
+    solutions: list[Solution] = field(default_factory=list)
+    plan: list[PlanLine] = field(default_factory=list)
     stress: str = ""        # generator template with {seed} and {lo..hi} ranges
     stress_line: int = 0
     short_name: str = ""    # [a-z0-9]+; "" derives it from the name (see short_name_of)
@@ -134,10 +136,10 @@ class Package:
     rights_owner: str = ""
     convention: str = ""    # "icpc": a problem in the ICPC problem package format
     bin_dir: str = ""       # folder of the programs when not the tool's --bin
-    format: Any = None      # the hooks of an imported format's judging (icpc_judging.Rules)
-    targets: list = field(default_factory=list)   # targets of this project it runs (a default validator)
-    skipped: list = field(default_factory=list)   # texts: submissions not run (no compiler here, ...)
-    lines: dict = field(default_factory=dict)          # key of a one-time line -> its line number
+    format: Optional[Rules] = None      # the hooks of an imported format's judging
+    targets: list[str] = field(default_factory=list)   # targets of this project it runs (a default validator)
+    skipped: list[str] = field(default_factory=list)   # texts: submissions not run (no compiler here, ...)
+    lines: dict[str, int] = field(default_factory=dict)          # key of a one-time line -> its line number
 
     @property
     def main(self) -> Optional[Solution]:
@@ -508,7 +510,7 @@ def _program_name(name: str) -> str:
     return name
 
 
-def _whole_file_errors(pkg: Package, failed: set) -> list[str]:
+def _whole_file_errors(pkg: Package, failed: set[str]) -> list[str]:
     """Errors of the file as a whole, leaving out those that follow from a
     line already reported (an empty plan when test lines could not be read)."""
     errors = []
@@ -555,7 +557,7 @@ def unknown_programs(pkg: Package, known: set[str], where: str) -> list[str]:
     return errors
 
 
-def role_allows(role: str, counts: dict) -> bool:
+def role_allows(role: str, counts: dict[str, int]) -> bool:
     """Whether verdict counts hold no verdict the role forbids (the role can
     still hold once the other tests are run)."""
     def only(*allowed: str) -> bool:
@@ -574,7 +576,8 @@ def role_allows(role: str, counts: dict) -> bool:
     return True
 
 
-def role_holds(role: str, counts: dict, score: Optional[float] = None, expected: Optional[tuple] = None) -> bool:
+def role_holds(role: str, counts: dict[str, int], score: Optional[float] = None,
+               expected: Optional[tuple[float, float]] = None) -> bool:
     """Whether verdict counts {verdict: n} agree with a declared role; for the
     role "score", whether the score lies in the expected (lo, hi)."""
     if role == "score":

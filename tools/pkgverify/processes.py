@@ -8,19 +8,23 @@ import os
 import signal
 import subprocess
 import threading
-from typing import Any
+from typing import IO, Optional, Union
+
+Stream = Union[None, int, IO[bytes]]   # a file, a descriptor, subprocess.PIPE/DEVNULL/STDOUT, or inherited
 
 
 class Interrupted(Exception):
     """The run was stopped by SIGINT, SIGTERM or SIGHUP."""
 
 
-_running: dict[subprocess.Popen, bool] = {}   # process -> killed as a group (else asked to stop with SIGTERM)
+_running: dict[subprocess.Popen[bytes], bool] = {}   # process -> killed as a group (else asked to stop with SIGTERM)
 _lock = threading.RLock()                       # re-entered by stop_all() from a signal handler
 _stopping = threading.Event()
 
 
-def start(command: list[str], *, group: bool, **popen: Any) -> subprocess.Popen:
+def start(command: list[str], *, group: bool, stdin: Stream = None, stdout: Stream = None, stderr: Stream = None,
+          cwd: Optional[str] = None, env: Optional[dict[str, str]] = None,
+          pass_fds: tuple[int, ...] = ()) -> subprocess.Popen[bytes]:
     """Starts and registers one process. group: it leads a session of its own
     and stop_all() kills that whole group (build steps, compilers); otherwise
     stop_all() sends it SIGTERM (vrun, which then kills its own program's
@@ -28,12 +32,13 @@ def start(command: list[str], *, group: bool, **popen: Any) -> subprocess.Popen:
     with _lock:
         if _stopping.is_set():
             raise Interrupted()
-        proc = subprocess.Popen(command, start_new_session=group, **popen)
+        proc = subprocess.Popen(command, start_new_session=group, stdin=stdin, stdout=stdout, stderr=stderr, cwd=cwd,
+                                env=env, pass_fds=pass_fds)
         _running[proc] = group
     return proc
 
 
-def release(proc: subprocess.Popen) -> None:
+def release(proc: subprocess.Popen[bytes]) -> None:
     """Forgets a process that has ended (after its wait)."""
     with _lock:
         _running.pop(proc, None)
@@ -57,7 +62,7 @@ def stop_all() -> None:
                 pass
 
 
-def kill(proc: subprocess.Popen) -> None:
+def kill(proc: subprocess.Popen[bytes]) -> None:
     """Kills one registered process group now (a build step whose reader failed)."""
     try:
         os.killpg(proc.pid, signal.SIGKILL)

@@ -10,6 +10,9 @@ import glob
 import json
 import os
 from dataclasses import dataclass
+from typing import Any
+
+Json = Any                # a value read from CMake's reply files
 
 CLIENT = "client-pkgverify"
 
@@ -41,7 +44,7 @@ def request(build_dir: str) -> bool:
     return True
 
 
-def _load(path: str) -> dict:
+def _load(path: str) -> Json:
     with open(path, encoding="utf-8") as f:
         return json.load(f)
 

@@ -13,7 +13,15 @@ import os
 import sys
 import threading
 import time
-from typing import Any, Optional
+from typing import TYPE_CHECKING, Optional
+
+from .checks import Findings, Repeated
+
+if TYPE_CHECKING:
+    from .judge import Judge, Outcome, SolutionReport, Test
+
+# A run waiting for its repeats: (distance to the limit, order, report, test, outcome, cache key).
+Queued = tuple[float, int, "SolutionReport", "Test", "Outcome", str]
 
 NEAR = 0.10            # runs within this share of the limit are repeated
 REPEATS = 3
@@ -52,10 +60,10 @@ class Repeats:
     """Takes the outcomes of the runs as they come (offer), repeats those near
     the limit in a thread of its own, and is waited for by finish()."""
 
-    def __init__(self, judge: Any, findings: Any):
+    def __init__(self, judge: Judge, findings: Findings) -> None:
         self.judge, self.findings = judge, findings
         self.limit = judge.pkg.time_limit
-        self.queue: list = []            # (distance to the limit, order, report, test, outcome, key)
+        self.queue: list[Queued] = []
         self.order = itertools.count()
         self.cond = threading.Condition()
         self.others_done = False         # every first run has ended
@@ -63,14 +71,14 @@ class Repeats:
         self.spent = 0.0
         self.thread: Optional[threading.Thread] = None
         self.error: Optional[BaseException] = None
-        self.notes: list = []            # (solution's place in the package, test, findings entry)
+        self.notes: list[tuple[int, int, Repeated]] = []   # (solution's place in the package, test, entry)
 
-    def near(self, outcome: Any) -> bool:
+    def near(self, outcome: Outcome) -> bool:
         if outcome.reused or outcome.repeats or outcome.stopped or outcome.verdict in ("RE", "ML"):
             return False
         return (1 - NEAR) * self.limit <= outcome.time <= (1 + NEAR) * self.limit
 
-    def offer(self, report: Any, test: Any, outcome: Any, key: str) -> None:
+    def offer(self, report: SolutionReport, test: Test, outcome: Outcome, key: str) -> None:
         if outcome.reused and outcome.repeats:
             self._note(report, test, outcome, None)
         if not self.near(outcome):
@@ -108,7 +116,7 @@ class Repeats:
             self.findings.repeated += [entry for _, _, entry in sorted(self.notes, key=lambda n: n[:2])]
             self.notes = []
 
-    def _next(self) -> Optional[tuple]:
+    def _next(self) -> Optional[Queued]:
         """The queued run closest to the limit once it may run, or None at the end."""
         while True:
             with self.cond:
@@ -134,7 +142,7 @@ class Repeats:
         except BaseException as e:   # noqa: BLE001 - raised again by finish() in the run's thread
             self.error = e
 
-    def _repeat(self, report: Any, test: Any, outcome: Any, key: str) -> None:
+    def _repeat(self, report: SolutionReport, test: Test, outcome: Outcome, key: str) -> None:
         name = report.solution.name
         cost = REPEATS * max(outcome.time, self.limit)
         if self.spent + cost > BUDGET:
@@ -152,10 +160,10 @@ class Repeats:
         self.judge.cache.put(key, median.record())
         self._note(report, test, median, outcome.time)
 
-    def _note(self, report: Any, test: Any, outcome: Any, first: Optional[float]) -> None:
+    def _note(self, report: SolutionReport, test: Test, outcome: Outcome, first: Optional[float]) -> None:
         """A repeated run for the findings; first is None for one reused from an earlier run."""
         order = next(i for i, s in enumerate(self.judge.pkg.solutions) if s is report.solution)
-        entry = {"solution": report.solution.name, "test": test.number,
+        entry: Repeated = {"solution": report.solution.name, "test": test.number,
                  "first": None if first is None else round(first, 3), "times": outcome.repeats,
                  "verdict": outcome.verdict, "reused": first is None}
         with self.cond:

@@ -2,46 +2,54 @@
 
 from __future__ import annotations
 
-from .package import VERDICTS
+from collections.abc import Iterable, Sequence
+from typing import TYPE_CHECKING, Optional
+
+from .package import VERDICTS, Solution
+
+if TYPE_CHECKING:
+    from .checks import Coverage
+    from .judge import ProblemReport, Subset
 
 
-def _time(outcome_time, limit, tl):
+def _time(outcome_time: float, limit: float, tl: bool) -> str:
     return f">{limit:.2f}" if tl else f"{outcome_time:.2f}"
 
 
-def _mib(memory_bytes):
+def _mib(memory_bytes: float) -> str:
     return f"{memory_bytes / (1 << 20):.1f}"
 
 
-def _table(headers, rows):
-    widths = [max(len(str(r[i])) for r in [headers] + rows) for i in range(len(headers))]
+def _table(headers: Sequence[object], rows: Sequence[Sequence[object]]) -> list[str]:
+    widths = [max(len(str(r[i])) for r in [headers, *rows]) for i in range(len(headers))]
     lines = ["  ".join(str(c).ljust(w) for c, w in zip(headers, widths)).rstrip()]
     for row in rows:
         lines.append("  ".join(str(c).ljust(w) for c, w in zip(row, widths)).rstrip())
     return lines
 
 
-def verdicts(report):
+def verdicts(report: ProblemReport) -> tuple[str, ...]:
     """The verdict columns: PT only where points or groups exist."""
     partial = report.package.groups or any(o.verdict == "PT" for s in report.solutions for o in s.outcomes.values())
     return VERDICTS[:3] + ("PT",) + VERDICTS[3:] if partial else VERDICTS
 
 
-def role_text(solution):
+def role_text(solution: Solution) -> str:
     if solution.role != "score":
         return solution.role
+    assert solution.score is not None   # the package refuses the role score without one
     lo, hi = solution.score
     return f"score {lo:g}" if lo == hi else f"score {lo:g}..{hi:g}"
 
 
-def holds_text(holds):
+def holds_text(holds: Optional[bool]) -> str:
     """yes, NO, or '-' for a role a subset of the tests cannot confirm."""
     return "-" if holds is None else "yes" if holds else "NO"
 
 
-def number_ranges(numbers):
+def number_ranges(numbers: Iterable[int]) -> str:
     """'1..3, 7' for [1, 2, 3, 7]."""
-    spans = []
+    spans: list[list[int]] = []
     for n in sorted(numbers):
         if spans and spans[-1][1] == n - 1:
             spans[-1][1] = n
@@ -50,7 +58,7 @@ def number_ranges(numbers):
     return ", ".join(f"{lo}" if lo == hi else f"{lo}..{hi}" for lo, hi in spans)
 
 
-def subset_text(subset):
+def subset_text(subset: Subset) -> str:
     tests, solutions = subset.get("tests"), subset.get("solutions")
     parts = []
     if tests is not None:
@@ -60,7 +68,7 @@ def subset_text(subset):
     return " and ".join(parts)
 
 
-def problem_table(report):
+def problem_table(report: ProblemReport) -> str:
     pkg = report.package
     kind = ", interactive" if pkg.interactor else ""
     runs = sum(len(s.outcomes) for s in report.solutions)
@@ -94,7 +102,7 @@ def problem_table(report):
     return "\n".join(lines)
 
 
-def score_table(report):
+def score_table(report: ProblemReport) -> list[str]:
     """Each solution's points per group, its score and the score its role expects."""
     groups = report.package.groups
     headers = ["score"] + [f"{g.name} ({g.points:g}, {g.rule})" for g in groups] + ["total", "expected"]
@@ -106,7 +114,7 @@ def score_table(report):
     return _table(headers, rows)
 
 
-def coverage_lines(coverage):
+def coverage_lines(coverage: Coverage) -> tuple[str, str]:
     """'n min max, k min (max never)' and 'tree, star never'."""
     bounds = []
     for name, hit in coverage.get("bounds", {}).items():
@@ -120,7 +128,7 @@ def coverage_lines(coverage):
     return ", ".join(bounds), ", ".join(features)
 
 
-def findings_lines(report):
+def findings_lines(report: ProblemReport) -> list[str]:
     found = report.checks
     if found is None:
         return []
@@ -151,7 +159,7 @@ def findings_lines(report):
     return lines
 
 
-def details(report):
+def details(report: ProblemReport) -> str:
     """Every test: each solution's verdict, CPU time (s) and peak memory (MiB), then the plan line."""
     pkg = report.package
     headers = ["test"] + [s.solution.name for s in report.solutions] + ["plan"]

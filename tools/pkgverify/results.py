@@ -22,11 +22,17 @@ import os
 import sys
 import tempfile
 import uuid
-from typing import Any
+from typing import TYPE_CHECKING, Any, Optional
 
 from . import safefiles
 from .package import VERDICTS
 from .report import role_text
+
+if TYPE_CHECKING:
+    from .judge import ProblemReport
+
+Json = Any                # a value read from or written to a JSON file
+Entry = dict[str, Json]   # one problem's entry
 
 FILE_NAME = "verify-results.json"
 
@@ -58,19 +64,20 @@ def sources_hash(folder: str) -> str:
     return digest
 
 
-def _size(path):
+def _size(path: str) -> Optional[int]:
     try:
         return os.path.getsize(path)
     except OSError:
         return None
 
 
-def problem_entry(report, state, ran_at, run_id, fault="", sources=None):
+def problem_entry(report: ProblemReport, state: str, ran_at: str, run_id: str, fault: str = "",
+                  sources: Optional[str] = None) -> Entry:
     """One problem's entry. state: "complete", "interrupted", "fault" or
     "error"; run_id: the run that writes it; sources: the sources hash taken
     as the problem started (taken now when None)."""
     pkg = report.package
-    entry = {
+    entry: Entry = {
         "problem": pkg.name,
         "id": pkg.ident,
         "package": package_key(pkg.path),
@@ -95,7 +102,7 @@ def problem_entry(report, state, ran_at, run_id, fault="", sources=None):
             "counts": {v: s.counts().get(v, 0) for v in VERDICTS + ("PT",)},
             "slowest": round(s.slowest(), 3),
             "peak_memory_kib": s.peak_memory() >> 10,
-            "first_failure": s.first_failure()[0] if s.first_failure() else None,
+            "first_failure": first[0] if (first := s.first_failure()) else None,
             "score": s.score(),
             "group_scores": s.groups or None,
             "expected_score": list(s.solution.score) if s.solution.score else None,
@@ -134,7 +141,7 @@ OPTIONAL_SHAPE = {"faults": TEXTS, "warnings": TEXTS, "coverage": {}, "margins":
                   "fault": str}
 
 
-def fits(value: Any, shape: Any) -> bool:
+def fits(value: Json, shape: object) -> bool:
     """Whether a JSON value has the given shape."""
     if isinstance(shape, tuple):
         return any(fits(value, s) for s in shape)
@@ -146,15 +153,16 @@ def fits(value: Any, shape: Any) -> bool:
         return isinstance(value, list) and all(fits(v, shape[0]) for v in value)
     if isinstance(shape, dict):
         return isinstance(value, dict) and all(k in value and fits(value[k], s) for k, s in shape.items())
+    assert isinstance(shape, type)
     return isinstance(value, shape) and not (shape is int and isinstance(value, bool))
 
 
-def readable_entry(entry: Any) -> bool:
+def readable_entry(entry: Json) -> bool:
     """Whether an entry of an earlier results file has this version's shape."""
     return fits(entry, ENTRY_SHAPE) and all(fits(entry[k], s) for k, s in OPTIONAL_SHAPE.items() if k in entry)
 
 
-def previous_entries(path: str) -> tuple[list[dict], list[str]]:
+def previous_entries(path: str) -> tuple[list[Entry], list[str]]:
     """The entries of an earlier results file that this version can read, and
     a warning for each one it cannot (and for a file it cannot read at all)."""
     try:
@@ -167,7 +175,8 @@ def previous_entries(path: str) -> tuple[list[dict], list[str]]:
     problems = data.get("problems") if isinstance(data, dict) else None
     if not isinstance(problems, list):
         return [], [f"{path} holds no list of problems: its entries are dropped"]
-    kept, warnings = [], []
+    kept: list[Entry] = []
+    warnings: list[str] = []
     for number, entry in enumerate(problems, 1):
         if readable_entry(entry):
             kept.append(entry)
@@ -187,7 +196,7 @@ def describe(error: OSError, path: str) -> str:
     return f"{error.strerror or error}"
 
 
-def write(work: str, exit_code: int, end: str, reason: str, entries: list[dict], mode: str = "check",
+def write(work: str, exit_code: int, end: str, reason: str, entries: list[Entry], mode: str = "check",
           run_id: str = "", started_at: str = "") -> str:
     """Writes the results file: this run's end and its problem entries, merged
     over the previous file's entries of other problems (keyed by package file).

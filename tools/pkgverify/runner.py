@@ -92,12 +92,21 @@ def parse_result(text: str) -> dict[str, str]:
     return values
 
 
+@dataclass
+class Started:
+    """A run in progress through vrun, and the files it writes."""
+    proc: subprocess.Popen[bytes]
+    program: str
+    output: str               # standard output's file
+    error: str                # standard error's file
+
+
 def run(argv: list[str], stdin_path: str | None, stdout_path: str, stderr_path: str, limits: Limits) -> RunResult:
     return finish(start(argv, stdin_path, stdout_path, stderr_path, limits))
 
 
 def start(argv: list[str], stdin_path: str | None, stdout_path: str, stderr_path: str, limits: Limits,
-          pass_fds: tuple[int, ...] = ()) -> subprocess.Popen:
+          pass_fds: tuple[int, ...] = ()) -> Started:
     """Starts one run through vrun; finish() waits for it. pass_fds: descriptors
     vrun inherits (an interactive run names its pipes as /dev/fd/N)."""
     if _runner is None:
@@ -109,10 +118,7 @@ def start(argv: list[str], stdin_path: str | None, stdout_path: str, stderr_path
     # vrun stops on SIGTERM: it kills its program's group and reports.
     proc = processes.start(command, group=False, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                            stderr=subprocess.PIPE, pass_fds=pass_fds)
-    proc.program = argv[0]     # type: ignore[attr-defined]
-    proc.output = stdout_path  # type: ignore[attr-defined]
-    proc.error = stderr_path   # type: ignore[attr-defined]
-    return proc
+    return Started(proc, argv[0], stdout_path, stderr_path)
 
 
 def device_full(path: str) -> bool:
@@ -126,8 +132,8 @@ def device_full(path: str) -> bool:
     return free * info.f_frsize < FULL_BELOW
 
 
-def finish(proc: subprocess.Popen) -> RunResult:
-    program, output, error = proc.program, proc.output, proc.error  # type: ignore[attr-defined]
+def finish(started: Started) -> RunResult:
+    proc, program, output, error = started.proc, started.program, started.output, started.error
     try:
         out, err = proc.communicate()
     finally:

@@ -224,11 +224,8 @@ def interaction(solution: list[str], interactor: list[str], cwd: str) -> bytes:
             data = os.read(source.fileno(), 65536)
             if not data:
                 break
-            try:
-                sink.write(data)
-                sink.flush()
-            except (BrokenPipeError, ValueError):
-                pass
+            # Recorded before it is passed on: the other side's reply to these
+            # lines can only come after them in the exchange.
             pending += data
             *complete, pending = pending.split(b"\n")
             with lock:
@@ -236,6 +233,11 @@ def interaction(solution: list[str], interactor: list[str], cwd: str) -> bytes:
                 if total[0] > MAX_BYTES:
                     break
                 lines.extend(mark + line + b"\n" for line in complete)
+            try:
+                sink.write(data)
+                sink.flush()
+            except (BrokenPipeError, ValueError):
+                pass
         with lock:
             if pending:
                 lines.append(mark + pending + b"\n")
@@ -298,6 +300,7 @@ def check(pkg: Package, tests: list[Test], program: Callable[[str], str],
         place = f"test {t.number} (package line {t.plan.line})"
         try:
             if pkg.interactor:
+                assert pkg.main is not None   # the caller has found it (Judge.main_name)
                 os.makedirs(scratch, exist_ok=True)
                 empty = os.path.join(scratch, "empty")
                 open(empty, "wb").close()
