@@ -223,12 +223,12 @@ public:
     void __vardex_ensure(bool condition, std::string message);
 };
 
-// The three global streams (defined in globals.h): the test input, the output
-// under test (and the stream of every global verdict routine), and the
+// The three global streams, parts of the state (state.h): the test input, the
+// output under test (and the stream of every global verdict routine), and the
 // reference answer.
-extern InStream inf;
-extern InStream ouf;
-extern InStream ans;
+extern InStream& inf;
+extern InStream& ouf;
+extern InStream& ans;
 
 inline InStream::~InStream() {
     if (reader != nullptr) {

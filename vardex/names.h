@@ -13,21 +13,24 @@
 #include "verdicts.h"
 #include "format.h"
 #include "pattern.h"
+#include "state.h"
+#include "help.h"
+#include "report.h"
 #include "options.h"
 #include "termination.h"
 
-// The shared formatting buffer and its re-entry count (verdicts.h).
+// The shared formatting buffer (termination.h) and its re-entry count.
 inline char (&__vardex_format_buffer)[sizeof vardex::detail::formatBuffer] = vardex::detail::formatBuffer;
-inline int& __vardex_format_buffer_usage_count = vardex::detail::formatBufferUsageCount;
+inline int& __vardex_format_buffer_usage_count = vardex::detail::state.formatBufferUsageCount;
 
-// The score of the last quitp call and the current test case (verdicts.h).
-inline double& __vardex_points = vardex::detail::lastPoints;
-inline int& __vardex_testCase = vardex::detail::testCase;
-inline bool& __vardex_hasTestCase = vardex::detail::hasTestCase;
+// The score of the last quitp call and the current test case.
+inline double& __vardex_points = vardex::detail::state.points;
+inline int& __vardex_testCase = vardex::detail::state.testCase;
+inline bool& __vardex_hasTestCase = vardex::detail::state.hasTestCase;
 
-// The parsed command line of a generator (options.h).
-inline std::map<std::string, std::string>& __vardex_opts = vardex::detail::opts;
-inline std::vector<std::string>& __vardex_argv = vardex::detail::argv;
+// The parsed command line of a generator.
+inline std::map<std::string, std::string>& __vardex_opts = vardex::detail::state.opts;
+inline std::vector<std::string>& __vardex_argv = vardex::detail::state.argv;
 
 [[noreturn]] inline void __vardex_fail(const std::string& message) { vardex::detail::fail(message); }
 

@@ -17,12 +17,9 @@
 #include "verdicts.h"
 #include "format.h"
 #include "random.h"
+#include "state.h"
 
 namespace vardex::detail {
-
-// The parsed command line (defined in globals.h).
-extern std::map<std::string, std::string> opts;
-extern std::vector<std::string> argv;
 
 // A letter in the default locale: A to Z and a to z, whatever locale is set.
 inline bool isOptLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -66,12 +63,12 @@ inline unsigned parseOpt(unsigned argc, char* argv[], unsigned index, std::map<s
 }
 
 inline void prepareOpts(int argc, char* argv[]) {
-    using vardex::detail::opts;
+    std::map<std::string, std::string>& opts = vardex::detail::state.opts;
     if (argc <= 0) vardex::detail::fail("Opts: expected argc>=0 but found " + vtos(argc));
     opts.clear();
     const unsigned count = static_cast<unsigned>(argc);
     for (unsigned index = 1; index < count;) index += parseOpt(count, argv, index, opts);
-    std::vector<std::string>& arguments = vardex::detail::argv;
+    std::vector<std::string>& arguments = vardex::detail::state.argv;
     arguments.clear();
     for (int i = 0; i < argc; i++) arguments.push_back(argv[i] != nullptr ? argv[i] : "");
 }
@@ -267,13 +264,14 @@ namespace vardex::detail {
 
 // The stored text of a key; every read by key goes through here.
 inline std::string keyToOpts(const std::string& key) {
-    const auto found = opts.find(key);
-    if (found == opts.end()) fail("Opts: unknown key '" + part(key) + "'");
+    const auto found = state.opts.find(key);
+    if (found == state.opts.end()) fail("Opts: unknown key '" + part(key) + "'");
     return found->second;
 }
 
 // The argument at that position of the whole command line, range-checked.
 inline std::string indexToArgv(int index) {
+    const std::vector<std::string>& argv = state.argv;
     if (index < 0 || static_cast<std::size_t>(index) >= argv.size())
         fail("Opts: index '" + vtos(index) + "' is out of range [0," + vtos(argv.size()) + ")");
     return argv[static_cast<std::size_t>(index)];
@@ -302,7 +300,7 @@ T optValueAs(const std::string& text) {
 
 }  // namespace vardex::detail
 
-inline bool has_opt(const std::string& key) { return vardex::detail::opts.count(key) != 0; }
+inline bool has_opt(const std::string& key) { return vardex::detail::state.opts.count(key) != 0; }
 
 template <typename T>
 T opt(const std::string& key) {

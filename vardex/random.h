@@ -50,7 +50,7 @@ public:
     static constexpr unsigned long long addend = 0xBULL;
     static constexpr unsigned long long mask = (1ULL << 48) - 1;
     static constexpr int lim = 25;   // |type| from which wnext uses its closed form
-    static inline int version = -1;  // random generator version; 0 or 1 once registered
+    static int& version;             // random generator version; 0 or 1 once registered (state.h)
 
     random_t() : seed(3905348978240129619ULL) {}
 
@@ -490,7 +490,7 @@ private:
     }
 };
 
-extern random_t rnd;   // defined in globals.h
+extern random_t& rnd;   // a part of the state (state.h)
 
 // Permutes the range in place with one next(int) per element after the first.
 // next(int) bounds the range to 2147483647 elements.

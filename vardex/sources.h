@@ -24,10 +24,9 @@
 
 #include "platform.h"
 #include "verdicts.h"
-#include "exit.h"
 #include "format.h"
 #include "instream.h"
-#include "guard.h"
+#include "state.h"
 
 namespace vardex::detail {
 
@@ -54,6 +53,13 @@ inline const char* findAny(const char* begin, const char* end, char a, char b, c
     for (; p != end; p++)
         if (*p == a || *p == b || *p == c) return p;
     return end;
+}
+
+// Closes a file that a character source owns; the exit strategy decides for
+// the standard streams.
+inline void closeOwnedFile(std::FILE* file) {
+    if (!Exit::closesStandardStreams() && (file == stdin || file == stdout || file == stderr)) return;
+    std::fclose(file);
 }
 
 }  // namespace vardex::detail

@@ -1,249 +1,23 @@
-// Ending a run: the verdict routine InStream::quit and everything that funnels
-// into it (stream and global verdict forms, points, the framework's own
-// failures), the message details group, the result file, and halt.
+// The verdict routines: InStream::quit and everything that funnels into it
+// (the stream and global verdict forms, points, ensure, the framework's own
+// failures) hand the verdict to the verdict path (report.h); halt, the test
+// case, the shared formatting step and the start-up self-test.
 #pragma once
 
 #include <cstdarg>
-#include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <iostream>
-#include <limits>
 #include <string>
 
-#include "exit.h"
 #include "verdicts.h"
 #include "format.h"
 #include "instream.h"
-#include "result.h"
-#include "validator.h"
-#include "guard.h"
-#include "modes.h"
-#include "icpc.h"
-
-namespace vardex::detail {
-
-// Normal termination with this exit code. A process runs exit(); an in-process
-// run ends as its process would: the globals that report when destroyed (tout,
-// then the exit-time guard, in that order: globals.h) take their last steps,
-// every stream is flushed, and only then is the run left.
-[[noreturn]] inline void exitNormally(int exitCode) {
-    if (Exit::endsThroughDestructors) std::exit(exitCode);
-    tout.closeAtExit();
-    vardexFinalizeGuard.finish();
-    std::cout.flush();
-    std::fflush(nullptr);
-    Exit::now(exitCode);
-}
-
-// Where the two markers of the details group stand in a message.
-struct MarkerScan {
-    static constexpr std::size_t ABSENT = std::string::npos;
-    static constexpr std::size_t REPEATED = std::string::npos - 1;
-    std::size_t open = ABSENT;
-    std::size_t close = ABSENT;
-
-    explicit MarkerScan(const std::string& message) {
-        for (std::size_t i = 0; i < message.length(); i++) {
-            if (message[i] == InStream::OPEN_MARK) open = (open == ABSENT ? i : REPEATED);
-            if (message[i] == InStream::CLOSE_MARK) close = (close == ABSENT ? i : REPEATED);
-        }
-    }
-
-    // Exactly one of each, open before close.
-    bool hasGroup() const { return open < REPEATED && close < REPEATED && open < close; }
-};
-
-// Adds `extra` to the message's details group, creating the group if needed;
-// an item already in the group stays there once.
-inline std::string appendMessage(const std::string& message, const std::string& extra) {
-    MarkerScan scan(message);
-    if (scan.hasGroup()) {
-        std::size_t found = message.find(extra, scan.open);
-        if (found != std::string::npos && found < scan.close) return message;
-        return message.substr(0, scan.close) + ", " + extra + message.substr(scan.close);
-    }
-    return message + " " + InStream::OPEN_MARK + extra + InStream::CLOSE_MARK;
-}
-
-// The details group shown in round brackets.
-inline std::string toPrintableMessage(const std::string& message) {
-    MarkerScan scan(message);
-    if (!scan.hasGroup()) return message;
-    std::string printable = message;
-    printable[scan.open] = '(';
-    printable[scan.close] = ')';
-    return printable;
-}
-
-// Writes text escaped for XML: the five markup characters as entities, bytes
-// below 32 as '.', every other byte unchanged.
-inline void xmlSafeWrite(std::FILE* file, const char* text) {
-    for (const char* c = text; *c != 0; c++) {
-        switch (*c) {
-            case '&': std::fprintf(file, "&amp;"); break;
-            case '<': std::fprintf(file, "&lt;"); break;
-            case '>': std::fprintf(file, "&gt;"); break;
-            case '"': std::fprintf(file, "&quot;"); break;
-            default:
-                if (static_cast<unsigned char>(*c) < 32)
-                    std::fputc('.', file);
-                else
-                    std::fputc(*c, file);
-        }
-    }
-}
-
-// Shown on the console when there is no result file.
-inline void showOnConsole(const std::string& text) {
-    if (resultName.empty()) std::fprintf(stderr, "%s", text.c_str());
-}
-
-// How a verdict is shown: its label and the verdict reported.
-struct VerdictLabel {
-    std::string text;
-    TResult reported;
-};
-
-}  // namespace vardex::detail
-
-[[noreturn]] inline void halt(int exitCode) {
-    using namespace vardex::detail;
-    if (terminating) {
-        // Normal termination is already destroying the globals and the guard
-        // is reporting a failure: finish the guard's last step (the overview
-        // log) and leave without running exit() a second time.
-        validator.writeTestOverviewLog();
-        std::fflush(nullptr);
-        Exit::now(exitCode);
-    }
-    exitNormally(exitCode);
-}
+#include "state.h"
+#include "report.h"
 
 inline void InStream::quit(TResult result, const char* msg) {
-    using namespace vardex::detail;
-    if (VardexFinalizeGuard::alive) vardexFinalizeGuard.quitCalls++;
-#ifdef VARDEX_ICPC
-    icpcVerdictGiven = true;
-#endif
-
-    std::string message = trim(msg);
-    if (hasTestCase) {
-        if (result != _ok)
-            message = appendMessage(message, "test case " + vtos(testCase));
-        else
-            message = appendMessage(message, vtos(testCase) + (testCase == 1 ? " test case" : " test cases"));
-    }
-
-    if (message.length() > maxMessageLength) {
-        const std::string warning =
-            "message length exceeds " + vtos(maxMessageLength) + ", the message is truncated: ";
-        // When the limit is shorter than the warning the count wraps and the
-        // whole message stays behind it.
-        message = warning + message.substr(0, maxMessageLength - warning.length());
-    }
-
-    // Any verdict raised on the test input or the answer is a failure of the tools.
-    if (mode != _output && result != _fail) {
-        if (mode == _input && vardexMode == _validator && lastLine != -1)
-            quits(_fail, appendMessage(appendMessage(message, name), "line " + vtos(lastLine)));
-        quits(_fail, appendMessage(message, name));
-    }
-    if (mode == _output && result == _unexpected_eof) result = _pe;
-
-    if (mode == _output && (result == _ok || result == _points || result >= _partially_correct)) {
-        if (vardexMode != _interactor && !ouf.seekEof()) quit(_extra_output, "Extra information in the output file");
-    }
-
-    // The interactor's test output is closed before anything is shown, so that
-    // a failed write to it becomes the verdict (a failure) instead of being lost.
-    closeTestOutput();
-
-    VerdictLabel label;
-    switch (result) {
-        case _ok: label = {"ok ", _ok}; break;
-        case _wa: label = {"wrong answer ", _wa}; break;
-        case _pe: label = {"wrong output format ", _pe}; break;
-        case _fail: label = {"FAIL ", _fail}; break;
-        case _extra_output: label = {"wrong output format ", _pe}; break;
-        case _points: label = {"points ", _points}; break;
-        default:
-            if (result < _partially_correct) quit(_fail, "What is the code ??? ");
-            label = {format("partially correct (%d) ", result - _partially_correct), result};
-    }
-    const bool partial = result >= _partially_correct;
-    showOnConsole(label.text);
-
-    const std::string printable = toPrintableMessage(message);
-    if (!resultName.empty()) {
-        std::FILE* resultFile = std::fopen(resultName.c_str(), "w");
-        if (resultFile == nullptr) {
-            resultName = "";
-            quit(_fail, "Can not write to the result file");
-        }
-        if (appesMode) {
-            std::fprintf(resultFile, "<?xml version=\"1.0\" encoding=\"windows-1251\"?>");
-            if (partial) {
-                std::fprintf(resultFile, "<result outcome = \"%s\" pctype = \"%d\">", outcomes[16].c_str(),
-                             result - _partially_correct);
-            } else if (result == _points) {
-                if (lastPoints > std::numeric_limits<double>::max()) {
-                    // Reopened from scratch by the failure report below.
-                    std::fclose(resultFile);
-                    quit(_fail, "Expected points, but infinity found");
-                }
-                const std::string score = removeDoubleTrailingZeroes(format("%.10f", lastPoints));
-                std::fprintf(resultFile, "<result outcome = \"%s\" points = \"%s\">", outcomes[_points].c_str(),
-                             score.c_str());
-            } else {
-                std::fprintf(resultFile, "<result outcome = \"%s\">", outcomes[label.reported].c_str());
-            }
-            xmlSafeWrite(resultFile, printable.c_str());
-            std::fprintf(resultFile, "</result>\n");
-        } else {
-            std::fprintf(resultFile, "%s", printable.c_str());
-        }
-        if (std::fclose(resultFile) != 0) {
-            resultName = "";
-            quit(_fail, "Can not write to the result file");
-        }
-    }
-
-    showOnConsole(printable);
-    std::fprintf(stderr, "\n");
-
-#ifdef VARDEX_ICPC
-    // The judge shows the label and the message; a score goes beside them.
-    if (!icpcFeedbackDir.empty()) {
-        std::string score;
-        if (label.reported == _points) {
-            if (lastPoints > std::numeric_limits<double>::max()) quit(_fail, "Expected points, but infinity found");
-            score = removeDoubleTrailingZeroes(format("%.10f", lastPoints));
-        } else if (partial) {
-            score = vtos(label.reported - _partially_correct);
-        }
-        if (!icpcWriteFeedback("judgemessage.txt", label.text + printable) ||
-            (!score.empty() && !icpcWriteFeedback("score.txt", score))) {
-            const std::string folder = icpcFeedbackDir;
-            icpcFeedbackDir = "";
-            quits(_fail, "Can not write to the feedback folder '" + folder + "'");
-        }
-    }
-#endif
-
-    inf.close();
-    ouf.close();
-    ans.close();
-    // tout was closed above, before the verdict was shown.
-
-    if (!resultName.empty()) std::fprintf(stderr, "See file to check exit message\n");
-#ifdef VARDEX_ICPC
-    halt(icpcExitCode(label.reported));
-#else
-    halt(resultExitCode(label.reported));
-#endif
+    vardex::detail::report({vardex::detail::factsOf(*this), result, msg});
 }
 
 inline void InStream::quits(TResult result, std::string msg) { quit(result, msg.c_str()); }
@@ -310,12 +84,12 @@ inline std::string pointsMessage(const std::string& score, const char* message) 
 }
 
 [[noreturn]] inline void quitPoints(double score, const char* message) {
-    lastPoints = score;
+    state.points = score;
     quit(_points, pointsMessage(removeDoubleTrailingZeroes(format("%.10f", score)), message));
 }
 
 [[noreturn]] inline void quitPoints(int score, const char* message) {
-    lastPoints = score;
+    state.points = score;
     quit(_points, pointsMessage(format("%d", score), message));
 }
 
@@ -323,7 +97,7 @@ inline std::string pointsMessage(const std::string& score, const char* message) 
 // score in decimal, as the int form writes it.
 template <typename T>
 [[noreturn]] void quitPointsIntegral(T score, const char* message) {
-    lastPoints = static_cast<double>(score);
+    state.points = static_cast<double>(score);
     quit(_points, pointsMessage(vtos(score), message));
 }
 
@@ -402,3 +176,39 @@ inline void ensurePreconditions() {
 }
 
 }  // namespace vardex::detail
+
+[[noreturn]] inline void halt(int exitCode) { vardex::detail::report(vardex::detail::endRun(exitCode)); }
+
+inline void setTestCase(int testCase) {
+    vardex::detail::state.hasTestCase = true;
+    vardex::detail::state.testCase = testCase;
+}
+
+inline void unsetTestCase() {
+    vardex::detail::state.hasTestCase = false;
+    vardex::detail::state.testCase = -1;
+}
+
+namespace vardex::detail {
+
+// The shared formatting buffer behind every printf-style entry point: one
+// static block, so formatting a message never allocates a buffer. Scratch
+// space, not state: no call relies on what an earlier one left in it.
+inline char formatBuffer[16777216];
+
+}  // namespace vardex::detail
+
+// Formats into the shared buffer and copies the text out; a message is cut at
+// 16777215 characters. Re-entry (formatting while formatting) is a failure whose
+// report does not use the buffer again.
+inline std::string FMT_TO_RESULT(const char* fmt, std::va_list args) {
+    using vardex::detail::formatBuffer;
+    int& usageCount = vardex::detail::state.formatBufferUsageCount;
+    if (usageCount != 0) quit(_fail, "FMT_TO_RESULT::__vardex_format_buffer_usage_count != 0");
+    usageCount = 1;
+    std::vsnprintf(formatBuffer, sizeof(formatBuffer), fmt, args);
+    formatBuffer[sizeof(formatBuffer) - 1] = 0;
+    std::string result(formatBuffer);
+    usageCount--;
+    return result;
+}

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -150,21 +151,26 @@ public:
         return log;
     }
 
-    // Written once, from the exit-time guard; a second call writes nothing.
+    // Written once, at the end of the run; a second call writes nothing.
     void writeTestOverviewLog() {
-        if (testOverviewLogFileName.empty()) return;
+        if (std::optional<std::string> failure = tryWriteTestOverviewLog()) vardex::detail::fail(*failure);
+    }
+
+    // The same, giving the failure to report instead of reporting it.
+    std::optional<std::string> tryWriteTestOverviewLog() {
+        if (testOverviewLogFileName.empty()) return std::nullopt;
         const std::string fileName = testOverviewLogFileName;
         testOverviewLogFileName.clear();
         std::FILE* log = std::fopen(fileName.c_str(), "w");
-        if (log == nullptr)
-            vardex::detail::fail("Validator::writeTestOverviewLog: can't test overview log to (" + fileName + ")");
+        if (log == nullptr) return "Validator::writeTestOverviewLog: can't test overview log to (" + fileName + ")";
         std::fprintf(log, "%s%s", getBoundsHitLog().c_str(), getFeaturesLog().c_str());
         if (std::fclose(log) != 0)
-            vardex::detail::fail("Validator::writeTestOverviewLog: can't close test overview log file (" + fileName + ")");
+            return "Validator::writeTestOverviewLog: can't close test overview log file (" + fileName + ")";
+        return std::nullopt;
     }
 };
 
-extern Validator validator;   // defined in globals.h
+extern Validator& validator;   // a part of the state (state.h)
 
 inline void addFeature(const std::string& feature) {
     if (vardexMode != _validator) quit(_fail, "Features are supported in validators only.");

@@ -2,37 +2,34 @@
 // include it once per program and compile with -I <this folder> as C++17.
 //
 // The areas, bottom layer first; each header includes only what it uses:
-//   platform.h    binary mode, standard-input probe, the strict line end, descriptor reads; standard library only
-//   verdicts.h    TResult, modes, exit codes, formatting buffer, verdict routine declarations; standard library only
-//   exit.h        how a run ends: as its process, or in-process; standard library only
-//   icpc.h        the judge convention of the ICPC problem package format, only with VARDEX_ICPC; uses verdicts
+//   platform.h    binary mode, the standard-input probe, the strict line end, descriptor reads
+//   verdicts.h    TResult, modes, exit codes; declarations of the verdict routines and the exit strategy
 //   format.h      format, vtos, split/trim, expectedButFound, println, message helpers
-//                 (englishEnding, compress, upperCase, lowerCase, toString); uses verdicts
-//   compare.h     doubleCompare, doubleDelta; uses verdicts, format
-//   instream.h    InputStreamReader, InStream (declarations, character basics); uses platform, verdicts, format
-//   result.h      result file settings; standard library only
-//   random.h      random_t, shuffle; uses verdicts
-//   pattern.h     pattern matching and generation; uses verdicts, random
-//   validator.h   Validator, features, registerValidation; uses platform, verdicts, instream
-//   guard.h       the exit-time guard; uses verdicts, validator, icpc
-//   modes.h       checker and interactor registration, help, tout; uses platform, verdicts, format, instream, result,
-//                 guard, icpc
-//   options.h     registerGen and the option parser; uses platform, verdicts, format, random
-//   sources.h     character sources and character reading; uses platform, verdicts, format, instream, guard
-//   tokens.h      token and line reading; uses verdicts, format, instream, pattern, sources
-//   numbers.h     number reading and range checks; uses verdicts, format, instream, validator, tokens
-//   termination.h InStream::quit, every verdict routine (ensure and ensuref too), halt; uses platform,
-//                 verdicts, format, instream, result, validator, guard, modes, icpc
-//   globals.h     every global object, in construction order (why: see there); uses the areas it defines
-//   inprocess.h   vardexRunInProcess and vardexReset, only with VARDEX_INPROCESS; uses the globals' areas,
-//                 termination
-//   names.h       the documented __vardex_ names of internals; uses the areas that define them
-// Everything internal is in the namespace vardex::detail.
-// Verdict routines are declared in verdicts.h and defined in termination.h, the
-// reading members are declared in instream.h and defined in sources.h, tokens.h
-// and numbers.h, and each area declares its globals extern: the streams report
-// through the verdicts and the verdicts reach the streams, so declarations sit
-// low and definitions high, and the graph has no cycle.
+//                 (englishEnding, compress, upperCase, lowerCase, toString)
+//   compare.h     doubleCompare, doubleDelta
+//   instream.h    InputStreamReader, InStream (declarations, character basics)
+//   random.h      random_t, shuffle
+//   pattern.h     pattern matching and generation
+//   validator.h   Validator, features, registerValidation
+//   guard.h       the exit-time guard
+//   testoutput.h  the interactor's test output
+//   state.h       the framework's state, one object, and the documented globals naming its parts
+//   help.h        the help text, the usage failure, the version and the release notes
+//   icpc.h        the judge convention of the ICPC problem package format
+//   modes.h       the standard convention, the choice of convention, checker and interactor registration
+//   report.h      the verdict path: the decision, the report sinks, the exit step
+//   options.h     registerGen and the option parser
+//   sources.h     character sources and character reading
+//   tokens.h      token and line reading
+//   numbers.h     number reading and range checks
+//   termination.h every verdict routine (ensure and ensuref too), halt, the shared formatting step
+//   exit.h        how a run ends: as its process, or in-process (vardexRunInProcess, vardexReset)
+//   names.h       the documented __vardex_ names of internals
+// Internals are in the namespace vardex::detail. The streams report through the
+// verdicts and the verdicts reach the streams, so declarations sit low and
+// definitions high (the verdict routines and the exit strategy are declared in
+// verdicts.h, the reading members in instream.h, the state's parts extern in
+// their areas), and the graph has no cycle (tools/include_graph.py prints it).
 #pragma once
 
 #if (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) < 201703L
@@ -42,7 +39,7 @@
 #include <vardex needs C++17 or later>
 #else
 
-// The standard headers a client has always had through this header.
+// The standard headers a client gets through this header: programs rely on them.
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -68,24 +65,25 @@
 
 #include "platform.h"
 #include "verdicts.h"
-#include "exit.h"
-#include "icpc.h"
 #include "format.h"
 #include "compare.h"
 #include "instream.h"
-#include "result.h"
 #include "random.h"
 #include "pattern.h"
 #include "validator.h"
 #include "guard.h"
+#include "testoutput.h"
+#include "state.h"
+#include "help.h"
+#include "icpc.h"
 #include "modes.h"
+#include "report.h"
 #include "options.h"
 #include "sources.h"
 #include "tokens.h"
 #include "numbers.h"
 #include "termination.h"
-#include "globals.h"
-#include "inprocess.h"
+#include "exit.h"
 #include "names.h"
 
 #endif  // C++17 or later

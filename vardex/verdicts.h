@@ -1,11 +1,10 @@
-// Verdicts, program modes, exit codes, the shared formatting buffer and the
-// declarations of the verdict routines (defined in termination.h).
+// Verdicts, stream roles, program modes and exit codes, with the declarations
+// of what the areas below reach before it is defined: the verdict routines
+// (termination.h), the shared formatting step, the help, and the exit
+// strategy (exit.h).
 #pragma once
 
 #include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
-#include <limits>
 #include <string>
 #include <type_traits>
 
@@ -31,39 +30,8 @@ enum TMode { _input = 0, _output = 1, _answer = 2 };
 // The program mode, set by the registration call.
 enum { _unknown = 0, _checker = 1, _validator = 2, _generator = 3, _interactor = 4 };
 
-inline int vardexMode = _unknown;
-
-// Outcome names of the XML result file, by verdict value (defined in globals.h).
-extern std::string outcomes[17];
-
-namespace vardex::detail {
-
-// Score of the last quitp call; +infinity while none ran.
-inline double lastPoints = std::numeric_limits<double>::infinity();
-
-inline int testCase = -1;
-inline bool hasTestCase = false;
-
-// Set while normal termination runs the destructors of the framework's
-// globals; from then on a verdict must not call exit() a second time.
-inline bool terminating = false;
-
-// The shared formatting buffer behind every printf-style entry point: one
-// static block, so formatting a message never allocates a buffer.
-inline char formatBuffer[16777216];
-inline int formatBufferUsageCount = 0;
-
-}  // namespace vardex::detail
-
-inline void setTestCase(int testCase) {
-    vardex::detail::hasTestCase = true;
-    vardex::detail::testCase = testCase;
-}
-
-inline void unsetTestCase() {
-    vardex::detail::hasTestCase = false;
-    vardex::detail::testCase = -1;
-}
+// The program mode of this run (a part of the state: state.h).
+extern int& vardexMode;
 
 // Exit code of a verdict: _points exits with 7, _pc(n) with n, non-verdicts with 3.
 inline int resultExitCode(TResult r) {
@@ -79,10 +47,14 @@ inline int resultExitCode(TResult r) {
     }
 }
 
+// Verdict messages name the test case set last (termination.h).
+inline void setTestCase(int testCase);
+inline void unsetTestCase();
+
+// Ends the run with this exit code, as returning it from main would.
 [[noreturn]] inline void halt(int exitCode);
 
-// Verdict routines acting on ouf; defined in termination.h because they use the
-// streams, which report through them.
+// Verdict routines acting on ouf (termination.h).
 [[noreturn]] inline void quit(TResult result, const char* msg);
 [[noreturn]] inline void quit(TResult result, const std::string& msg);
 [[noreturn]] inline void quitf(TResult result, const char* fmt, ...)
@@ -102,25 +74,10 @@ inline void quitif(bool condition, TResult result, const char* fmt, ...)
 
 namespace vardex::detail {
 
-// The framework's one way of reporting its own failures: _fail with the message.
-[[noreturn]] inline void fail(const std::string& message);
-
-// The help text with the program's own command line; ends the run with exit
-// code 3 and no verdict. Defined in modes.h; the validator's registration
-// calls it too.
-[[noreturn]] inline void help(const char* arguments);
-
-// The start-up self-test of every registration routine.
-inline bool isNaN(double x);
-inline void ensurePreconditions();
-
 // Points of the other integral types (long long, size_t, ...).
 template <typename T>
 using OtherIntegralPoints = typename std::enable_if<std::is_integral<T>::value && !std::is_same<T, bool>::value &&
                                                     !std::is_same<T, int>::value>::type;
-
-// What ensure(cond) calls.
-inline void ensureHolds(bool condition, const char* message);
 
 }  // namespace vardex::detail
 
@@ -143,16 +100,38 @@ inline void ensuref(bool condition, const char* fmt, ...)
 #endif
     ;
 
-// Formats into the shared buffer and copies the text out; a message is cut at
-// 16777215 characters. Re-entry (formatting while formatting) is a failure whose
-// report must not use the buffer again.
-inline std::string FMT_TO_RESULT(const char* fmt, std::va_list args) {
-    using namespace vardex::detail;
-    if (formatBufferUsageCount != 0) quit(_fail, "FMT_TO_RESULT::__vardex_format_buffer_usage_count != 0");
-    formatBufferUsageCount = 1;
-    std::vsnprintf(formatBuffer, sizeof(formatBuffer), fmt, args);
-    formatBuffer[sizeof(formatBuffer) - 1] = 0;
-    std::string result(formatBuffer);
-    formatBufferUsageCount--;
-    return result;
-}
+// Formats into the shared buffer and copies the text out (termination.h).
+inline std::string FMT_TO_RESULT(const char* fmt, std::va_list args);
+
+namespace vardex::detail {
+
+// The framework's one way of reporting its own failures: _fail with the message.
+[[noreturn]] inline void fail(const std::string& message);
+
+// What ensure(cond) calls.
+inline void ensureHolds(bool condition, const char* message);
+
+// The help text with the program's own command line; ends the run with exit
+// code 3 and no verdict (help.h).
+[[noreturn]] inline void help(const char* arguments);
+
+// The start-up self-test of every registration routine.
+inline bool isNaN(double x);
+inline void ensurePreconditions();
+
+// How a run ends, defined in exit.h for the runs the program is built for:
+// runs that are processes, or runs inside an in-process harness.
+struct Exit {
+    // Whether ending normally runs exit(), whose destructors of the globals
+    // let the interactor's test output and the exit-time guard take their
+    // last steps; an in-process run takes them itself.
+    static bool endsThroughDestructors();
+    // Whether a stream bound to a standard stream closes it when it closes.
+    static bool closesStandardStreams();
+    // Called before startTest redirects standard output.
+    static void keepStandardOutput();
+    // Ends the run at once, without exit-time handlers.
+    [[noreturn]] static void now(int exitCode);
+};
+
+}  // namespace vardex::detail

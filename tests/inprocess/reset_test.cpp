@@ -88,7 +88,7 @@ TEST(InProcessReset, EveryGlobalIsBackToItsStateBeforeRegistration) {
     EXPECT_FALSE(__vardex_hasTestCase);
     EXPECT_EQ(__vardex_testCase, -1);
     EXPECT_EQ(__vardex_format_buffer_usage_count, 0);
-    EXPECT_FALSE(vardex::detail::terminating);
+    EXPECT_FALSE(vardex::detail::state.terminating);
     EXPECT_EQ(rnd.seed, fresh.seed);
     EXPECT_EQ(random_t::version, -1);
     EXPECT_TRUE(VardexFinalizeGuard::alive);
