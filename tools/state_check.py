@@ -20,6 +20,8 @@ import os
 import re
 import sys
 
+from include_graph import drop_template_heads
+
 STATE_OBJECT = 'state'
 SCRATCH = {
     'formatBuffer': 'the shared formatting buffer: each formatting step writes it before reading it',
@@ -44,22 +46,6 @@ def blank(text):
         return re.sub(r'[^\n]', ' ', s)
 
     return pattern.sub(keep_lines, text)
-
-
-def drop_template_heads(head):
-    out = []
-    i = 0
-    for m in re.finditer(r'\btemplate\s*<', head):
-        if m.start() < i:
-            continue
-        out.append(head[i:m.start()])
-        depth, j = 1, m.end()
-        while j < len(head) and depth:
-            depth += {'<': 1, '>': -1}.get(head[j], 0)
-            j += 1
-        i = j
-    out.append(head[i:])
-    return ''.join(out)
 
 
 def simplify(head):
