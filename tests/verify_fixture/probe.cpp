@@ -58,13 +58,21 @@ char* touch(std::size_t mib) {
     return block;
 }
 
+// Called through a volatile pointer, so no compiler can see that the frame is
+// never read back and fold the recursion into a loop on one frame.
+unsigned touch_frame(volatile char* frame, std::size_t size) {
+    for (std::size_t i = 0; i < size; i += 4096) frame[i] = 1;
+    frame[size - 1] = 1;
+    return frame[0];
+}
+unsigned (*volatile touch_through)(volatile char*, std::size_t) = touch_frame;
+
 // Each frame holds 64 KiB of stack, every page of it touched.
 unsigned recurse(std::size_t frames) {
     volatile char frame[64 << 10];
-    for (std::size_t i = 0; i < sizeof frame; i += 4096) frame[i] = 1;
-    frame[0] = static_cast<char>(frames);
-    frame[sizeof frame - 1] = 1;
-    return frames == 0 ? 0u : recurse(frames - 1) + static_cast<unsigned char>(frame[0]) + frame[sizeof frame - 1];
+    unsigned here = touch_through(frame, sizeof frame);
+    unsigned below = frames == 0 ? 0u : recurse(frames - 1);
+    return below + here + touch_through(frame, 1);
 }
 
 [[noreturn]] void sleep_forever() {
