@@ -301,7 +301,7 @@ inline double boundDistance(double bound, double value) {
 }
 
 inline double checkDoubleRange(InStream& in, double value, double minv, double maxv, const char* word,
-                                        const std::string& name) {
+                               const std::string& name) {
     if (value < minv || value > maxv)
         in.quits(_wa, rangeMessage(in, word, vtos(value), vtos(minv), vtos(maxv), name));
     if (in.strict && !name.empty())
@@ -316,7 +316,7 @@ inline double checkDoubleRange(InStream& in, double value, double minv, double m
 #define VARDEX_EIGHT_DIGITS 1
 
 // How many of the word's bytes, from its lowest, are digits '0' to '9'.
-inline unsigned leadingDigits(std::uint64_t word) {
+[[gnu::always_inline]] inline unsigned leadingDigits(std::uint64_t word) {
     // A byte of t is zero exactly when it is a digit: high nibble 3, low nibble at most 9.
     const std::uint64_t t = ((word & 0xF0F0F0F0F0F0F0F0ULL) ^ 0x3030303030303030ULL) |
                             (((word & 0x0F0F0F0F0F0F0F0FULL) + 0x0606060606060606ULL) & 0x1010101010101010ULL);
@@ -334,17 +334,17 @@ inline unsigned leadingDigits(std::uint64_t word) {
 
 // 10^k for the k digits of a word.
 inline constexpr std::uint64_t powersOf10[] = {1,      10,      100,      1000,     10000,
-                                                       100000, 1000000, 10000000, 100000000};
+                                               100000, 1000000, 10000000, 100000000};
 
 // The word's leading count digits (count < 8) moved to its top, with '0'
 // bytes below them, so that eightDigits gives their value. Two
 // shifts, so that count 0 (a shift by 64) needs no special case.
-inline std::uint64_t topDigits(std::uint64_t word, unsigned count) {
+[[gnu::always_inline]] inline std::uint64_t topDigits(std::uint64_t word, unsigned count) {
     return ((word << (8 * (7 - count))) << 8) | (0x3030303030303030ULL >> (8 * count));
 }
 
 // The value of a word of eight digits, the first in its lowest byte.
-inline std::uint64_t eightDigits(std::uint64_t word) {
+[[gnu::always_inline]] inline std::uint64_t eightDigits(std::uint64_t word) {
     word -= 0x3030303030303030ULL;
     word = word * 10 + (word >> 8);   // pairs of digits
     return (((word & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
@@ -405,7 +405,7 @@ inline const char* scanDigits(const char* p, const char* end, unsigned long long
 // Growing by push_back stays inline while the capacity suffices (a resize
 // is a library call), and so do the copies of fixed size below: the tokens of
 // integers are at most 20 characters.
-inline void assign(std::string& text, const char* begin, std::size_t count) {
+[[gnu::always_inline]] inline void assign(std::string& text, const char* begin, std::size_t count) {
     if (count <= text.size()) {
         text.erase(count);
     } else {

@@ -171,7 +171,7 @@ public:
 
     bool fastPathsApply() const { return file != nullptr && !ended && pushedBack.empty(); }
     // Makes the next position of the block valid; false at the end of the input.
-    bool fill() { return pos < end || refill(); }
+    [[gnu::always_inline]] bool fill() { return pos < end || refill(); }
     const char* at() const { return block + pos; }
     const char* blockEnd() const { return block + end; }
     void moveTo(const char* p) { pos = static_cast<std::size_t>(p - block); }
@@ -352,7 +352,7 @@ public:
 
     bool fastPathsApply() const { return file != nullptr && !eofPushedBack; }
     // Makes the next position valid, refilling as nextChar does; false at the end of the file.
-    bool fill() { return inBlock() || refill(); }
+    [[gnu::always_inline]] bool fill() { return inBlock() || refill(); }
     const char* at() const { return buffer + bufferPos; }
     const char* blockEnd() const { return buffer + bufferEnd; }
     void moveTo(const char* p) { bufferPos = static_cast<int>(p - buffer); }
