@@ -3,6 +3,8 @@
 // process of the ordinary build: the exit code, standard error, standard output
 // and result file must be identical, and the runs must leave nothing behind
 // (no descriptor here; no leak, under the sanitizer build's leak checker).
+// Under AddressSanitizer, whose start-up makes each child slow, every input
+// still runs in-process and every fourth is compared with its process.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -22,6 +24,9 @@
 #endif
 #ifdef VARDEX_TEST_LEAK_CHECK
 #include <sanitizer/lsan_interface.h>
+constexpr std::size_t comparedWithProcessEvery = 4;
+#else
+constexpr std::size_t comparedWithProcessEvery = 1;
 #endif
 
 int fuzzChecker(const std::string& data);
@@ -109,6 +114,8 @@ TEST_P(SameAsProcess, ThousandRunsReportAsTheirProcesses) {
 
     for (std::size_t i = 0; i < inputs.size() && differences < 5; i++) {
         const FuzzRun inProcess = fuzzRunInProcess(client.body, inputs[i]);
+        exitCodes[inProcess.exitCode]++;
+        if (i % comparedWithProcessEvery != 0) continue;
 
         writeFile(inputFile, inputs[i]);
         ChildRun spec;
@@ -116,8 +123,6 @@ TEST_P(SameAsProcess, ThousandRunsReportAsTheirProcesses) {
         spec.timeoutSeconds = 60;
         const ChildResult child = runChild(clientPath("fuzz_" + client.target), spec);
         const std::string childResult = child.file(fuzzResultFileName);
-
-        exitCodes[inProcess.exitCode]++;
         const bool same = inProcess.exitCode == child.exitCode && inProcess.err == child.err &&
                           inProcess.out == child.out && inProcess.hasResultFile == child.hasFile(fuzzResultFileName) &&
                           inProcess.resultFile == childResult;

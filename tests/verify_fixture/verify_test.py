@@ -142,7 +142,7 @@ class Verdicts(unittest.TestCase):
         self.assertEqual(rows["fixture_ml"][11:], ["0", "NO", "test", "2", "ML:", "fixture_gen", "7", "0"])
         self.assertEqual(rows["fixture_main"][11:], ["0", "yes"])
         # The peak column: over the 32 MiB limit for fixture_ml, a few MiB for a + b
-        # (under AddressSanitizer, its runtime's too).
+        # (its sanitizer runtime's too, in a sanitizer build).
         self.assertGreater(float(rows["fixture_ml"][10]), 32)
         self.assertLess(float(rows["fixture_main"][10]), 16)
         self.assertEqual(self.solution("fixture_pe")["first_failure"], 2)
