@@ -400,18 +400,24 @@ inline const char* scanDigits(const char* p, const char* end, unsigned long long
 #endif
 }
 
+// text grown to the count characters at begin (count > text.size()). Growing
+// by push_back stays inline here while the capacity suffices (a resize is a
+// library call); kept out of the callers, so that their loops stay small
+// enough for the compiler to inline the rest of the token copy.
+[[gnu::noinline]] inline void grow(std::string& text, const char* begin, std::size_t count) {
+    if (count > text.capacity()) text.reserve(count);
+    while (text.size() < count) text.push_back(begin[text.size()]);
+}
+
 // text = the count characters at begin (not inside text), reusing text's
 // storage; cheaper than the general assignment for the short texts of numbers.
-// Growing by push_back stays inline while the capacity suffices (a resize
-// is a library call), and so do the copies of fixed size below: the tokens of
-// integers are at most 20 characters.
+// The copies of fixed size below stay inline: the tokens of integers are at
+// most 20 characters.
 [[gnu::always_inline]] inline void assign(std::string& text, const char* begin, std::size_t count) {
-    if (count <= text.size()) {
+    if (count <= text.size())
         text.erase(count);
-    } else {
-        if (count > text.capacity()) text.reserve(count);
-        while (text.size() < count) text.push_back(begin[text.size()]);
-    }
+    else
+        grow(text, begin, count);
     char* out = &text[0];
     if (count >= 8 && count <= 16) {   // two words that may overlap
         std::memcpy(out, begin, 8);
