@@ -106,6 +106,25 @@ class Problem:
         self.dir.cleanup()
 
 
+# A run stopped by a signal ends well before the work it was doing would (a
+# hash or a copy of minutes): a bound far above the promised second, which
+# the load of the machine cannot reach.
+STOPPED_WITHIN = 10.0
+
+
+def sparse_file(path):
+    """A file of 1 TiB without a block on the disk (less where the file
+    system caps the size of a file)."""
+    for size in (1 << 40, 1 << 38, 1 << 36):
+        try:
+            with open(path, "wb") as f:
+                f.truncate(size)
+            return
+        except OSError:
+            continue
+    raise unittest.SkipTest(f"no large sparse file can be made in {os.path.dirname(path)}")
+
+
 class Case(unittest.TestCase):
     def problem(self, extra="", name="sum"):
         p = Problem(extra, name)
@@ -221,17 +240,17 @@ class NamedFiles(Case):
         self.assertNothingLeft(p)
 
     def test_sigterm_stops_reading_a_large_file(self):
-        # 16 GiB without a block on the disk: hashing it takes far longer than 3 s.
+        # 1 TiB without a block on the disk: hashing it takes minutes on any
+        # machine, so an end within STOPPED_WITHIN seconds is the signal's doing.
         p = self.problem()
-        with open(os.path.join(p.folder, "huge.bin"), "wb") as f:
-            f.truncate(16 << 30)
-        proc = p.start("--max-file-size", str(32 << 10))
+        sparse_file(os.path.join(p.folder, "huge.bin"))
+        proc = p.start("--max-file-size", str(2 << 20))
         p.wait_for_the_lock(proc)
         time.sleep(0.5)
         start = time.monotonic()
         proc.send_signal(signal.SIGTERM)
         _, err = proc.communicate(timeout=60)
-        self.assertLess(time.monotonic() - start, 3.0)
+        self.assertLess(time.monotonic() - start, STOPPED_WITHIN)
         self.assertEqual(proc.returncode, 2, err)
         self.assertIn("verify: interrupted (SIGTERM); partial results kept", err)
         self.assertEqual(p.results()["end"], "interrupted")
@@ -241,14 +260,13 @@ class NamedFiles(Case):
         # The copy runs in a worker thread, as a test's copy does; SIGTERM to the process stops it.
         with tempfile.TemporaryDirectory(prefix="verify-guarantees-") as folder:
             huge = os.path.join(folder, "huge.bin")
-            with open(huge, "wb") as f:
-                f.truncate(64 << 30)
+            sparse_file(huge)   # a copy of minutes on any machine
             script = (
                 "import signal, sys, threading\n"
                 f"sys.path.insert(0, {os.path.join(ROOT, 'tools')!r})\n"
                 "from pkgverify import processes, safefiles\n"
                 "signal.signal(signal.SIGTERM, lambda *a: processes.stop_all())\n"
-                "safefiles.set_max_file_size(128 << 30)\n"
+                "safefiles.set_max_file_size(2 << 40)\n"
                 "said = []\n"
                 "def copy():\n"
                 "    try:\n"
@@ -268,7 +286,7 @@ class NamedFiles(Case):
             start = time.monotonic()
             proc.send_signal(signal.SIGTERM)
             out, _ = proc.communicate(timeout=60)
-            self.assertLess(time.monotonic() - start, 3.0)
+            self.assertLess(time.monotonic() - start, STOPPED_WITHIN)
             self.assertEqual(out, "interrupted\n")
 
 

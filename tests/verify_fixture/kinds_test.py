@@ -585,9 +585,15 @@ stress fixture_gen {0..90} {0..90}
 
     def test_seeds_zero_runs_until_interrupted(self):
         fixture = Fixture(self.PACKAGE)
-        proc = subprocess.Popen(fixture.command("--stress", "sum", "fixture_main", "fixture_spaced", "--seeds", "0"),
+        proc = subprocess.Popen(fixture.command("--stress", "sum", "fixture_main", "fixture_spaced", "--seeds", "0", "-j", "2"),
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        time.sleep(3)
+        # Interrupted once some seeds are done: each seed works in a folder of
+        # its own, made when its batch of two starts (seed-5 after seeds 1 to 4).
+        stress = os.path.join(fixture.work, "stress", "sum")
+        deadline = time.monotonic() + 120
+        while proc.poll() is None and time.monotonic() < deadline and not any(
+                name.startswith("seed-") and int(name[5:]) >= 5 for name in _listing(stress)):
+            time.sleep(0.002)
         self.assertIsNone(proc.poll())
         proc.send_signal(signal.SIGINT)
         out, err = proc.communicate(timeout=30)
@@ -596,6 +602,13 @@ stress fixture_gen {0..90} {0..90}
         self.assertIn("until interrupted", out)
         seeds = [int(l.split()[1]) for l in err.splitlines() if l.startswith("stress: ") and " seeds in " in l]
         self.assertTrue(seeds and seeds[-1] > 0, err)
+
+
+def _listing(folder):
+    try:
+        return os.listdir(folder)
+    except OSError:
+        return []
 
 
 if __name__ == "__main__":
