@@ -237,7 +237,8 @@ class Drawn(unittest.TestCase):
             (scored[5]["sol_slow"], "TL >1.520%", "stopped at the CPU-time cap"),
             (scored[5]["sol_crash"], "TL 1.200%", None),
             (scored[4]["sol_crash"], "ML 0.100%", "stopped at the memory limit: its peak memory is a lower bound"),
-            (interactive[2]["sol_idle"], "TL >0.01", "the solution and the interactor waiting for each other"),
+            # Stopped while both waited: said in words, its CPU time tells nothing.
+            (interactive[2]["sol_idle"], "TL idle", "the solution and the interactor waiting for each other"),
         ]
         for cell, shown, reason in cases:
             with self.subTest(shown=shown):

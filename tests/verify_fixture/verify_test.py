@@ -14,6 +14,7 @@ import unittest
 ROOT = os.environ.get("VERIFY_ROOT", os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 BIN = os.environ.get("VERIFY_FIXTURE_BIN", os.path.join(ROOT, "build", "tests", "verify_fixture", "bin"))
 RUNNER = os.environ.get("VERIFY_RUNNER", os.path.join(ROOT, "build", "bin", "vrun"))
+BUILTIN = os.environ.get("VERIFY_BUILTIN_BIN", os.path.join(ROOT, "build", "bin"))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -138,7 +139,10 @@ class Verdicts(unittest.TestCase):
         # solution, role, OK WA PE TL RE ML, slowest, "s", peak MiB, reused, role holds, first failure...
         self.assertEqual(rows["fixture_wa"][1:8], ["wrong-answer", "2", "2", "0", "0", "0", "0"])
         self.assertEqual(rows["fixture_tl"][2:8], ["2", "0", "0", "2", "0", "0"])
-        self.assertEqual(rows["fixture_tl"][8], ">0.50")
+        # The slowest run as measured: a lower bound, the CPU time at which a cap stopped it.
+        tl = self.solution("fixture_tl")
+        self.assertIn(max(r["stopped"] for r in tl["results"]), ("cpu", "wall"))
+        self.assertEqual(rows["fixture_tl"][8], f">{tl['slowest']:.2f}")
         self.assertEqual(rows["fixture_ml"][11:], ["0", "NO", "test", "2", "ML:", "fixture_gen", "7", "0"])
         self.assertEqual(rows["fixture_main"][11:], ["0", "yes"])
         # The peak column: over the 32 MiB limit for fixture_ml, a few MiB for a + b
@@ -153,7 +157,7 @@ class Verdicts(unittest.TestCase):
         # test, then verdict, time and peak MiB for each of the eight solutions, then the plan line.
         row = rows[0]
         self.assertEqual(row[1:25:3], ["OK", "OK", "WA", "PE", "TL", "RE", "RE", "ML"])
-        self.assertEqual(row[14], ">0.50")
+        self.assertEqual(row[14], f">{self.solution('fixture_tl')['results'][2]['time']:.2f}")
         self.assertGreater(float(row[24]), 32)
         self.assertEqual(row[25:], ["line", "15:", "fixture_gen", "7", "1"])
         self.assertIn("line 16: file hundred.txt", self.done.stdout)
@@ -176,8 +180,6 @@ class Faults(unittest.TestCase):
          "FAIL a = 500, b = 1: both must lie in 0..100\n"),
         ("generator failure", "solution fixture_main main\ntest fixture_gen 1\n",
          "verify: sum: test 1 (package line 7: fixture_gen 1): the generator failed (exit code 3): usage: fixture_gen a b\n"),
-        ("checker failure", "solution fixture_wa main\ntest fixture_gen 7 3\n",
-         "verify: sum: test 1 (package line 7: fixture_gen 7 3): the checker fixture_chk failed on "),
         ("main without answer", "solution fixture_crash main\ntest fixture_gen 7 3\n",
          "verify: sum: test 1 (package line 7: fixture_gen 7 3): the main solution fixture_crash gave no "
          "answer (killed by signal SIGABRT)\n"),
@@ -204,6 +206,12 @@ class Faults(unittest.TestCase):
         ("a program not in the programs folder", "solution fixture_main main\nsolution fixture_spacd accepted\n"
          "test file hundred.txt\n", f"package.txt:7: no program 'fixture_spacd' in {BIN} (did you mean "
                                     "'fixture_spaced'?)\n"),
+        ("every failing generator", "solution fixture_main main\ntest fixture_gen 1\ntest fixture_gen 1 2\n"
+         "test fixture_gen 1 2 3\n",
+         "verify: 2 faults:\n"
+         "sum: test 1 (package line 7: fixture_gen 1): the generator failed (exit code 3): usage: fixture_gen a b\n"
+         "sum: test 3 (package line 9: fixture_gen 1 2 3): the generator failed (exit code 3): usage: "
+         "fixture_gen a b\n"),
         ("every invalid test", "solution fixture_main main\ntest fixture_gen 1 2\ntest fixture_gen 500 1\n"
          "test fixture_gen 3 101\n",
          "verify: 2 invalid tests:\n"
@@ -280,6 +288,151 @@ class Faults(unittest.TestCase):
                     self.assertEqual(states, [])
                 else:
                     self.assertEqual(states, [("sum", "fault", data["reason"])])
+
+
+    def test_a_checker_failure_is_a_fault_of_its_run_and_the_others_go_on(self):
+        # fixture_wa as the main solution gives wrong answers on a = 7, which the
+        # checker refuses as answers (exit code 3): no verdict for those runs.
+        fixture = Fixture(HEADER + "solution fixture_wa main\nsolution fixture_main accepted\n"
+                          "test fixture_gen 7 3\ntest fixture_gen 1 2\ntest fixture_gen 7 4\n")
+        done, data = fixture.run()
+        fixture.close()
+        self.assertEqual(done.returncode, 2, done.stdout + done.stderr)
+        self.assertEqual((data["exit_code"], data["end"]), (2, "fault"))
+        problem = data["problems"][0]
+        self.assertEqual(problem["state"], "complete")
+        faults = [line.strip() for line in done.stdout.splitlines() if line.strip().startswith("FAULT: ")]
+        for test, line in ((1, 8), (3, 10)):
+            self.assertEqual(sum(f.startswith(f"FAULT: sum: test {test} (package line {line}: fixture_gen 7 ")
+                                 and "the checker fixture_chk failed on " in f for f in faults), 2, faults)
+        for solution in problem["solutions"]:
+            with self.subTest(solution=solution["name"]):
+                self.assertIsNone(solution["role_holds"])
+                self.assertEqual([f["test"] for f in solution["faulted"]], [1, 3])
+                self.assertEqual([(r["test"], r["verdict"]) for r in solution["results"]], [(2, "OK")])
+        self.assertIn("verify: 4 fault(s) of the package", done.stdout)
+
+
+class ProgramsFolder:
+    """A copy of the fixture's programs folder with the standard checkers,
+    in which a test puts programs of its own (shell scripts)."""
+
+    def programs(self):
+        folder = tempfile.TemporaryDirectory(prefix="verify-bin-")
+        self.addCleanup(folder.cleanup)
+        for name in os.listdir(BIN):
+            shutil.copy2(os.path.join(BIN, name), folder.name)
+        shutil.copy2(os.path.join(BUILTIN, "builtin_tokens"), folder.name)
+        return folder.name
+
+    @staticmethod
+    def replace(bin_dir, name, script):
+        """The program name of bin_dir (there or not) becomes the shell script."""
+        path = os.path.join(bin_dir, name)
+        if os.path.lexists(path):
+            os.remove(path)
+        with open(path, "w") as f:
+            f.write("#!/bin/sh\n" + script)
+        os.chmod(path, 0o755)
+
+
+class FreshResults(ProgramsFolder, unittest.TestCase):
+    """Every verdict comes from a program's run in this run: a checker, an
+    interactor or a validator that crashes is a fault, never judged by a file
+    an earlier run left, and nothing of a faulted run enters the cache."""
+
+    INTERACTIVE = HEADER.replace("checker fixture_chk\n", "interactor fixture_interactor\n") + \
+        "solution fixture_main main\nsolution fixture_wa wrong-answer\n" + PLAN
+
+    def run_twice(self, text, program, script):
+        """A clean run, then one with program replaced by script; the second
+        and a third run's (exit code, results, output)."""
+        fixture = Fixture(text)
+        self.addCleanup(fixture.close)
+        fixture.bin = self.programs()
+        done, _ = fixture.run()
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.replace(fixture.bin, program, script)
+        again, data = fixture.run()
+        third, _ = fixture.run()
+        return again, data, third
+
+    def test_a_crashing_checker_or_interactor_is_a_fault(self):
+        # Each crashes where the good program read its files: after a first run
+        # whose result files are still in the work folder.
+        # The standard checker writes a result file, as every checker on the framework does.
+        tokens = HEADER.replace("checker fixture_chk", "checker builtin:tokens")
+        cases = [("checker", tokens + "solution fixture_main main\nsolution fixture_wa wrong-answer\n" + PLAN,
+                  "builtin_tokens", "the checker builtin_tokens failed on "),
+                 ("interactor", self.INTERACTIVE, "fixture_interactor", "the interactor fixture_interactor failed ")]
+        for what, text, program, said in cases:
+            with self.subTest(what):
+                again, data, third = self.run_twice(text, program, "kill -SEGV $$\n")
+                self.assertEqual(again.returncode, 2, again.stdout + again.stderr)
+                self.assertEqual(data["end"], "fault")
+                faults = data["problems"][0]["faults"] or [data["problems"][0].get("fault", "")]
+                self.assertTrue(faults and all(said in f and "killed by signal SIGSEGV" in f for f in faults),
+                                faults)
+                self.assertNotIn("every role holds", again.stdout)
+                # Nothing of the faulted runs was kept: the next run faults again.
+                self.assertEqual(third.returncode, 2, third.stdout + third.stderr)
+                self.assertNotIn("results reused", third.stdout.split("\n")[0])
+
+    def test_a_checker_that_leaves_its_result_file_empty_is_a_fault(self):
+        again, data, _ = self.run_twice(HEADER.replace("checker fixture_chk", "checker builtin:tokens")
+                                        + "solution fixture_main main\n" + PLAN, "builtin_tokens", ': > "$4"; exit 0\n')
+        self.assertEqual(again.returncode, 2, again.stdout + again.stderr)
+        self.assertTrue(all("is empty" in f for f in data["problems"][0]["faults"]), data["problems"][0]["faults"])
+
+    def test_a_validator_that_crashes_on_an_invalid_input_has_not_refused_it(self):
+        # It accepts the tests and crashes on everything else, the mutations too.
+        script = 'case "$(cat)" in "1 2"|"7 0"|"7 1"|"100 100") exit 0;; esac\nkill -SEGV $$\n'
+        again, data, _ = self.run_twice(HEADER + "solution fixture_main main\n" + PLAN, "fixture_val", script)
+        self.assertEqual(again.returncode, 2, again.stdout + again.stderr)
+        faults = data["problems"][0]["faults"] or [data["problems"][0].get("fault", "")]
+        self.assertTrue(any("the validator fixture_val failed (killed by signal SIGSEGV)" in f for f in faults),
+                        faults)
+
+
+class InteractiveTiming(ProgramsFolder, unittest.TestCase):
+    """An interactive run is judged as the judges judge it, whatever the
+    order in which the two programs end: an interactor's write to a solution
+    that has ended is not its failure, and what a solution writes after the
+    interactor has ended does not change the interactor's verdict. Each case
+    forces the order: a program waits for the other's end (the end of its
+    input) before it writes."""
+
+    HEADER = HEADER.replace("checker fixture_chk\n", "interactor inter\n")
+    PLAN = "test fixture_gen 1 2\ntest fixture_gen 7 1\n"
+
+    def judged(self, interactor, solutions):
+        fixture = Fixture(self.HEADER + "".join(f"solution {name} {role}\n" for name, role, _ in solutions)
+                          + self.PLAN)
+        self.addCleanup(fixture.close)
+        fixture.bin = self.programs()
+        self.replace(fixture.bin, "inter", interactor)
+        for name, _, script in solutions:
+            self.replace(fixture.bin, name, script)
+        return fixture.run()
+
+    def test_a_write_to_an_ended_solution_is_not_the_interactors_failure(self):
+        # A solution that says "bye" has ended when the interactor, having read
+        # to the end of its output, writes to it: no reader is left.
+        interactor = ('read said\nif [ "$said" = bye ]; then\n  cat > /dev/null\n  echo "1 2"\n'
+                      '  echo "left without an answer" >&2\n  exit 1\nfi\necho "$said" > "$2"\nexit 0\n')
+        done, data = self.judged(interactor, [("stays", "main", "echo hi\nexec cat > /dev/null\n"),
+                                              ("leaves", "wrong-answer", "echo bye\n")])
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        leaves = data["problems"][0]["solutions"][1]["results"]
+        self.assertEqual([r["verdict"] for r in leaves], ["WA", "WA"])
+        self.assertTrue(all(r["message"].endswith("left without an answer") for r in leaves), leaves)
+
+    def test_what_a_solution_writes_after_the_interactors_verdict_changes_nothing(self):
+        # The interactor accepts the first line; the solution writes on once it is gone.
+        interactor = 'read said\necho "$said" > "$2"\nexit 0\n'
+        done, data = self.judged(interactor, [("talks", "main", "echo 3\ncat > /dev/null\necho more\necho more\n")])
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertEqual([r["verdict"] for r in data["problems"][0]["solutions"][0]["results"]], ["OK", "OK"])
 
 
 class Clean(unittest.TestCase):
@@ -568,6 +721,30 @@ class Subsets(unittest.TestCase):
                 self.assertEqual(problem["subset"]["solutions"], list(expected))
         fixture.close()
 
+    def test_a_part_says_what_it_proved_and_keeps_the_whole_runs_entry(self):
+        fixture = Fixture(HEADER + "solution fixture_main main\nsolution fixture_wa wrong-answer\n" + PLAN)
+        self.addCleanup(fixture.close)
+        whole, _ = fixture.run()
+        self.assertIn("verify: every role holds", whole.stdout)
+        cases = [
+            # arguments, what the run says it proved
+            (["--tests", "2..3"], "verify: sum: no role contradicted on 2 of 4 tests ("),
+            (["--solutions", "fixture_wa"], "verify: sum: the roles of 1 of 2 solutions hold ("),
+        ]
+        for extra, proved in cases:
+            with self.subTest(extra=extra):
+                done, data = fixture.run(*extra)
+                self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+                self.assertIn(proved, done.stdout)
+                self.assertNotIn("every role holds", done.stdout)
+                self.assertEqual(data["reason"], proved[len("verify: "):-2])
+                # The partial run's entry sits beside the whole run's, which it never replaces.
+                entries = [(p["run_id"] == data["run_id"], bool(p["subset"])) for p in data["problems"]]
+                self.assertEqual(entries, [(False, False), (True, True)])
+        # A whole run again replaces both.
+        _, data = fixture.run()
+        self.assertEqual([bool(p["subset"]) for p in data["problems"]], [False])
+
     def test_a_choice_that_names_nothing(self):
         fixture = Fixture(HEADER + ALL_SOLUTIONS + PLAN)
         cases = [
@@ -653,6 +830,22 @@ class ImportedProblem(unittest.TestCase):
                 self.assertEqual(done.returncode, 2, done.stderr)
                 self.assertIn(message, done.stderr)
                 self.assertFalse(os.path.exists(os.path.join(root, "work", "icpc-bin")))
+
+    def test_a_missing_default_output_validator_names_the_folder_searched(self):
+        with tempfile.TemporaryDirectory(prefix="verify-icpc-") as root:
+            self.make(os.path.join(root, "sum"), {"problem.yaml": "name: sum\n", "data/secret/01.in": "1 2\n",
+                                                  "data/secret/01.ans": "3\n",
+                                                  "submissions/accepted/main.py": "print(3)\n",
+                                                  "input_validators/val.py": "exit(42)\n"})
+            programs = os.path.join(root, "programs")
+            os.makedirs(programs)
+            done = subprocess.run([sys.executable, os.path.join(ROOT, "verify"), "--no-build", "--bin", programs,
+                                   "--package", os.path.join(root, "sum"), "--work", os.path.join(root, "work")],
+                                  capture_output=True, text=True, timeout=60)
+            self.assertEqual(done.returncode, 2, done.stderr)
+            self.assertIn(f"verify: sum: program icpc_default_validator (the default output validator) not found in "
+                          f"{programs} (the programs folder", done.stderr)
+            self.assertFalse(os.path.exists(os.path.join(root, "work", "icpc-bin")))
 
     def test_zip_entries_stay_inside_the_problem(self):
         import zipfile

@@ -51,8 +51,12 @@ Runs within 10% of the time limit are run three more times, one at a time,
 and judged on the median (at most 60 s of CPU time of repeats per problem);
 a run stopped by a cap is decided and never repeated.
 
-A checker failure, an invalid test, a failing generator, a missing program or
-a main solution that gives no answer stops the run as a fault of the package.
+An invalid test, a failing generator, a missing program or a main solution
+that gives no answer stops the run as a fault of the package, every such
+fault of the step named at once. A checker or interactor that gives no
+verdict on a run (a crash, an exit code it never gives, an empty result
+file) is a fault of that run: the other runs go on, and the run ends with
+every fault named.
 
 """ + ROLE_RULES + """
 
@@ -438,6 +442,27 @@ class _Exporting:
                   f"{self.missing} not exported (named above)", flush=True)
 
 
+def proved_text(done: list[ProblemReport]) -> str:
+    """What a run without contradictions proved: "every role holds" for whole
+    problems; on a part of a problem only that no role is contradicted on the
+    tests run, or that the roles of the solutions run hold."""
+    parts = []
+    for result in done:
+        subset = result.subset
+        if not subset:
+            continue
+        pkg = result.package
+        if subset.get("tests") is not None:
+            parts.append(f"{pkg.name}: no role contradicted on {len(result.tests)} of {len(pkg.plan)} tests")
+        else:
+            parts.append(f"{pkg.name}: the roles of {len(result.solutions)} of {len(pkg.solutions)} solutions hold")
+    if not parts:
+        return "every role holds"
+    if len(parts) < len(done):
+        parts.append("every role of the other problems holds")
+    return "; ".join(parts)
+
+
 def check(packages: list[Package], bin_dir: str, session: Session, args: argparse.Namespace, start: float,
           runner_path: str) -> int:
     contradicted: list[str] = []
@@ -464,11 +489,12 @@ def check(packages: list[Package], bin_dir: str, session: Session, args: argpars
         if exporting:
             exporting.problem(result)
     exit_code = 2 if faults else 1 if contradicted or (exporting and exporting.missing) else 0
+    proved = proved_text(done)
     reason = "; ".join(([f"{len(faults)} fault(s) of the package: " + "; ".join(faults)] if faults else [])
                        + ([f"roles contradicted: {'; '.join(contradicted)}"] if contradicted else [])
                        + ([f"{exporting.missing} problem(s) not exported"] if exporting and exporting.missing
                           else [])) \
-        or "every role holds"
+        or proved
     _quiet_signals()
     json_path = session.write(exit_code, "fault" if faults else "contradicted" if contradicted else "success", reason)
     elapsed = time.monotonic() - start
@@ -479,10 +505,11 @@ def check(packages: list[Package], bin_dir: str, session: Session, args: argpars
     elif not faults:
         skipped = [f"{p.name}: {s}" for p in packages for s in p.skipped]
         if skipped:
-            print(f"verify: every role checked holds; {len(skipped)} submission(s) not run, their roles unknown: "
-                  f"{'; '.join(skipped)} ({elapsed:.1f} s; results in {json_path})")
+            print(f"verify: {proved.replace('every role holds', 'every role checked holds')}; {len(skipped)} "
+                  f"submission(s) not run, their roles unknown: {'; '.join(skipped)} ({elapsed:.1f} s; results in "
+                  f"{json_path})")
         else:
-            print(f"verify: every role holds ({elapsed:.1f} s; results in {json_path})")
+            print(f"verify: {proved} ({elapsed:.1f} s; results in {json_path})")
     if exporting:
         exporting.summary()
     if session.report:

@@ -165,7 +165,11 @@ def role_holds_text(holds: object) -> str:
 
 
 def time_figure(run: Run, limit: float) -> str:
-    """CPU time as a fraction of the limit (seconds without a limit); '>' marks a lower bound."""
+    """CPU time as a fraction of the limit (seconds without a limit); '>' marks
+    a lower bound; 'idle' a run stopped while the solution and the interactor
+    waited for each other (its CPU time says nothing)."""
+    if run.stopped == "idle":
+        return "idle"
     figure = f"{run.time / limit:.2f}" if limit > 0 else f"{run.time:.2f} s"
     return (">" if run.time_lower_bound else "") + figure
 
@@ -357,6 +361,8 @@ class Section:
     def matrix(self) -> str:
         with_groups = self.scored or any(t.get("group") for t in self.tests)
         by_test = [{r.test: r for r in runs} for runs in self.runs]
+        faulted = [{test_key(f.get("test")): text(f.get("message")) for f in dicts(s.get("faulted"))}
+                   for s in self.solutions]
         out = ["<div class=\"scroll\"><table class=\"matrix\"><tr><th>test</th>"
                + ("<th>group</th>" if with_groups else "")
                + "".join(f"<th>{esc(s.get('name', '?'))}</th>" for s in self.solutions) + "<th>plan line</th></tr>"]
@@ -367,7 +373,8 @@ class Section:
             if with_groups:
                 row.append(f"<td class=\"group\">{esc(t.get('group') or '')}</td>")
             in_group = self.scored and bool(t.get("group"))
-            row += [self.cell(results.get(number_), in_group) for results in by_test]
+            row += [self.cell(results.get(number_), in_group, faults.get(number_))
+                    for results, faults in zip(by_test, faulted)]
             line = t.get("package_line")
             row.append(f"<td class=\"plan\">{'line ' + esc(line) + ': ' if line is not None else ''}"
                        f"{esc(t.get('plan', ''))}</td></tr>")
@@ -379,7 +386,10 @@ class Section:
         out.append("</table></div>")
         return "\n".join(out)
 
-    def cell(self, run: Run | None, in_group: bool) -> str:
+    def cell(self, run: Run | None, in_group: bool, fault: str | None = None) -> str:
+        if run is None and fault is not None:
+            return (f"<td class=\"cell fault\" data-verdict=\"\" title=\"{esc('no verdict: ' + fault)}\">"
+                    "<span class=\"code\">FAULT</span></td>")
         if run is None:
             return "<td class=\"cell none\" data-verdict=\"\" title=\"not run\">&ndash;</td>"
         bg, fg = COLOURS.get(run.verdict, OTHER_COLOUR)

@@ -32,6 +32,7 @@ td.cell .code { font-weight: bold; font-size: .85em; }
 td.cell .pts { display: block; font-size: .8em; }
 td.cell .mark { font-size: .75em; margin-left: 1px; }
 td.cell.lower .val { text-decoration: underline dotted; }
+td.cell.fault { background: repeating-linear-gradient(45deg, #fff 0 3px, #d55e00 3px 6px); }
 td.cell.none { background: repeating-linear-gradient(45deg, #fff 0 3px, #e4e4e4 3px 6px); color: #555;
                text-align: center; }
 body[data-view=message] td.cell .val { display: inline-block; max-width: 18em; overflow: hidden;
@@ -104,6 +105,9 @@ def legend() -> str:
             "<span class=\"key none\" style=\"background:repeating-linear-gradient(45deg,#fff 0 3px,#e4e4e4 3px 6px)\">"
             "&ndash;</span>not run"
             "<span class=\"key\">&gt;</span>a lower bound: the run was stopped (hover for the limit)"
+            "<span class=\"key\">idle</span>stopped while the solution and the interactor waited for each other"
+            "<span class=\"key fault\" style=\"background:repeating-linear-gradient(45deg,#fff 0 3px,#d55e00 3px 6px)\">"
+            "FAULT</span>no verdict: a program of the package failed on the run (hover for why)"
             "<span class=\"key\">*</span>judged on the median of repeats near the limit"
             "<span class=\"key\">&#8635;</span>reused from an earlier run</div>")
 

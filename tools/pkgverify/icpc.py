@@ -96,6 +96,10 @@ def load(path: str, work: str, jobs: int = 2, tool_bin: str = "") -> Package:
     if not pkg.plan:
         raise PackageError(f"{folder}: no tests in data/sample or data/secret")
     pkg.groups = _groups(problem)
+    default = os.path.join(tool_bin, DEFAULT_VALIDATOR)
+    if not problem.output_validator and not (os.path.isfile(default) and os.access(default, os.X_OK)):
+        raise PackageError(f"{ident}: program {DEFAULT_VALIDATOR} (the default output validator) not found in "
+                           f"{tool_bin} (the programs folder: build it with ./verify, or name another with --bin DIR)")
     pkg.bin_dir = os.path.join(work, "icpc-bin", ident)
     os.makedirs(pkg.bin_dir, exist_ok=True)
     found: list[tuple[str, str]] = []     # ("fault" or "warning", text)
@@ -103,7 +107,7 @@ def load(path: str, work: str, jobs: int = 2, tool_bin: str = "") -> Package:
                    + [s.path for s in problem.submissions])
     validators, checker, tool_jobs = _judging_programs(problem, names, found)
     if not problem.output_validator:
-        _link_default(os.path.join(pkg.bin_dir, checker), os.path.join(tool_bin, DEFAULT_VALIDATOR))
+        _link_default(os.path.join(pkg.bin_dir, checker), default)
         pkg.targets.append(DEFAULT_VALIDATOR)
     submissions, submission_jobs = _submissions(problem, names, found, pkg.skipped)
     print(f"{ident}: building {len(tool_jobs) + len(submission_jobs)} programs into {pkg.bin_dir}",

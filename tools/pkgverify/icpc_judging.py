@@ -20,13 +20,15 @@ from __future__ import annotations
 import os
 import random
 import shutil
+import signal
 import sys
 from dataclasses import dataclass, field
 
 from . import checks, icpc_format, icpc_grading, interact, runner, safefiles
 from .icpc_format import Case, Problem
-from .judge import TOOL_LIMITS, Bounds, Features, Judge, Outcome, SolutionReport, Test, read_text, tail
-from .package import PackageError
+from .judge import (TOOL_LIMITS, Bounds, Features, Judge, Outcome, SolutionReport, Test, UNKNOWN_EXIT, abnormal_end,
+                    read_text, remove_stale, tail)
+from .package import PackageError, RunFault
 
 ACCEPT, REJECT = 42, 43
 PROVISIONAL_LIMIT = 60.0      # seconds: the accepted submissions' cap while the time limit is computed
@@ -106,10 +108,13 @@ class Rules:
         for name in self.validators:
             err = f"{path}.{os.path.basename(name)}.val"
             result = runner.run([judge.program(name), *flags], path, err + ".out", err + ".err", TOOL_LIMITS)
-            if result.stopped or result.exit_code != ACCEPT:
-                said = "\n".join(t for t in (tail(err + ".out"), tail(err + ".err")) if t)
-                what = result.describe() if result.stopped or result.exit_code != REJECT else "rejected"
-                return False, f"by {name} ({what}): {said}", {}, {}
+            said = "\n".join(t for t in (tail(err + ".out"), tail(err + ".err")) if t)
+            if abnormal_end(result) or result.exit_code not in (ACCEPT, REJECT):
+                # Neither accepted nor rejected: the validator itself failed.
+                raise PackageError(f"{os.path.relpath(path, judge.dir)}: the input validator {name} failed "
+                                   f"({result.describe()}; it accepts with {ACCEPT}, rejects with {REJECT}): {said}")
+            if result.exit_code == REJECT:
+                return False, f"by {name} (rejected): {said}", {}, {}
         return True, "", {}, {}
 
     # Checks of the problem itself, before the submissions run
@@ -187,11 +192,14 @@ class Rules:
         case = self.cases[test.number]
         feedback = feedback or _fresh(base + ".feedback")
         flags = self.problem.validator_flags + case.group.settings.output_flags
+        for written in ("judgemessage.txt", "score.txt"):
+            remove_stale(os.path.join(feedback, written))
+        remove_stale(base + ".val.out", base + ".val.err")
         result = runner.run([judge.program(self.checker), test_input or test.path, case.answer, feedback + os.sep,
                              *flags], output, base + ".val.out", base + ".val.err", TOOL_LIMITS)
         message = tail(os.path.join(feedback, "judgemessage.txt"))
-        if result.stopped or result.exit_code not in (ACCEPT, REJECT):
-            raise PackageError(f"{judge.pkg.ident}: {test.plan.text}: the output validator failed on {output} "
+        if abnormal_end(result) or result.exit_code not in (ACCEPT, REJECT):
+            raise RunFault(f"{judge.pkg.ident}: {test.plan.text}: the output validator failed on {output} "
                                f"({result.describe()}): {message or tail(base + '.val.err')}")
         return self.said(judge, test, result.exit_code, feedback, message)
 
@@ -203,10 +211,10 @@ class Rules:
         where = f"{judge.pkg.ident}: {test.plan.text}"
         if exit_code == REJECT:
             if has_score:
-                raise PackageError(f"{where}: the output validator wrote score.txt with a rejection")
+                raise RunFault(f"{where}: the output validator wrote score.txt with a rejection")
             return "WA", None, message
         if has_score and not self.problem.custom_score:
-            raise PackageError(f"{where}: the output validator wrote score.txt, but the problem is not scored by "
+            raise RunFault(f"{where}: the output validator wrote score.txt, but the problem is not scored by "
                                "it (legacy: validation: custom score; 2023-07: type scoring)")
         score = None
         if has_score:
@@ -214,9 +222,9 @@ class Rules:
             try:
                 score = float(text)
             except ValueError:
-                raise PackageError(f"{where}: score.txt holds '{text[:40]}', not a number") from None
+                raise RunFault(f"{where}: score.txt holds '{text[:40]}', not a number") from None
         elif self.problem.score_required and not os.path.isfile(os.path.join(feedback, "nextpass.in")):
-            raise PackageError(f"{where}: the output validator accepted without writing score.txt, which "
+            raise RunFault(f"{where}: the output validator accepted without writing score.txt, which "
                                "validation: custom score asks for")
         return "AC", score, message
 
@@ -274,14 +282,14 @@ class Rules:
             next_input = os.path.join(feedback, "nextpass.in")
             if p.said != "AC" or not self.problem.multi_pass or not os.path.isfile(next_input):
                 if p.said == "WA" and os.path.isfile(next_input):
-                    raise PackageError(f"{judge.pkg.ident}: {test.plan.text}: the output validator wrote "
+                    raise RunFault(f"{judge.pkg.ident}: {test.plan.text}: the output validator wrote "
                                        "nextpass.in with a rejection")
                 return run
             test_input = f"{base}.pass{number + 1}.in"
             os.replace(next_input, test_input)
             # A pass that still asks for another one has no score of its own.
             p.score = None
-        raise PackageError(f"{judge.pkg.ident}: {test.plan.text}: the output validator asks for more than "
+        raise RunFault(f"{judge.pkg.ident}: {test.plan.text}: the output validator asks for more than "
                            f"{passes} passes (limits.validation_passes)")
 
     def batch(self, judge: Judge, name: str, test: Test, test_input: str, base: str, feedback: str,
@@ -302,14 +310,17 @@ class Rules:
         pair = interact.run_pair([judge.program(name)], validator, base + ".err", base + ".val.err", limits,
                                  TOOL_LIMITS)
         sol, val = pair.solution, pair.interactor
-        p = _pass(sol)
+        # Killed by SIGPIPE, the submission wrote after the validator stopped
+        # reading: what it wrote then changes nothing.
+        p = _pass(sol, pipe_closed_ends=True)
         p.idle = pair.idle
         p.validator_first = pair.interactor_first
-        if not val.stopped and val.exit_code in (ACCEPT, REJECT):
+        crashed = not val.stopped and (val.exit_code < 0 or val.exit_code >= UNKNOWN_EXIT)
+        if not abnormal_end(val) and val.exit_code in (ACCEPT, REJECT):
             p.said, p.score, p.message = self.said(judge, test, val.exit_code, feedback,
                                                    tail(os.path.join(feedback, "judgemessage.txt")))
-        elif not pair.idle and sol.normal and sol.cpu <= self.high:
-            raise PackageError(f"{judge.pkg.ident}: {test.plan.text}: the output validator failed "
+        elif crashed or (not pair.idle and not p.failure and sol.cpu <= self.high):
+            raise RunFault(f"{judge.pkg.ident}: {test.plan.text}: the output validator failed "
                                f"({val.describe()}): {tail(os.path.join(feedback, 'judgemessage.txt')) or tail(base + '.val.err')}")
         return p
 
@@ -386,9 +397,11 @@ def _fresh(folder: str) -> str:
     return folder
 
 
-def _pass(result: runner.RunResult) -> Pass:
-    return Pass(result.cpu, result.memory, result.stopped, result.exit_code,
-                "" if result.normal else result.describe())
+def _pass(result: runner.RunResult, pipe_closed_ends: bool = False) -> Pass:
+    """pipe_closed_ends: a death by SIGPIPE (its reader gone) is a normal end."""
+    closed = pipe_closed_ends and result.exit_code == -signal.SIGPIPE and not result.stopped and not result.message
+    return Pass(result.cpu, result.memory, result.stopped, 0 if closed else result.exit_code,
+                "" if result.normal or closed else result.describe())
 
 
 def _text(result: tuple[str, float]) -> str:

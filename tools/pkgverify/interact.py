@@ -34,8 +34,11 @@ def run_pair(solution_argv: list[str], interactor_argv: list[str], solution_err:
     try:
         procs.append(runner.start(solution_argv, f"/dev/fd/{to_solution[0]}", f"/dev/fd/{to_interactor[1]}",
                                   solution_err, limits, pass_fds=(to_solution[0], to_interactor[1])))
+        # A write to a solution that has ended fails for the interactor (EPIPE)
+        # instead of killing it: it then judges what it read, as judges do.
         procs.append(runner.start(interactor_argv, f"/dev/fd/{to_interactor[0]}", f"/dev/fd/{to_solution[1]}",
-                                  interactor_err, tool, pass_fds=(to_interactor[0], to_solution[1])))
+                                  interactor_err, tool, pass_fds=(to_interactor[0], to_solution[1]),
+                                  ignore_sigpipe=True))
     finally:
         # Only the two runs keep the pipes open, so each sees the other's end.
         for fd in to_interactor + to_solution:

@@ -9,7 +9,9 @@ from __future__ import annotations
 import os
 import shlex
 import shutil
+import signal
 import sys
+import threading
 from concurrent.futures import ThreadPoolExecutor, as_completed
 from dataclasses import asdict, dataclass, field
 from typing import Callable, Optional, TypedDict, TypeVar
@@ -18,7 +20,7 @@ from . import (cache, checks, interact, processes, repeats, results, runner, saf
                statement)
 from .cache import Json
 from .checks import Findings
-from .package import FAILING, Package, PackageError, PlanLine, Solution, role_allows, role_holds
+from .package import FAILING, Package, PackageError, PlanLine, RunFault, Solution, role_allows, role_holds
 from .runner import OUTPUT_LIMIT
 
 # Limits for the package's own programs (generators, validators, checkers):
@@ -76,6 +78,7 @@ class SolutionReport:
     outcomes: dict[int, Outcome] = field(default_factory=dict)  # test number -> Outcome
     groups: dict[str, float] = field(default_factory=dict)      # group name -> points (scored problems)
     every_test: bool = True   # run on every test of the plan (else on a subset: the role is not confirmed)
+    faulted: dict[int, str] = field(default_factory=dict)   # test number -> the fault that left it without a verdict
 
     def counts(self) -> dict[str, int]:
         counts: dict[str, int] = {}
@@ -90,7 +93,10 @@ class SolutionReport:
 
     def holds(self) -> Optional[bool]:
         """Whether the role holds; on a subset of the tests False when a run
-        contradicts it, None otherwise (the other tests could still)."""
+        contradicts it, None otherwise (the other tests could still); None
+        when a fault left a run without a verdict."""
+        if self.faulted:
+            return None
         if not self.every_test:
             return None if self.solution.expectation or role_allows(self.solution.role, self.counts()) else False
         if self.solution.expectation:
@@ -180,6 +186,7 @@ class Judge:
         # A problem of another format is judged by its hooks, afresh at every run.
         self.fresh = fresh or package.format is not None
         self.tool = tool
+        self.lock = threading.Lock()      # the findings, written by the worker threads
         self.set_time_limit(package.time_limit)
         self.cache = cache.Cache(work_dir, f"{package.ident}-{cache.key_of({'p': package.path})[:12]}", self.fresh)
         self.chosen_tests = tests
@@ -292,16 +299,25 @@ class Judge:
                 os.remove(path)
 
     def parallel(self, items: list[Item], work: Callable[[Item], Done], label: str,
-                 reused: Optional[Callable[[Done], bool]] = None) -> list[Done]:
+                 reused: Optional[Callable[[Done], bool]] = None, many: str = "faults") -> list[Done]:
         """work(item) for every item, self.jobs at a time, with progress; the
-        results in the items' order. reused(result): whether it came from the cache."""
+        results in the items' order. reused(result): whether it came from the
+        cache. A fault of the package in one item does not stop the others:
+        the step ends with every fault it found, in the items' order, under a
+        line that counts them ('3 faults:', or many for another word)."""
         if not items:
             return []
         progress = Progress(label, len(items))
         results: list[Done] = [None] * len(items)   # type: ignore[list-item]  # each task sets its own
+        faults: dict[int, str] = {}
 
         def task(index: int) -> int:
-            results[index] = work(items[index])
+            try:
+                results[index] = work(items[index])
+            except safefiles.NoSpace:
+                raise       # every other item would meet the full disk too
+            except PackageError as e:
+                faults[index] = str(e)
             return index
 
         with ThreadPoolExecutor(max_workers=self.jobs) as pool:
@@ -309,13 +325,17 @@ class Judge:
             try:
                 for future in as_completed(futures):
                     index = future.result()
-                    progress.step(bool(reused and reused(results[index])))
+                    progress.step(index not in faults and bool(reused and reused(results[index])))
             except BaseException as e:
                 for f in futures:
                     f.cancel()
                 if not isinstance(e, PackageError):
                     processes.stop_all()
                 raise
+        if faults:
+            # One program missing for every item is said once.
+            said = list(dict.fromkeys(faults[i] for i in sorted(faults)))
+            raise PackageError(said[0] if len(said) == 1 else f"{len(said)} {many}:\n" + "\n".join(said))
         return results
 
     # Step 1: one numbered file per plan line.
@@ -389,22 +409,23 @@ class Judge:
 
     # Step 2: the validator must accept every test; it also logs the bounds hit.
     def validate(self, tests: list[Test]) -> None:
-        def one(test: Test) -> Optional[str]:
-            accepted, message, test.bounds, test.features = self.run_validator(test.path, test.plan.group)
-            return None if accepted else self.where(test) + " is invalid " + message
+        def one(test: Test) -> None:
+            accepted, message, test.bounds, test.features = self.run_validator(test.path, test.plan.group,
+                                                                               self.where(test))
+            if not accepted:
+                raise PackageError(self.where(test) + " is invalid " + message)
 
-        refusals = [r for r in self.parallel(tests, one, f"{self.pkg.ident}: validating") if r]
-        if len(refusals) > 1:
-            raise PackageError(f"{len(refusals)} invalid tests:\n" + "\n".join(refusals))
-        if refusals:
-            raise PackageError(refusals[0])
+        self.parallel(tests, one, f"{self.pkg.ident}: validating", many="invalid tests")
 
     def validator_context(self, group: str) -> list[str]:
         """--testset and --group (when the test has one), as validators expect."""
         return ["--testset", TESTSET] + (["--group", group] if group else [])
 
-    def run_validator(self, path: str, group: str = "") -> tuple[bool, str, Bounds, Features]:
-        """(accepted, '(exit code 3): message', bounds, features) for the input in path."""
+    def run_validator(self, path: str, group: str = "", where: str = "") -> tuple[bool, str, Bounds, Features]:
+        """(accepted, '(exit code 3): message', bounds, features) for the input
+        in path. A validator that does not end by its convention (killed by a
+        signal, stopped by a limit, an exit code no program gives) is a fault
+        of the package, never a refusal; where names the input in it."""
         if self.format:
             return self.format.validate(self, path)
         context = self.validator_context(group)
@@ -414,8 +435,13 @@ class Judge:
         if record is None:
             log = path + ".bounds"
             err = path + ".val.err"
+            remove_stale(log, err)
             result = runner.run([self.program(self.pkg.validator), *context, "--testOverviewLogFileName", log],
                                 path, os.devnull, err, TOOL_LIMITS)
+            failure = abnormal_end(result)
+            if failure:
+                raise PackageError(f"{where or path}: the validator {self.pkg.validator} failed ({failure}): "
+                                   + tail(err))
             bounds, features = _read_overview(log)
             record = {"accepted": result.normal, "message": f"({result.describe()}): " + tail(err),
                       "bounds": {name: sorted(sides) for name, sides in bounds.items()}, "features": features}
@@ -439,35 +465,35 @@ class Judge:
         if self.pkg.interactor:
             parts["interactor"] = self.program_digest(self.pkg.interactor)
 
-        def one(test: Test) -> tuple[Optional[str], bool]:
+        def one(test: Test) -> bool:
+            """Makes the test's answer; True when an earlier run's is kept."""
             test.answer = test.path + ".a"
             key = self.key("answer", input=test.digest, **parts)
             record = self.cache.get(key)
             if record and os.path.isfile(test.answer) and self.cache.digest(test.answer) == record["digest"]:
                 test.answer_digest = record["digest"]
-                return None, True
+                return True
             if self.pkg.interactor:
                 base = test.path + ".main"
                 outcome = self._interact(main, test, test.answer, os.devnull, base, self.limits)
                 if outcome.verdict != "OK":
-                    return (self.where(test) + f": the main solution {main_name} gave no answer "
-                            f"({outcome.verdict}: {outcome.message})"), False
+                    raise PackageError(self.where(test) + f": the main solution {main_name} gave no answer "
+                                       f"({outcome.verdict}: {outcome.message})")
+                if not os.path.isfile(test.answer):
+                    if self.pkg.checker:
+                        raise PackageError(self.where(test) + f": the interactor {self.pkg.interactor} wrote no "
+                                           f"test output ({test.answer}) for the checker to read")
+                    open(test.answer, "wb").close()   # nothing reads it: the interactor judges alone
             else:
                 result = runner.run([main], test.path, test.answer, os.devnull, self.limits)
                 if not result.normal:
-                    return (self.where(test) + f": the main solution {main_name} gave no answer "
-                            f"({result.describe()})"), False
+                    raise PackageError(self.where(test) + f": the main solution {main_name} gave no answer "
+                                       f"({result.describe()})")
             test.answer_digest = self.cache.digest(test.answer)
             self.cache.put(key, {"digest": test.answer_digest})
-            return None, False
+            return False
 
-        def reused(done: tuple[Optional[str], bool]) -> bool:
-            return done[1]
-
-        done = self.parallel(tests, one, f"{self.pkg.ident}: answers", reused=reused)
-        faults = [fault for fault, _ in done if fault]
-        if faults:
-            raise PackageError(faults[0])
+        self.parallel(tests, one, f"{self.pkg.ident}: answers", reused=bool)
 
     def check_statement(self, tests: list[Test]) -> list[str]:
         """The faults of the statement (statement.py), kept with a key of the
@@ -502,16 +528,24 @@ class Judge:
             os.makedirs(os.path.join(self.dir, r.solution.name), exist_ok=True)
         again = repeats.Repeats(self, self.report.checks)
 
-        def one(pair: tuple[SolutionReport, Test]) -> Outcome:
+        def one(pair: tuple[SolutionReport, Test]) -> Optional[Outcome]:
             report, test = pair
-            outcome, key = self.run_solution(report.solution.name, test)
+            try:
+                outcome, key = self.run_solution(report.solution.name, test)
+            except RunFault as e:
+                # No verdict for this run, and the solution's role stays open;
+                # the other runs go on, and the problem ends with every such fault.
+                with self.lock:
+                    report.faulted[test.number] = str(e)
+                    self.report.checks.faults.append(str(e))
+                return None
             # Kept as soon as known, so a stopped run still reports it.
             report.outcomes[test.number] = outcome
             again.offer(report, test, outcome, key)
             return outcome
 
-        def reused(outcome: Outcome) -> bool:
-            return outcome.reused
+        def reused(outcome: Optional[Outcome]) -> bool:
+            return outcome is not None and outcome.reused
 
         try:
             self.parallel(pairs, one, f"{self.pkg.ident}: running", reused=reused)
@@ -554,8 +588,10 @@ class Judge:
         outcome.stderr = _stderr_text(base + ".err", result)
         return outcome
 
-    def _run_verdict(self, result: runner.RunResult) -> Optional[Outcome]:
-        """TL, ML or RE for a run that did not end normally within the limit; None otherwise."""
+    def _run_verdict(self, result: runner.RunResult, pipe_closed_ends: bool = False) -> Optional[Outcome]:
+        """TL, ML or RE for a run that did not end normally within the limit;
+        None otherwise. pipe_closed_ends: a death by SIGPIPE (its reader gone)
+        is a normal end."""
         if result.stopped == "output":
             return Outcome("RE", result.cpu, result.memory, f"output over {OUTPUT_LIMIT >> 20} MiB", stopped="output")
         if result.stopped in ("cpu", "wall") or result.cpu > self.pkg.time_limit:
@@ -563,7 +599,7 @@ class Judge:
             return Outcome("TL", result.cpu, result.memory, message, stopped=result.stopped)
         if result.stopped == "memory":
             return Outcome("ML", result.cpu, result.memory, result.describe(), stopped="memory")
-        if not result.normal:
+        if not result.normal and not (pipe_closed_ends and result.exit_code == -signal.SIGPIPE and not result.message):
             return Outcome("RE", result.cpu, result.memory, result.describe())
         return None
 
@@ -575,57 +611,111 @@ class Judge:
 
     def check(self, checker: str, test: Test, output: str, report_base: str,
               answer: Optional[str] = None) -> tuple[str, float, str]:
-        """(verdict, fraction, message) of the checker on one output."""
+        """(verdict, fraction, message) of the checker on one output; a
+        RunFault when the checker does not give one."""
         err, report = report_base + ".err", report_base + ".xml"
         answer = answer or test.answer
+        remove_stale(report, err)
         result = runner.run([checker] + self.pkg.checker_args + [test.path, output, answer, report, "-appes"],
                             None, os.devnull, err, TOOL_LIMITS)
-        judgement = scores.read_result(read_text(report), result.exit_code, tail(err))
-        verdict, fraction, error = scores.verdict_of(judgement, self.pkg.points_scale)
-        if result.stopped or not verdict:
-            raise PackageError(self.where(test) + f": the checker {self.pkg.checker} failed on "
-                               f"{output} ({result.describe()}): {error or judgement.message}")
-        return verdict, fraction, judgement.message
+        judgement, failure = judgement_of(result, report, err, self.pkg.points_scale)
+        if failure:
+            raise RunFault(self.where(test) + f": the checker {self.pkg.checker} failed on {output} {failure}")
+        return judgement
 
     def _interact(self, program: str, test: Test, output: str, answer: str, base: str,
                   limits: runner.Limits) -> Outcome:
         """One interactive run: the interactor's verdict, then the checker's on
         its test output. The message is the interactor's, accepting ones too."""
-        interactor = [self.program(self.pkg.interactor), test.path, output, answer, base + ".int.xml", "-appes"]
-        pair = interact.run_pair([program], interactor, base + ".err", base + ".int.err", limits, TOOL_LIMITS)
+        report, err = base + ".int.xml", base + ".int.err"
+        remove_stale(report, err, output)
+        interactor = [self.program(self.pkg.interactor), test.path, output, answer, report, "-appes"]
+        pair = interact.run_pair([program], interactor, base + ".err", err, limits, TOOL_LIMITS)
         outcome = self._pair_verdict(pair, test, output, base, limits)
         outcome.stderr = _stderr_text(base + ".err", pair.solution)
         return outcome
 
     def _pair_verdict(self, pair: interact.PairResult, test: Test, output: str, base: str,
                       limits: runner.Limits) -> Outcome:
-        report = base + ".int.xml"
         sol, inter = pair.solution, pair.interactor
-        said = scores.read_result(read_text(report), inter.exit_code, tail(base + ".int.err"))
-        verdict, fraction, error = scores.verdict_of(said, self.pkg.points_scale)
+        said, failure = judgement_of(inter, base + ".int.xml", base + ".int.err", self.pkg.points_scale)
+        verdict, fraction, message = said
+        fault = RunFault(self.where(test) + f": the interactor {self.pkg.interactor} failed {failure}")
+        if failure and (inter.exit_code < 0 or inter.exit_code >= UNKNOWN_EXIT) and not inter.stopped:
+            raise fault       # it crashed, whatever the solution did
         # A wrong answer the interactor gave first stands, whatever became of the solution then.
         if pair.interactor_first and verdict in ("WA", "PE", "PT"):
-            return Outcome(verdict, sol.cpu, sol.memory, said.message, fraction)
+            return Outcome(verdict, sol.cpu, sol.memory, message, fraction)
         if pair.idle and sol.cpu <= self.pkg.time_limit:
             return Outcome("TL", sol.cpu, sol.memory, f"wall-clock time over {limits.wall:.2f} s with CPU time "
                            f"{sol.cpu:.2f} s (the solution and the interactor waiting for each other?)",
                            stopped="idle")
-        early = self._run_verdict(sol)
+        # Killed by SIGPIPE, the solution wrote after the interactor stopped
+        # reading: what it wrote then changes nothing.
+        early = self._run_verdict(sol, pipe_closed_ends=True)
         if early:
-            if said.message:
-                early.message += f"; interactor: {said.message}"
+            if message:
+                early.message += f"; interactor: {message}"
             return early
-        if inter.stopped or not verdict:
-            raise PackageError(self.where(test) + f": the interactor {self.pkg.interactor} failed "
-                               f"({inter.describe()}): {error or said.message}")
+        if failure:
+            raise fault
         if verdict != "OK":
-            return Outcome(verdict, sol.cpu, sol.memory, said.message, fraction)
+            return Outcome(verdict, sol.cpu, sol.memory, message, fraction)
         checked = self._checked(test, output, sol, base)
         if self.pkg.checker:
-            checked.message = "; ".join(m for m in (said.message, f"checker: {checked.message}") if m)
+            checked.message = "; ".join(m for m in (message, f"checker: {checked.message}") if m)
         else:
-            checked.message = said.message
+            checked.message = message
         return checked
+
+
+# Exit codes from here on are no program's verdict: the shell's for a program
+# that could not run (126, 127) or died by a signal (128 + n).
+UNKNOWN_EXIT = 126
+
+
+def abnormal_end(result: runner.RunResult) -> str:
+    """Why a judging program's run gives no verdict: it could not start, a
+    limit stopped it, a signal killed it, or it ended with an exit code no
+    convention gives; '' for an end by its convention."""
+    if result.message or result.stopped or result.exit_code < 0 or result.exit_code >= UNKNOWN_EXIT:
+        return result.describe()
+    return ""
+
+
+def remove_stale(*paths: str) -> None:
+    """Removes what a program is about to write, so that nothing an earlier
+    run left is ever read as this run's."""
+    for path in paths:
+        try:
+            if os.path.isdir(path) and not os.path.islink(path):
+                shutil.rmtree(path)
+            else:
+                os.remove(path)
+        except FileNotFoundError:
+            pass
+
+
+def judgement_of(result: runner.RunResult, report: str, err: str,
+                 points_scale: float) -> tuple[tuple[str, float, str], str]:
+    """((verdict, fraction, message), failure) of a checker or an interactor:
+    its result file (written by this run: the caller removed any older one),
+    else its exit code and message. failure is '' or says, in brackets first,
+    why the run gives no verdict: the program did not end by its convention,
+    left its result file empty, or gave no verdict the tool knows."""
+    console = tail(err)
+    failure = abnormal_end(result)
+    if failure:
+        return ("", 0.0, ""), f"({failure}): {console}".rstrip(": ")
+    written = os.path.lexists(report)
+    text = read_text(report) if written else ""
+    if written and not text.strip():
+        return ("", 0.0, ""), f"(exit code {result.exit_code}): its result file {report} is empty"
+    judgement = scores.read_result(text, result.exit_code, console)
+    verdict, fraction, error = scores.verdict_of(judgement, points_scale)
+    if not verdict:
+        return ("", 0.0, ""), f"({result.describe()}): {error or judgement.message}"
+    return (verdict, fraction, judgement.message), ""
 
 
 def _executable(path: str) -> bool:

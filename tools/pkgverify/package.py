@@ -67,6 +67,12 @@ class PackageError(Exception):
     text may hold several lines, one error each."""
 
 
+class RunFault(PackageError):
+    """A program of the package that judges (a checker, an interactor, an
+    output validator) gave no verdict on one run: a fault named with its test;
+    the other runs go on, and the run ends with every such fault."""
+
+
 def error_text(errors: list[str]) -> str:
     """One error as it is; several under a line that counts them."""
     if len(errors) == 1:

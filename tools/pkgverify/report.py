@@ -9,11 +9,29 @@ from .package import VERDICTS, Solution
 
 if TYPE_CHECKING:
     from .checks import Coverage
-    from .judge import ProblemReport, Subset
+    from .judge import Outcome, ProblemReport, SolutionReport, Subset
 
 
-def _time(outcome_time: float, limit: float, tl: bool) -> str:
-    return f">{limit:.2f}" if tl else f"{outcome_time:.2f}"
+# Runs whose CPU time is a lower bound: stopped by a cap before their end.
+LOWER_BOUND_STOPS = ("cpu", "wall", "idle")
+
+
+def time_text(outcome: Outcome) -> str:
+    """The CPU time as measured: '>1.52' for a run a cap stopped (it would
+    have taken longer), 'idle' for an interactive run stopped while the
+    solution and the interactor waited for each other."""
+    if outcome.stopped == "idle":
+        return "idle"
+    return (">" if outcome.stopped in LOWER_BOUND_STOPS else "") + f"{outcome.time:.2f}"
+
+
+def slowest_text(report: SolutionReport) -> str:
+    """The slowest run's time as measured, or '-' without runs."""
+    runs = list(report.outcomes.values())
+    if not runs:
+        return "-"
+    slowest = max(runs, key=lambda o: (o.time, o.stopped in LOWER_BOUND_STOPS))
+    return (">" if slowest.stopped in LOWER_BOUND_STOPS else "") + f"{slowest.time:.2f}"
 
 
 def _mib(memory_bytes: float) -> str:
@@ -86,15 +104,14 @@ def problem_table(report: ProblemReport) -> str:
     rows = []
     for s in report.solutions:
         counts = s.counts()
-        tl = any(o.verdict == "TL" for o in s.outcomes.values())
         first = s.first_failure()
         failure = ""
         if first:
             number, outcome = first
             failure = f"test {number} {outcome.verdict}: {report.tests_by_number()[number].plan.text}"
         rows.append([s.solution.name, role_text(s.solution)] + [counts.get(v, 0) for v in columns]
-                    + [_time(s.slowest(), pkg.time_limit, tl) + " s", _mib(s.peak_memory()), s.reused(),
-                       holds_text(s.holds()), failure])
+                    + [slowest_text(s) + " s", _mib(s.peak_memory()), s.reused(),
+                       "fault" if s.faulted else holds_text(s.holds()), failure])
     lines += ["  " + line for line in _table(headers, rows)]
     if pkg.groups:
         lines += ["  " + line for line in score_table(report)]
@@ -161,20 +178,20 @@ def findings_lines(report: ProblemReport) -> list[str]:
 
 def details(report: ProblemReport) -> str:
     """Every test: each solution's verdict, CPU time (s) and peak memory (MiB), then the plan line."""
-    pkg = report.package
     headers = ["test"] + [s.solution.name for s in report.solutions] + ["plan"]
     rows = []
     for t in report.tests:
         row = [str(t.number)]
         for s in report.solutions:
             o = s.outcomes.get(t.number)
-            if o is None:     # not run: the run stopped on the way
-                row.append("-")
+            if o is None:     # not run (the run stopped on the way), or a fault left it without a verdict
+                row.append("FAULT" if t.number in s.faulted else "-")
                 continue
             # * judged on the median of serial repeats; = reused from an earlier run
             mark = ("*" if o.repeats else "") + ("=" if o.reused else "")
-            row.append(f"{o.verdict} {_time(o.time, pkg.time_limit, o.verdict == 'TL')}{mark} {_mib(o.memory)}")
+            row.append(f"{o.verdict} {time_text(o)}{mark} {_mib(o.memory)}")
         rows.append(row + [f"line {t.plan.line}: {t.plan.text}"])
-    legend = ("  each cell: verdict, CPU time (s; * judged on the median of repeats, = reused from an earlier "
-              "run), peak memory (MiB)")
+    legend = ("  each cell: verdict, CPU time (s; >: stopped by a cap, a lower bound; idle: stopped while the "
+              "solution and the interactor waited for each other; * judged on the median of repeats, = reused from "
+              "an earlier run), peak memory (MiB)")
     return "\n".join([legend] + ["  " + line for line in _table(headers, rows)])

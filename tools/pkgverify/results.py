@@ -1,7 +1,8 @@
 """build/verify-results.json: written at every end of a run (success,
 contradicted role, package fault, interruption, unexpected error). It holds
-one entry per problem, keyed by its package file: a run replaces the entries
-of the problems it checks and keeps those of the others, each entry naming
+one entry per problem, keyed by its package file (and apart, the entry of a
+partial run): a run replaces the entries of the problems it checks and keeps
+those of the others, each entry naming
 the run that wrote it (run_id), so that entries of earlier runs show as such.
 The exit code, end and reason at the top are those of the run that wrote the
 file, and concern its own entries; an entry whose package file is gone is
@@ -70,6 +71,13 @@ def sources_hash(folder: str) -> str:
     return digest
 
 
+def entry_key(entry: Entry) -> tuple[str, bool]:
+    """The key entries are merged by: the package file, and whether the entry
+    is of a partial run (--tests, --solutions), which never replaces the
+    entry of a whole run."""
+    return package_key(entry["package"]), bool(entry.get("subset"))
+
+
 def _size(path: str) -> Optional[int]:
     try:
         return os.path.getsize(path)
@@ -112,6 +120,7 @@ def problem_entry(report: ProblemReport, state: str, ran_at: str, run_id: str, f
             "score": s.score(),
             "group_scores": s.groups or None,
             "expected_score": list(s.solution.score) if s.solution.score else None,
+            "faulted": [{"test": n, "message": text} for n, text in sorted(s.faulted.items())],
             "results": [{"test": n, "verdict": o.verdict, "time": round(o.time, 3),
                          "memory_kib": o.memory >> 10, "message": o.message, "fraction": o.fraction,
                          "repeats": o.repeats or None, "stopped": o.stopped, "reused": o.reused,
@@ -222,9 +231,12 @@ def write(work: str, exit_code: int, end: str, reason: str, entries: list[Entry]
     previous, warnings = previous_entries(path)
     for warning in warnings:
         print(f"verify: warning: {warning}", file=sys.stderr)
-    problems = {package_key(p["package"]): p for p in previous if os.path.exists(p["package"])}
+    problems = {entry_key(p): p for p in previous if os.path.exists(p["package"])}
     for entry in entries:
-        problems[entry["package"]] = entry
+        if not entry.get("subset"):
+            # A whole run supersedes what a partial run of the problem found before.
+            problems.pop((entry["package"], True), None)
+        problems[entry_key(entry)] = entry
     data = {"run_id": run_id, "started_at": started_at, "exit_code": exit_code, "end": end, "reason": reason,
             "mode": mode, "finished_at": now(), "problems": list(problems.values())}
     text = json.dumps(data, indent=2) + "\n"

@@ -106,15 +106,16 @@ def run(argv: list[str], stdin_path: str | None, stdout_path: str, stderr_path: 
 
 
 def start(argv: list[str], stdin_path: str | None, stdout_path: str, stderr_path: str, limits: Limits,
-          pass_fds: tuple[int, ...] = ()) -> Started:
+          pass_fds: tuple[int, ...] = (), ignore_sigpipe: bool = False) -> Started:
     """Starts one run through vrun; finish() waits for it. pass_fds: descriptors
-    vrun inherits (an interactive run names its pipes as /dev/fd/N)."""
+    vrun inherits (an interactive run names its pipes as /dev/fd/N);
+    ignore_sigpipe: the program starts with SIGPIPE ignored."""
     if _runner is None:
         raise RunnerMissing("the runner is not set")
     command = [_runner, "--stdin", stdin_path or os.devnull, "--stdout", stdout_path,
                "--stderr", stderr_path, "--cpu", repr(float(limits.cpu)), "--wall", repr(float(limits.wall)),
                "--memory", str(int(limits.memory)), "--output", str(int(limits.output)),
-               "--stderr-limit", str(int(limits.stderr)), "--", *argv]
+               "--stderr-limit", str(int(limits.stderr)), *(["--ignore-sigpipe"] if ignore_sigpipe else []), "--", *argv]
     # vrun stops on SIGTERM: it kills its program's group and reports.
     proc = processes.start(command, group=False, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                            stderr=subprocess.PIPE, pass_fds=pass_fds)

@@ -80,6 +80,9 @@ const char* const USAGE =
     "                   bytes of standard error kept in its file (default 1 MiB);\n"
     "                   the rest is read and dropped, never a limit of the run\n"
     "  --no-namespace   no PID namespace, as on a machine without them\n"
+    "  --ignore-sigpipe the program starts with SIGPIPE ignored: a write to a pipe\n"
+    "                   whose reader is gone fails (EPIPE) instead of killing it\n"
+    "                   (an interactor writing to a solution that has ended)\n"
     "\n"
     "Result, one key=value line each, on standard output:\n"
     "  status=ok|exit|signal|cpu|wall|memory|output|interrupted|error\n"
@@ -112,6 +115,7 @@ struct Options {
     std::uint64_t output = DEFAULT_OUTPUT_LIMIT;
     std::uint64_t stderr_limit = DEFAULT_STDERR_LIMIT;
     bool namespaces = true;
+    bool ignore_sigpipe = false;
     std::vector<char*> argv;                 // program and arguments, null-terminated
 };
 
@@ -154,6 +158,10 @@ Options parse(int argc, char** argv) {
         }
         if (a == "--no-namespace") {
             o.namespaces = false;
+            continue;
+        }
+        if (a == "--ignore-sigpipe") {
+            o.ignore_sigpipe = true;
             continue;
         }
         if (i + 1 >= argc) usage_error("option " + a + " needs a value");
@@ -403,6 +411,7 @@ std::uint64_t file_size(const std::string& path) {
 
     // The program starts with vrun's signals unblocked and at their defaults.
     for (int s : {SIGCHLD, SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXCPU, SIGXFSZ}) std::signal(s, SIG_DFL);
+    if (o.ignore_sigpipe) std::signal(SIGPIPE, SIG_IGN);   // kept across exec
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
