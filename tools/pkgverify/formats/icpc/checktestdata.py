@@ -497,7 +497,9 @@ class _Parser:
             if m:
                 pos = m.end()
             if pos >= len(script):
-                tokens.append(_Token("end", "", None, pos, pos))
+                # The end is named where the last token ends: where a missing ')' or END goes.
+                last = tokens[-1].end if tokens else 0
+                tokens.append(_Token("end", "", None, last, last))
                 return tokens
             c = script[pos]
             if c.isdigit() and c.isascii():
@@ -942,7 +944,7 @@ class _Parser:
             raise self.error(token.start, f"expected a command, found {self.describe(token)}")
         keyword = token.text
         if keyword not in _COMMANDS:
-            if _VARIABLE.fullmatch(keyword) and keyword.upper() in _COMMANDS + ("ELSE", "END"):
+            if keyword != keyword.upper() and keyword.upper() in _COMMANDS + ("ELSE", "END"):
                 raise self.error(token.start, f"'{keyword}': commands are written in capitals "
                                               f"({keyword.upper()})")
             if keyword in _FUNCTIONS:
