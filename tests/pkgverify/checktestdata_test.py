@@ -438,6 +438,7 @@ class Malformed(unittest.TestCase):
             STRING("#")
         """
         self.assertTrue(check(script, b"2\n1 2\n#").accepted)
+        self.assertTrue(check("\ufeffNEWLINE\r\nNEWLINE\r\n", b"\n\n").accepted)
 
 
 class CommandLine(unittest.TestCase):

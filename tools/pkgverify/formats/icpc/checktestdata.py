@@ -36,7 +36,7 @@ The language as read here:
 - Tests are separate from expressions: comparisons < > <= >= == != of two
   numbers or two strings, ! && || (short-circuit), MATCH(str) (the next input
   character is one of str's), ISEOF, UNIQUE(a [, b ...]), INARRAY(value, a).
-  STRLEN(str) is an integer expression.
+  STRLEN(str) is an integer expression, the length in bytes.
 - Strings take the escapes \\n \\t \\r \\b \\f \\v \\a \\\\ \\" \\' and octal
   \\ooo; any other backslash stays as written, so a regular expression keeps
   its own escapes (REGEX("\\d+")).
@@ -48,12 +48,14 @@ The language as read here:
   FIXED refuses an exponent, SCIENTIFIC requires one, the default takes both.
 - REGEX is Python's re on bytes, anchored at the current position, greedy
   (the first alternative that matches, not the longest); '.' does not match a
-  newline; POSIX classes such as [[:digit:]] are translated.
+  newline; POSIX classes such as [[:digit:]] are translated. A regular
+  expression that backtracks without end is the one cost no bound covers.
 
 Bounds, so that no script and input run away:
-- Loop iterations that read no input: MAX_IDLE_ITERATIONS over a whole check
-  (an iteration that reads input is bounded by the input's size); past it the
-  check ends with a ScriptError.
+- Loop iterations that read no input (the separator's reading counts):
+  MAX_IDLE_ITERATIONS over a whole check, nested loops' together; past it
+  the check ends with a ScriptError. An iteration that reads input is bounded
+  by the input's size.
 - Numbers: MAX_NUMBER_BITS bits for an integer and for a float's numerator and
   denominator; a larger result is a ScriptError, a larger number in the input
   is refused.
@@ -491,7 +493,7 @@ class _Parser:
     def tokenize(self) -> list[_Token]:
         script = self.script
         tokens: list[_Token] = []
-        pos = 0
+        pos = 1 if script.startswith("\ufeff") else 0     # an editor's byte order mark
         while True:
             m = _BLANK.match(script, pos)
             if m:
