@@ -36,7 +36,8 @@ class Case(unittest.TestCase):
             with self.subTest(refused=data):
                 result = program.check(data)
                 self.assertFalse(result.accepted)
-                self.assertRegex(result.message, r"^input line \d+, column \d+: .* \((script line \d+|end of script)\)$")
+                self.assertRegex(result.message,
+                                 r"^input line \d+, column \d+: .* \((script line \d+|end of script)\)$")
 
     def fault(self, script, data=b""):
         """The ScriptError that running the script raises."""

@@ -1228,15 +1228,19 @@ def _float_form(whole: bytes, fraction: Optional[bytes], exponent: Optional[byte
 _POWERS_OF_TEN = [10 ** k for k in range(20)]
 
 
-def _read_decimal(sign: bytes, whole: bytes, fraction: Optional[bytes], exponent: Optional[bytes]) -> Optional[Fraction]:
+def _read_decimal(sign: bytes, whole: bytes, fraction: Optional[bytes],
+                  exponent: Optional[bytes]) -> Optional[Fraction]:
     """The value of a float of the input; None past the bound on numbers."""
     if exponent is not None and len(exponent.lstrip(b"+-0")) > 7:
         return None if (whole + (fraction or b"")).strip(b"0") else Fraction(0)
     return _decimal(bool(sign), whole, fraction or b"", int(exponent or b"0"))
 
 
-def _float(low: _NumberEval, high: _NumberEval, decimals: Optional[tuple[Callable[[_State], int], Callable[[_State], int]]],
-           option: str, target: Optional[_Assign], desc: str, line: int) -> _Command:
+_IntEval = Callable[[_State], int]
+
+
+def _float(low: _NumberEval, high: _NumberEval, decimals: Optional[tuple[_IntEval, _IntEval]], option: str,
+           target: Optional[_Assign], desc: str, line: int) -> _Command:
     def run(st: _State) -> None:
         data, pos = st.data, st.pos
         m = _FLOAT.match(data, pos)
