@@ -1,0 +1,1 @@
+"""Readers of the problem package formats the tool checks."""

@@ -1,0 +1,1 @@
+"""The ICPC problem package format: the languages and files it names."""
