@@ -9,8 +9,8 @@
 #                                                  (DIR, default build-fuzz/out/TARGET, holds the
 #                                                  corpus, the findings and log.txt)
 #   tests/fuzz/fuzz.sh check DIR TARGET            replay the findings of a campaign
-#   tests/fuzz/fuzz.sh ci SECONDS                  build, fuzz each target SECONDS (two at a time),
-#                                                  fail on any finding
+#   tests/fuzz/fuzz.sh ci SECONDS                  build, fuzz each target SECONDS (as many at a time
+#                                                  as there are cores), fail on any finding
 #
 # Targets: checker, validator, options, pattern. Each input runs the client's
 # program in-process (tests/clients/fuzz_harness.h) and is judged as a judging
@@ -21,6 +21,7 @@ cd "$(dirname "$0")/../.."
 
 TARGETS=(checker validator options pattern)
 BUILD=build-fuzz
+CORES=$(nproc)
 
 # Sanitizer reports abort. One allocation over 1 GiB aborts too (oversized
 # memory). The quarantine of freed memory is kept small: every checker input
@@ -37,17 +38,31 @@ export VARDEX_FUZZ_TMP
 # A single input running longer than this is a finding (a hang).
 TIMEOUT=${VARDEX_FUZZ_TIMEOUT:-10}
 
+build_one() {
+    local target=$1
+    echo "building fuzz_$target"
+    clang++ -std=c++17 -O2 -g -Wall -Wextra \
+        -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer \
+        -fsanitize-coverage-ignorelist=tests/fuzz/coverage-ignore.txt \
+        -DVARDEX_INPROCESS -DVARDEX_FUZZ_LIBFUZZER -I vardex -I tests/clients \
+        "tests/clients/fuzz_$target.cpp" -o "$BUILD/fuzz_$target"
+}
+
+# Every target, as many at a time as there are cores.
 build() {
     mkdir -p "$BUILD"
-    local target
+    local target status=0
+    local pids=()
     for target in "${TARGETS[@]}"; do
-        echo "building fuzz_$target"
-        clang++ -std=c++17 -O2 -g -Wall -Wextra \
-            -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer \
-            -fsanitize-coverage-ignorelist=tests/fuzz/coverage-ignore.txt \
-            -DVARDEX_INPROCESS -DVARDEX_FUZZ_LIBFUZZER -I vardex -I tests/clients \
-            "tests/clients/fuzz_$target.cpp" -o "$BUILD/fuzz_$target"
+        build_one "$target" &
+        pids+=($!)
+        if [ ${#pids[@]} -ge "$CORES" ]; then
+            wait "${pids[0]}" || status=1
+            pids=("${pids[@]:1}")
+        fi
     done
+    for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+    return $status
 }
 
 # campaign TARGET DIR LIMIT-OPTION: fuzzes from the seeds and the kept inputs,
@@ -108,17 +123,19 @@ case "${1:-}" in
         build
         status=0
         failed=0
-        # Two campaigns at a time on the two cores.
-        for pair in "checker validator" "options pattern"; do
+        # As many campaigns at a time as there are cores (two on two cores).
+        groups=()
+        for ((i = 0; i < ${#TARGETS[@]}; i += CORES)); do groups+=("${TARGETS[*]:i:CORES}"); done
+        for group in "${groups[@]}"; do
             pids=()
-            for target in $pair; do
+            for target in $group; do
                 rm -rf "$BUILD/out/$target"
                 ( echo "fuzzing $target for ${seconds}s"; campaign "$target" "$BUILD/out/$target" "-max_total_time=$seconds" ) \
                     > "$BUILD/$target.ci.txt" 2>&1 &
                 pids+=($!)
             done
             for pid in "${pids[@]}"; do wait "$pid" || true; done
-            for target in $pair; do
+            for target in $group; do
                 cat "$BUILD/$target.ci.txt"
                 if ! grep -q "inputs=[0-9]" "$BUILD/$target.ci.txt" || grep -q "campaign ended with a finding" "$BUILD/$target.ci.txt" ||
                     ! check "$BUILD/out/$target" "$target"; then
