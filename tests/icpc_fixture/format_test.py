@@ -1,7 +1,9 @@
 """Reading the ICPC problem package format and grading by it, without running
-programs: problem.yaml of both versions, testdata.yaml inheritance, the
-legacy grading keys, submission folders and @EXPECTED_ tags, and the default
-grader's aggregation of test results up to a submission's final verdict."""
+programs: problem.yaml of both versions (legacy and 2025-09), testdata.yaml
+and test_group.yaml, the legacy grading keys, submission folders,
+submissions.yaml and @EXPECTED_ tags, what is refused, a fault, a warning or
+ignored, and the graders of both versions up to a submission's verdict and
+score."""
 
 import math
 import os
@@ -52,13 +54,18 @@ class Reading(unittest.TestCase):
         self.assertEqual((legacy.time_limit, legacy.ac_factor, legacy.tle_factor, legacy.memory),
                          (None, 3, 2.0, 64))
         self.assertTrue(legacy.output_validator.endswith("output_validators/x.py"))
-        new = self.problem({"output_validator/check.cpp": ""},
-                           "problem_format_version: 2023-07\nname: {en: N}\ntype: [scoring, multi-pass]\n"
-                           "limits:\n  time_limit: 2.5\n  time_multipliers: {time_limit_to_tle: 1.25}\n")
-        self.assertEqual((new.version, new.name, new.scoring, new.multi_pass, new.custom_score),
-                         ("2023-07", "N", True, True, True))
-        self.assertEqual((new.time_limit, new.ac_factor, new.tle_factor), (2.5, 2.0, 1.25))
-        self.assertTrue(new.output_validator.endswith("output_validator"))   # the folder is the program
+        for declared in ("2025-09", "2023-07", "2023-07-draft"):
+            with self.subTest(declared=declared):
+                new = self.problem({"output_validator/check.cpp": ""},
+                                   f"problem_format_version: {declared}\nname: {{en: N}}\nuuid: u\n"
+                                   "type: [scoring, multi-pass]\nlimits:\n  time_limit: 3\n"
+                                   "  time_multipliers: {time_limit_to_tle: 1.25}\n")
+                self.assertEqual((new.version, new.declared, new.name, new.scoring, new.multi_pass, new.custom_score),
+                                 ("2025-09", declared, "N", True, True, True))
+                self.assertEqual((new.time_limit, new.ac_factor, new.tle_factor), (3, 2.0, 1.25))
+                self.assertTrue(new.output_validator.endswith("output_validator"))   # the folder is the program
+                self.assertEqual(new.faults, [])
+                self.assertEqual("read by the rules of 2025-09" in "\n".join(new.warnings), declared != "2025-09")
 
     def test_time_limit_from_the_file_when_the_yaml_has_none(self):
         problem = self.problem({".timelimit": "3\n"}, "name: T\n")
@@ -67,10 +74,8 @@ class Reading(unittest.TestCase):
             self.problem({".timelimit": "x\n"}, "name: T\n")
 
     def test_problems_of_the_yaml_named_with_their_line(self):
-        problem = self.problem({}, "name: T\nlimits:\n  memroy: 5\n  output: -1\n")
-        self.assertIn("problem.yaml:3: unknown key 'memroy' (did you mean 'memory'?); ignored",
-                      "\n".join(problem.warnings))
-        self.assertIn("problem.yaml:4: output must be a positive number, found -1", "\n".join(problem.faults))
+        problem = self.problem({}, "name: T\nlimits:\n  output: -1\n")
+        self.assertIn("problem.yaml:3: output must be a positive number, found -1", "\n".join(problem.faults))
         with self.assertRaisesRegex(PackageError, r"problem.yaml:2: not valid YAML"):
             self.problem({}, "name: [\n")
 
@@ -95,11 +100,16 @@ class Reading(unittest.TestCase):
         problem = self.problem({**top, "data/sample/testdata.yaml": "grader_flags: sum\n",
                                 "data/secret/testdata.yaml": "grader_flags: sum\n"}, "name: S\ntype: scoring\n")
         self.assertEqual(problem.faults, [])
-        inherited = self.problem({**top, "data/secret/testdata.yaml": "grader_flags: sum\n"},
+        # Inherited by data/sample and data/secret: the flag is the top's alone, the others hold below.
+        inherited = self.problem({"data/testdata.yaml": "on_reject: continue\ngrader_flags: ignore_sample min\n"},
                                  "name: S\ntype: scoring\n")
-        self.assertEqual(inherited.faults, ["data/sample: grader_flags ignore_sample is allowed only for data/ "
-                                            "itself (a group inherits it unless its testdata.yaml sets "
-                                            "grader_flags)"])
+        self.assertEqual(inherited.faults, [])
+        groups = {g.name: g.settings.grader_flags for g in inherited.root.groups()}
+        self.assertEqual(groups, {"": ("ignore_sample", "min"), "sample": ("min",), "secret": ("min",)})
+        own = self.problem({**top, "data/secret/testdata.yaml": "grader_flags: ignore_sample\n"},
+                           "name: S\ntype: scoring\n")
+        self.assertEqual(own.faults, ["data/secret/testdata.yaml: grader_flags ignore_sample is for data/ alone (it "
+                                      "takes the result of data/secret over data/sample)"])
         breaking = self.problem({"data/testdata.yaml": "grader_flags: ignore_sample\n",
                                  "data/sample/testdata.yaml": "grader_flags: sum\n",
                                  "data/secret/testdata.yaml": "grader_flags: sum\n"}, "name: S\ntype: scoring\n")
@@ -118,14 +128,14 @@ class Reading(unittest.TestCase):
             "submissions/accepted/notes.md": "",
         }, "name: F\ntype: scoring\n")
         by_name = {os.path.basename(s.path): s for s in problem.submissions}
-        self.assertEqual(sorted(by_name), ["a.py", "b.py", "p.c", "r.py"])
+        self.assertEqual(sorted(by_name), ["a.py", "b.py", "p.c", "r.py", "w.py"])
         self.assertEqual((by_name["b.py"].expected, by_name["b.py"].role), (("AC", "TLE"), "results AC,TLE"))
         self.assertEqual((by_name["p.c"].expected, by_name["p.c"].score), (("AC",), (30.0, 60.0)))
         self.assertEqual(by_name["r.py"].expected, ("WA", "TLE", "RTE", "MLE", "OLE"))
-        notes = "\n".join(problem.notes)
-        self.assertIn("submissions/rejected: a folder of the other version of the format than legacy", notes)
-        self.assertIn("submissions/wrong_anser: not a submission folder of the format (did you mean "
-                      "'wrong_answer'?)", notes)
+        self.assertIn("submissions/rejected/r.py: in rejected, a folder of version 2025-09: judged by its meaning "
+                      "there (its final verdict)", "\n".join(problem.warnings))
+        self.assertEqual(by_name["w.py"].skip, "submissions/wrong_anser is not a submission folder of the format "
+                                               "(did you mean 'wrong_answer'?), so its role is unknown")
 
     def test_unknown_verdict_in_a_tag(self):
         problem = self.problem({"submissions/accepted/a.py": "\n# @EXPECTED_RESULTS@: CORRECT, SLOW\n"}, "name: F\n")
@@ -133,18 +143,10 @@ class Reading(unittest.TestCase):
                       "\n".join(problem.faults))
 
     def test_faults_of_the_test_data(self):
-        problem = self.problem({"data/secret/2.in": "5\n", "data/extra/1.in": "1\n", "data/extra/1.ans": "1\n"},
-                               "name: D\n")
-        faults = "\n".join(problem.faults)
-        self.assertIn("data/secret/2.in: no answer file 2.ans beside it", faults)
-        self.assertIn("data/extra: the top of data/ holds only the groups sample and secret", faults)
+        problem = self.problem({"data/secret/2.in": "5\n", "data/secret/3.ans": "5\n"}, "name: D\n")
+        self.assertEqual(problem.faults, ["data/secret/2.in: no answer file 2.ans beside it",
+                                          "data/secret/3.ans: no input file 3.in beside it"])
 
-    def test_not_supported_items_get_one_line_each(self):
-        problem = self.problem({"input_validators/v.ctd": "", "problem_statement/problem.tex": ""},
-                               "problem_format_version: 2023-07\nname: U\nconstants: {n: 5}\n")
-        notes = problem.notes
-        self.assertEqual(len(notes), 3, notes)
-        self.assertTrue(any("v.ctd" in n for n in notes) and any("statements are not checked" in n for n in notes))
 
 
 def tree(settings_of, layout):

@@ -250,7 +250,8 @@ class Expectation2025(Expectation):
     def group_scores(self, outcomes: Outcomes) -> dict[str, float]:
         scores: dict[str, float] = {}
         grade_2025(self.problem, self.results(outcomes, False), scores)
-        return {name: score for name, score in scores.items() if name in scored_groups(self.problem)}
+        return {name: score for name, score in scores.items() if name in scored_groups(self.problem)
+                and name != "sample"}
 
 
 def time_bounds(problem: Problem, submission: Submission, cpu_of: Callable[[Case], float | None]) \
