@@ -23,6 +23,8 @@ from pkgverify.package import PackageError  # noqa: E402
 def write(folder, files):
     for name, text in files.items():
         path = os.path.join(folder, name)
+        if text is None:
+            continue
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "w") as f:
             f.write(textwrap.dedent(text))
@@ -147,6 +149,144 @@ class Reading(unittest.TestCase):
         self.assertEqual(problem.faults, ["data/secret/2.in: no answer file 2.ans beside it",
                                           "data/secret/3.ans: no input file 3.in beside it"])
 
+
+
+NEW = "problem_format_version: 2025-09\nname: N\nuuid: u\n"
+
+
+class Version2025(unittest.TestCase):
+
+    def problem(self, files, yaml_text=NEW):
+        folder = tempfile.TemporaryDirectory(prefix="icpc-2025-")
+        self.addCleanup(folder.cleanup)
+        write(folder.name, {**BASE, **files, "problem.yaml": yaml_text})
+        return icpc_format.read(folder.name)
+
+    def refusal(self, files, yaml_text=NEW):
+        with self.assertRaises(PackageError) as caught:
+            self.problem(files, yaml_text)
+        return str(caught.exception)
+
+    def test_settings_of_groups_and_tests(self):
+        problem = self.problem({
+            "data/secret/test_group.yaml": "input_validator_args: [--top]\noutput_validator_args: [float_tolerance, "
+                                           "'1e-6']\nargs: [x]\n",
+            "data/secret/g1/test_group.yaml": "input_validator_args: {v: [--small], w.py: [--w]}\n",
+            "data/secret/g1/a.in": "1\n", "data/secret/g1/a.ans": "1\n",
+            "data/secret/g1/a.yaml": "output_validator_args: [case_sensitive]\n",
+            "data/secret/g2/test_group.yaml": "{}\n",
+            "data/secret/g2/b.in": "1\n", "data/secret/g2/b.ans": "1\n",
+        })
+        # secret/1.in beside groups is a fault; the settings are read all the same
+        self.assertIn("data/secret/1.in: a test case beside the test data groups of data/secret", problem.faults[0])
+        cases = {c.name: c.settings for c in problem.root.cases()}
+        self.assertEqual(cases["secret/g1/a"].input_flags_for("v.py"), ("--small", "x"))     # by name, then args
+        self.assertEqual(cases["secret/g1/a"].input_flags_for("w.py"), ("--w", "x"))
+        self.assertEqual(cases["secret/g1/a"].input_flags_for("other.py"), ("x",))
+        self.assertEqual(cases["secret/g1/a"].output_flags, ("case_sensitive",))             # the test's own
+        self.assertEqual(cases["secret/g2/b"].input_flags_for("v.py"), ("--top", "x"))        # inherited
+        self.assertEqual(cases["secret/g2/b"].output_flags, ("float_tolerance", "1e-6"))
+
+    def test_scoring_rules(self):
+        layout = {"data/secret/a/1.in": "1\n", "data/secret/a/1.ans": "1\n", "data/secret/b/1.in": "1\n",
+                  "data/secret/b/1.ans": "1\n", "data/secret/b/2.in": "1\n", "data/secret/b/2.ans": "1\n"}
+        scoring = NEW + "type: scoring\n"
+        cases = [
+            ({"data/secret/a/test_group.yaml": "max_score: 30\n",
+              "data/secret/b/test_group.yaml": "max_score: 70\nscore_aggregation: sum\nrequire_pass: [secret/a]\n"},
+             []),
+            ({"data/secret/a/test_group.yaml": "{}\n", "data/secret/b/test_group.yaml": "max_score: 70\n"},
+             ["data/secret/a: max_score is unbounded (the default of a group), which a group may be only when "
+              "data/secret's max_score is unbounded too",
+              "data/secret/a: pass-fail aggregation needs a bounded max_score"]),
+            ({"data/secret/a/test_group.yaml": "max_score: 30\nscore_aggregation: min\n",
+              "data/secret/b/test_group.yaml": "max_score: 70\nrequire_pass: secret/a\n"},
+             ["data/secret/b/test_group.yaml:2: secret/a is required, so it must have pass-fail aggregation"]),
+            ({"data/secret/a/test_group.yaml": "max_score: 30\nrequire_pass: [secret/b]\n",
+              "data/secret/b/test_group.yaml": "max_score: 70\n"},
+             ["data/secret/a/test_group.yaml:2: secret/b does not come before secret/a"]),
+        ]
+        for files, faults in cases:
+            with self.subTest(faults=faults):
+                problem = self.problem({**layout, **files, "data/secret/1.in": None}, scoring)
+                self.assertEqual([f for f in problem.faults if "secret/1." not in f], faults)
+        problem = self.problem({**layout, **cases[0][0]}, scoring)
+        self.assertEqual({c.name: c.max_score for c in problem.root.cases() if c.name != "secret/1"},
+                         {"sample/1": None, "secret/a/1": None, "secret/b/1": 35.0, "secret/b/2": 35.0})
+
+    def test_refused_with_their_line(self):
+        cases = [
+            ({}, "problem_format_version: 2026-01\nname: N\n",
+             "problem.yaml:1: problem_format_version '2026-01' is not a version this tool reads"),
+            ({}, NEW + "validation: custom\n", "problem.yaml:4: 'validation' is a key of version legacy, not of "
+                                                "2025-09; version 2025-09 has type (interactive) and output_validator/"),
+            ({}, NEW + "limits:\n  memroy: 5\n", "problem.yaml:5: unknown key 'memroy' (did you mean 'memory'?)"),
+            ({}, NEW + "type: submit-answer\n", "problem.yaml:4: type submit-answer"),
+            ({"data/secret/testdata.yaml": "on_reject: continue\n"}, NEW,
+             "data/secret/testdata.yaml: a file of version legacy, not of 2025-09"),
+            ({"data/secret/test_group.yaml": "\nscoring: {score: 10}\n"}, NEW,
+             "data/secret/test_group.yaml:2: 'scoring' is not a key of version 2025-09; version 2025-09 writes "
+             "max_score and score_aggregation"),
+            ({"data/secret/1.files/x": ""}, NEW, "data/secret/1.files: files for the submission's working folder"),
+            ({"static_validator/s.py": ""}, NEW, "static_validator/: static validation"),
+            ({"input_validators/v.ctd": ""}, NEW, "input_validators/v.ctd: input validation scripts"),
+            ({"output_validators/x.py": ""}, NEW, "output_validators: a folder of version legacy"),
+            ({"submissions/submissions.yaml": "accepted:\n  entrypoint: Main\n"}, NEW,
+             "submissions/submissions.yaml:2: entrypoint is not honoured here"),
+            ({"submissions/submissions.yaml": "'**/a.py':\n  permitted: [AC]\n"}, NEW,
+             "submissions/submissions.yaml:1: '**/a.py': the format's globs have no ** or [...]"),
+            ({"data/secret/test_group.yaml": "input_validator_args: [a]\n"}, "name: L\n",
+             "data/secret/test_group.yaml: a file of version 2025-09, not of legacy"),
+            ({"submissions/submissions.yaml": "accepted: {}\n"}, "name: L\n",
+             "submissions/submissions.yaml: not a file of version legacy"),
+            ({"data/secret/testdata.yaml": "input_validator_args: a\n"}, "name: L\n",
+             "data/secret/testdata.yaml:1: 'input_validator_args' is a key of version 2025-09 (test_group.yaml)"),
+            ({}, "name: L\nlanguages: [cpp]\n", "problem.yaml:2: 'languages' is a key of version 2025-09, not of "
+                                                "legacy"),
+        ]
+        for files, yaml_text, refusal in cases:
+            with self.subTest(refusal):
+                self.assertIn(refusal, self.refusal(files, yaml_text))
+
+    def test_submissions_yaml_decides_roles(self):
+        problem = self.problem({
+            "submissions/accepted/b.py": "", "submissions/time_limit_exceeded/t.py": "",
+            "submissions/slow/s.py": "", "submissions/other/o.py": "",
+            "submissions/submissions.yaml": "time_limit_exceeded:\n  permitted: [AC, WA, TLE]\n"
+                                            "slow:\n  sample: {permitted: [AC]}\n  required: [TLE]\n"
+                                            "accepted/{a,b}.py:\n  message: fine\n  use_for_time_limit: false\n",
+        })
+        by_name = {os.path.basename(s.path): s for s in problem.submissions}
+        tle = by_name["t.py"].rules
+        self.assertEqual([(r.permitted, r.required) for r in tle], [(("AC", "WA", "TLE"), ("TLE",))])   # merged
+        self.assertTrue(tle[0].upper_bound)
+        slow = by_name["s.py"]
+        self.assertEqual([(r.tests, r.permitted, r.required) for r in slow.rules],
+                         [((), None, ("TLE",)), (("sample",), ("AC",), None)])
+        self.assertEqual((slow.role, slow.skip), ("submissions.yaml", ""))
+        self.assertEqual([(r.message, r.lower_bound) for r in by_name["b.py"].rules],
+                         [(None, True), ("fine", False)])
+        self.assertIn("submissions/other is not a folder of the format", by_name["o.py"].skip)
+        disjoint = self.problem({"submissions/submissions.yaml": "accepted/a.py:\n  secret: {permitted: [WA]}\n"})
+        self.assertIn("the permitted verdicts of the folder accepted; submissions/submissions.yaml:2 leave none for "
+                      "secret/1", "\n".join(disjoint.faults))
+
+    def test_constants_substituted(self):
+        problem = self.problem({"data/secret/test_group.yaml": "input_validator_args: [--max, '{{n}}']\n"},
+                               NEW + "constants:\n  n: 2e5\n  k: {value: 5000000, tex: '5,000,000'}\n")
+        self.assertEqual(problem.root.cases()[1].settings.input_flags, ("--max", "2e5"))
+        self.assertEqual(problem.substitute(b"N = {{n}}, K = {{k}} or {{k.tex}}; {{unknown}}"),
+                         b"N = 2e5, K = 5000000 or 5,000,000; {{unknown}}")
+
+    def test_globs(self):
+        cases = [("accepted", "accepted/a.py", True), ("accepted/*", "accepted/a.py", True),
+                 ("accepted/*.py", "accepted/sub/a.py", False), ("*", "accepted/a.py", True),
+                 ("secret/*-easy", "secret/03-easy", True), ("secret/*-easy", "secret/03-hard", False),
+                 ("secret/g*", "secret/g1/01", True), ("a.{py,cpp}", "a.cpp", True), ("a.{py,cpp}", "a.c", False),
+                 ("secret", "sample/1", False), ("sec*", "secret/1", True)]
+        for pattern, path, matches in cases:
+            with self.subTest(pattern=pattern, path=path):
+                self.assertEqual(icpc_format.glob_matches(pattern, path), matches)
 
 
 def tree(settings_of, layout):
