@@ -271,6 +271,49 @@ class Version2025(unittest.TestCase):
         self.assertIn("the permitted verdicts of the folder accepted; submissions/submissions.yaml:2 leave none for "
                       "secret/1", "\n".join(disjoint.faults))
 
+    def test_grading_and_requirements(self):
+        from pkgverify.judge import Outcome
+        problem = self.problem({
+            "data/secret/1.in": None, "data/secret/1.ans": None,
+            "data/secret/a/1.in": "1\n", "data/secret/a/1.ans": "1\n", "data/secret/a/test_group.yaml": "max_score: 30\n",
+            "data/secret/b/1.in": "1\n", "data/secret/b/1.ans": "1\n", "data/secret/b/2.in": "1\n",
+            "data/secret/b/2.ans": "1\n",
+            "data/secret/b/test_group.yaml": "max_score: 70\nscore_aggregation: sum\nrequire_pass: secret/a\n",
+            "submissions/wrong_answer/w.py": "",
+            "submissions/submissions.yaml": "wrong_answer/w.py:\n  secret/b: {score: [30, 40], message: b1}\n",
+        }, NEW + "type: scoring\n")
+        self.assertEqual(problem.faults, [])
+        cases = dict(enumerate(problem.root.cases(), 1))       # sample/1, secret/a/1, secret/b/1, secret/b/2
+        by_name = {os.path.basename(s.path): s for s in problem.submissions}
+
+        def outcomes(*verdicts, high=None, scores=()):
+            found = {}
+            for n, v in enumerate(verdicts, 1):
+                shown = {"AC": "OK", "WA": "WA", "TLE": "TL", "RTE": "RE"}[v]
+                found[n] = Outcome(shown, 0.1, 1, f"b{n - 2}", format_verdicts=(v, (high or verdicts)[n - 1]),
+                                   score=dict(scores).get(n))
+            return found
+
+        accepted = icpc_grading.Expectation2025(problem, by_name["a.py"], cases)
+        wrong = icpc_grading.Expectation2025(problem, by_name["w.py"], cases)
+        cases_ = [
+            # (verdicts of the four tests, the score, the accepted submission's and the wrong one's unmet rules)
+            (("AC", "AC", "AC", "AC"), 100, [], ["the folder wrong_answer", "submissions/submissions.yaml:2"]),
+            (("AC", "AC", "WA", "AC"), 65, ["the folder accepted"], []),
+            (("AC", "WA", "AC", "AC"), 0, ["the folder accepted"], ["submissions/submissions.yaml:2"]),   # b needs a
+            (("WA", "AC", "AC", "TLE"), 65, ["the folder accepted"], ["the folder wrong_answer"]),      # samples score 0
+        ]
+        for verdicts, score, unmet_accepted, unmet_wrong in cases_:
+            with self.subTest(verdicts=verdicts):
+                found = outcomes(*verdicts)
+                self.assertEqual(accepted.score(found), score)
+                self.assertEqual(accepted.unmet(found, False), unmet_accepted)
+                self.assertEqual(wrong.unmet(found, False), unmet_wrong)
+        # A score.txt of its own counts; a TLE only at the limit holds with the extra time.
+        self.assertEqual(accepted.score(outcomes("AC", "AC", "AC", "AC", scores=[(3, 10.0)])), 75)
+        slow = outcomes("AC", "AC", "TLE", "AC", high=("AC", "AC", "AC", "AC"))
+        self.assertEqual((accepted.holds_at(slow, False), accepted.holds(slow)), (False, True))
+
     def test_constants_substituted(self):
         problem = self.problem({"data/secret/test_group.yaml": "input_validator_args: [--max, '{{n}}']\n"},
                                NEW + "constants:\n  n: 2e5\n  k: {value: 5000000, tex: '5,000,000'}\n")
