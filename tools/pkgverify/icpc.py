@@ -82,9 +82,12 @@ def _groups(problem: icpc_format.Problem) -> list[Group]:
     by_name = {g.name: g for g in problem.root.groups()}
     if problem.version == icpc_format.V2025:
         # The samples are never scored; a group's points are its max_score, its rule its aggregation.
-        return [Group(name, by_name[name].settings.max_score if by_name[name].settings.max_score is not None
-                      else math.inf, by_name[name].settings.aggregation, 0)
-                for name in icpc_grading.scored_groups(problem) if name != "sample"]
+        groups = []
+        for name in icpc_grading.scored_groups(problem):
+            top = by_name[name].settings.max_score
+            if name != "sample":
+                groups.append(Group(name, math.inf if top is None else top, by_name[name].settings.aggregation, 0))
+        return groups
     return [Group(name, by_name[name].settings.score_range[1], by_name[name].settings.score_rule, 0)
             for name in icpc_grading.scored_groups(problem)]
 
