@@ -220,6 +220,21 @@ class Requirements(unittest.TestCase):
             "FAULT: data/valid_output/wrong.out: the output validator refuses this valid output: wrong answer token 1 "
             "(line 1): expected '9', found '4'"], done.stdout)
 
+    def test_a_submission_that_writes_files(self):
+        for allowed, code in (("", 2), ("allow_file_writing: true\n", 0)):
+            with self.subTest(allowed=allowed), tempfile.TemporaryDirectory(prefix="verify-icpc-writes-") as where:
+                folder = copy("highest", where)
+                with open(os.path.join(folder, "submissions", "accepted", "notes.py"), "w") as f:
+                    f.write("values = open(0).read().split()[1:]\nopen('scratch.txt', 'w').write('x')\n"
+                            "print(max(map(int, values)))\n")
+                with open(os.path.join(folder, "problem.yaml"), "a") as f:
+                    f.write(allowed)
+                done = verify(Shared.work, folder)
+                self.assertEqual(done.returncode, code, done.stdout + done.stderr)
+                self.assertEqual("FAULT: submissions/accepted/notes.py writes files in its working folder, which "
+                                 "problem.yaml does not allow (allow_file_writing is false by default)" in done.stdout,
+                                 code == 2, done.stdout)
+
     def test_what_cannot_be_judged_is_refused_first(self):
         cases = [
             # (file, text appended, the refusal)
@@ -229,7 +244,7 @@ class Requirements(unittest.TestCase):
              "data/secret/large/test_group.yaml:2: 'input_validator_flags' is not a key of version 2025-09; "
              "version 2025-09 writes input_validator_args"),
             ("problem.yaml", "validator_flags: case_sensitive\n",
-             "problem.yaml:10: 'validator_flags' is a key of version legacy, not of 2025-09; version 2025-09 has "
+             "problem.yaml:13: 'validator_flags' is a key of version legacy, not of 2025-09; version 2025-09 has "
              "output_validator_args in data/secret/test_group.yaml"),
             ("data/secret/testdata.yaml", "on_reject: continue\n",
              "data/secret/testdata.yaml: a file of version legacy, not of 2025-09 (the version problem.yaml "

@@ -347,6 +347,9 @@ class Rules:
         """Fixes the time limit: the problem's, or computed from the accepted
         submissions' slowest run (run first under a provisional cap)."""
         problem = self.problem
+        if problem.version == V2025 and not problem.allow_file_writing:
+            # What each submission's working folder holds before any run: a write shows after the runs.
+            self.folders = {s.name: _files_of(judge.program(s.name) + ".src") for s in judge.pkg.solutions}
         limit = problem.time_limit
         if limit is None:
             judge.set_time_limit(PROVISIONAL_LIMIT, 1.0, problem.output << 20)
@@ -366,8 +369,6 @@ class Rules:
         stretch = max(checks.TL_STRETCH, problem.tle_factor)
         judge.set_time_limit(limit, stretch, problem.output << 20)
         self.high = limit * problem.tle_factor
-        if problem.version == V2025 and not problem.allow_file_writing:
-            self.folders = {s.name: _files_of(judge.program(s.name) + ".src") for s in judge.pkg.solutions}
 
     def bounds(self, judge: Judge, name: str,
                outcomes: dict[int, Outcome] | None = None) -> tuple[float | None, float | None]:

@@ -1,9 +1,9 @@
 """n, then n integers of at most 10^9 in absolute value, one line each;
---max-n N bounds n (at most 1000)."""
+--max-n N bounds n (at most the constant max_n)."""
 import sys
 
 args = sys.argv[1:]
-max_n = int(args[args.index("--max-n") + 1]) if "--max-n" in args else 1000
+max_n = int(args[args.index("--max-n") + 1]) if "--max-n" in args else int("{{max_n}}")
 
 
 def refuse(why):
