@@ -1,7 +1,9 @@
 """Reading the ICPC problem package format and grading by it, without running
-programs: problem.yaml of both versions, testdata.yaml inheritance, the
-legacy grading keys, submission folders and @EXPECTED_ tags, and the default
-grader's aggregation of test results up to a submission's final verdict."""
+programs: problem.yaml of both versions (legacy and 2025-09), testdata.yaml
+and test_group.yaml, the legacy grading keys, submission folders,
+submissions.yaml and @EXPECTED_ tags, what is refused, a fault, a warning or
+ignored, and the graders of both versions up to a submission's verdict and
+score."""
 
 import math
 import os
@@ -21,6 +23,8 @@ from pkgverify.package import PackageError  # noqa: E402
 def write(folder, files):
     for name, text in files.items():
         path = os.path.join(folder, name)
+        if text is None:
+            continue
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "w") as f:
             f.write(textwrap.dedent(text))
@@ -52,13 +56,18 @@ class Reading(unittest.TestCase):
         self.assertEqual((legacy.time_limit, legacy.ac_factor, legacy.tle_factor, legacy.memory),
                          (None, 3, 2.0, 64))
         self.assertTrue(legacy.output_validator.endswith("output_validators/x.py"))
-        new = self.problem({"output_validator/check.cpp": ""},
-                           "problem_format_version: 2023-07\nname: {en: N}\ntype: [scoring, multi-pass]\n"
-                           "limits:\n  time_limit: 2.5\n  time_multipliers: {time_limit_to_tle: 1.25}\n")
-        self.assertEqual((new.version, new.name, new.scoring, new.multi_pass, new.custom_score),
-                         ("2023-07", "N", True, True, True))
-        self.assertEqual((new.time_limit, new.ac_factor, new.tle_factor), (2.5, 2.0, 1.25))
-        self.assertTrue(new.output_validator.endswith("output_validator"))   # the folder is the program
+        for declared in ("2025-09", "2023-07", "2023-07-draft"):
+            with self.subTest(declared=declared):
+                new = self.problem({"output_validator/check.cpp": ""},
+                                   f"problem_format_version: {declared}\nname: {{en: N}}\nuuid: u\n"
+                                   "type: [scoring, multi-pass]\nlimits:\n  time_limit: 3\n"
+                                   "  time_multipliers: {time_limit_to_tle: 1.25}\n")
+                self.assertEqual((new.version, new.declared, new.name, new.scoring, new.multi_pass, new.custom_score),
+                                 ("2025-09", declared, "N", True, True, True))
+                self.assertEqual((new.time_limit, new.ac_factor, new.tle_factor), (3, 2.0, 1.25))
+                self.assertTrue(new.output_validator.endswith("output_validator"))   # the folder is the program
+                self.assertEqual(new.faults, [])
+                self.assertEqual("read by the rules of 2025-09" in "\n".join(new.warnings), declared != "2025-09")
 
     def test_time_limit_from_the_file_when_the_yaml_has_none(self):
         problem = self.problem({".timelimit": "3\n"}, "name: T\n")
@@ -67,10 +76,8 @@ class Reading(unittest.TestCase):
             self.problem({".timelimit": "x\n"}, "name: T\n")
 
     def test_problems_of_the_yaml_named_with_their_line(self):
-        problem = self.problem({}, "name: T\nlimits:\n  memroy: 5\n  output: -1\n")
-        self.assertIn("problem.yaml:3: unknown key 'memroy' (did you mean 'memory'?); ignored",
-                      "\n".join(problem.warnings))
-        self.assertIn("problem.yaml:4: output must be a positive number, found -1", "\n".join(problem.faults))
+        problem = self.problem({}, "name: T\nlimits:\n  output: -1\n")
+        self.assertIn("problem.yaml:3: output must be a positive number, found -1", "\n".join(problem.faults))
         with self.assertRaisesRegex(PackageError, r"problem.yaml:2: not valid YAML"):
             self.problem({}, "name: [\n")
 
@@ -95,11 +102,16 @@ class Reading(unittest.TestCase):
         problem = self.problem({**top, "data/sample/testdata.yaml": "grader_flags: sum\n",
                                 "data/secret/testdata.yaml": "grader_flags: sum\n"}, "name: S\ntype: scoring\n")
         self.assertEqual(problem.faults, [])
-        inherited = self.problem({**top, "data/secret/testdata.yaml": "grader_flags: sum\n"},
+        # Inherited by data/sample and data/secret: the flag is the top's alone, the others hold below.
+        inherited = self.problem({"data/testdata.yaml": "on_reject: continue\ngrader_flags: ignore_sample min\n"},
                                  "name: S\ntype: scoring\n")
-        self.assertEqual(inherited.faults, ["data/sample: grader_flags ignore_sample is allowed only for data/ "
-                                            "itself (a group inherits it unless its testdata.yaml sets "
-                                            "grader_flags)"])
+        self.assertEqual(inherited.faults, [])
+        groups = {g.name: g.settings.grader_flags for g in inherited.root.groups()}
+        self.assertEqual(groups, {"": ("ignore_sample", "min"), "sample": ("min",), "secret": ("min",)})
+        own = self.problem({**top, "data/secret/testdata.yaml": "grader_flags: ignore_sample\n"},
+                           "name: S\ntype: scoring\n")
+        self.assertEqual(own.faults, ["data/secret/testdata.yaml: grader_flags ignore_sample is for data/ alone (it "
+                                      "takes the result of data/secret over data/sample)"])
         breaking = self.problem({"data/testdata.yaml": "grader_flags: ignore_sample\n",
                                  "data/sample/testdata.yaml": "grader_flags: sum\n",
                                  "data/secret/testdata.yaml": "grader_flags: sum\n"}, "name: S\ntype: scoring\n")
@@ -118,14 +130,14 @@ class Reading(unittest.TestCase):
             "submissions/accepted/notes.md": "",
         }, "name: F\ntype: scoring\n")
         by_name = {os.path.basename(s.path): s for s in problem.submissions}
-        self.assertEqual(sorted(by_name), ["a.py", "b.py", "p.c", "r.py"])
+        self.assertEqual(sorted(by_name), ["a.py", "b.py", "p.c", "r.py", "w.py"])
         self.assertEqual((by_name["b.py"].expected, by_name["b.py"].role), (("AC", "TLE"), "results AC,TLE"))
         self.assertEqual((by_name["p.c"].expected, by_name["p.c"].score), (("AC",), (30.0, 60.0)))
         self.assertEqual(by_name["r.py"].expected, ("WA", "TLE", "RTE", "MLE", "OLE"))
-        notes = "\n".join(problem.notes)
-        self.assertIn("submissions/rejected: a folder of the other version of the format than legacy", notes)
-        self.assertIn("submissions/wrong_anser: not a submission folder of the format (did you mean "
-                      "'wrong_answer'?)", notes)
+        self.assertIn("submissions/rejected/r.py: in rejected, a folder of version 2025-09: judged by its meaning "
+                      "there (its final verdict)", "\n".join(problem.warnings))
+        self.assertEqual(by_name["w.py"].skip, "submissions/wrong_anser is not a submission folder of the format "
+                                               "(did you mean 'wrong_answer'?), so its role is unknown")
 
     def test_unknown_verdict_in_a_tag(self):
         problem = self.problem({"submissions/accepted/a.py": "\n# @EXPECTED_RESULTS@: CORRECT, SLOW\n"}, "name: F\n")
@@ -133,18 +145,191 @@ class Reading(unittest.TestCase):
                       "\n".join(problem.faults))
 
     def test_faults_of_the_test_data(self):
-        problem = self.problem({"data/secret/2.in": "5\n", "data/extra/1.in": "1\n", "data/extra/1.ans": "1\n"},
-                               "name: D\n")
-        faults = "\n".join(problem.faults)
-        self.assertIn("data/secret/2.in: no answer file 2.ans beside it", faults)
-        self.assertIn("data/extra: the top of data/ holds only the groups sample and secret", faults)
+        problem = self.problem({"data/secret/2.in": "5\n", "data/secret/3.ans": "5\n"}, "name: D\n")
+        self.assertEqual(problem.faults, ["data/secret/2.in: no answer file 2.ans beside it",
+                                          "data/secret/3.ans: no input file 3.in beside it"])
 
-    def test_not_supported_items_get_one_line_each(self):
-        problem = self.problem({"input_validators/v.ctd": "", "problem_statement/problem.tex": ""},
-                               "problem_format_version: 2023-07\nname: U\nconstants: {n: 5}\n")
-        notes = problem.notes
-        self.assertEqual(len(notes), 3, notes)
-        self.assertTrue(any("v.ctd" in n for n in notes) and any("statements are not checked" in n for n in notes))
+
+
+NEW = "problem_format_version: 2025-09\nname: N\nuuid: u\n"
+
+
+class Version2025(unittest.TestCase):
+
+    def problem(self, files, yaml_text=NEW):
+        folder = tempfile.TemporaryDirectory(prefix="icpc-2025-")
+        self.addCleanup(folder.cleanup)
+        write(folder.name, {**BASE, **files, "problem.yaml": yaml_text})
+        return icpc_format.read(folder.name)
+
+    def refusal(self, files, yaml_text=NEW):
+        with self.assertRaises(PackageError) as caught:
+            self.problem(files, yaml_text)
+        return str(caught.exception)
+
+    def test_settings_of_groups_and_tests(self):
+        problem = self.problem({
+            "data/secret/test_group.yaml": "input_validator_args: [--top]\noutput_validator_args: [float_tolerance, "
+                                           "'1e-6']\nargs: [x]\n",
+            "data/secret/g1/test_group.yaml": "input_validator_args: {v: [--small], w.py: [--w]}\n",
+            "data/secret/g1/a.in": "1\n", "data/secret/g1/a.ans": "1\n",
+            "data/secret/g1/a.yaml": "output_validator_args: [case_sensitive]\n",
+            "data/secret/g2/test_group.yaml": "{}\n",
+            "data/secret/g2/b.in": "1\n", "data/secret/g2/b.ans": "1\n",
+        })
+        # secret/1.in beside groups is a fault; the settings are read all the same
+        self.assertIn("data/secret/1.in: a test case beside the test data groups of data/secret", problem.faults[0])
+        cases = {c.name: c.settings for c in problem.root.cases()}
+        self.assertEqual(cases["secret/g1/a"].input_flags_for("v.py"), ("--small", "x"))     # by name, then args
+        self.assertEqual(cases["secret/g1/a"].input_flags_for("w.py"), ("--w", "x"))
+        self.assertEqual(cases["secret/g1/a"].input_flags_for("other.py"), ("x",))
+        self.assertEqual(cases["secret/g1/a"].output_flags, ("case_sensitive",))             # the test's own
+        self.assertEqual(cases["secret/g2/b"].input_flags_for("v.py"), ("--top", "x"))        # inherited
+        self.assertEqual(cases["secret/g2/b"].output_flags, ("float_tolerance", "1e-6"))
+
+    def test_scoring_rules(self):
+        layout = {"data/secret/a/1.in": "1\n", "data/secret/a/1.ans": "1\n", "data/secret/b/1.in": "1\n",
+                  "data/secret/b/1.ans": "1\n", "data/secret/b/2.in": "1\n", "data/secret/b/2.ans": "1\n"}
+        scoring = NEW + "type: scoring\n"
+        cases = [
+            ({"data/secret/a/test_group.yaml": "max_score: 30\n",
+              "data/secret/b/test_group.yaml": "max_score: 70\nscore_aggregation: sum\nrequire_pass: [secret/a]\n"},
+             []),
+            ({"data/secret/a/test_group.yaml": "{}\n", "data/secret/b/test_group.yaml": "max_score: 70\n"},
+             ["data/secret/a: max_score is unbounded (the default of a group), which a group may be only when "
+              "data/secret's max_score is unbounded too",
+              "data/secret/a: pass-fail aggregation needs a bounded max_score"]),
+            ({"data/secret/a/test_group.yaml": "max_score: 30\nscore_aggregation: min\n",
+              "data/secret/b/test_group.yaml": "max_score: 70\nrequire_pass: secret/a\n"},
+             ["data/secret/b/test_group.yaml:2: secret/a is required, so it must have pass-fail aggregation"]),
+            ({"data/secret/a/test_group.yaml": "max_score: 30\nrequire_pass: [secret/b]\n",
+              "data/secret/b/test_group.yaml": "max_score: 70\n"},
+             ["data/secret/a/test_group.yaml:2: secret/b does not come before secret/a"]),
+        ]
+        for files, faults in cases:
+            with self.subTest(faults=faults):
+                problem = self.problem({**layout, **files, "data/secret/1.in": None}, scoring)
+                self.assertEqual([f for f in problem.faults if "secret/1." not in f], faults)
+        problem = self.problem({**layout, **cases[0][0]}, scoring)
+        self.assertEqual({c.name: c.max_score for c in problem.root.cases() if c.name != "secret/1"},
+                         {"sample/1": None, "secret/a/1": None, "secret/b/1": 35.0, "secret/b/2": 35.0})
+
+    def test_refused_with_their_line(self):
+        cases = [
+            ({}, "problem_format_version: 2026-01\nname: N\n",
+             "problem.yaml:1: problem_format_version '2026-01' is not a version this tool reads"),
+            ({}, NEW + "validation: custom\n", "problem.yaml:4: 'validation' is a key of version legacy, not of "
+                                                "2025-09; version 2025-09 has type (interactive) and output_validator/"),
+            ({}, NEW + "limits:\n  memroy: 5\n", "problem.yaml:5: unknown key 'memroy' (did you mean 'memory'?)"),
+            ({}, NEW + "type: submit-answer\n", "problem.yaml:4: type submit-answer"),
+            ({"data/secret/testdata.yaml": "on_reject: continue\n"}, NEW,
+             "data/secret/testdata.yaml: a file of version legacy, not of 2025-09"),
+            ({"data/secret/test_group.yaml": "\nscoring: {score: 10}\n"}, NEW,
+             "data/secret/test_group.yaml:2: 'scoring' is not a key of version 2025-09; version 2025-09 writes "
+             "max_score and score_aggregation"),
+            ({"data/secret/1.files/x": ""}, NEW, "data/secret/1.files: files for the submission's working folder"),
+            ({"static_validator/s.py": ""}, NEW, "static_validator/: static validation"),
+            ({"input_validators/v.ctd": ""}, NEW, "input_validators/v.ctd: input validation scripts"),
+            ({"output_validators/x.py": ""}, NEW, "output_validators: a folder of version legacy"),
+            ({"submissions/submissions.yaml": "accepted:\n  entrypoint: Main\n"}, NEW,
+             "submissions/submissions.yaml:2: entrypoint is not honoured here"),
+            ({"submissions/submissions.yaml": "'**/a.py':\n  permitted: [AC]\n"}, NEW,
+             "submissions/submissions.yaml:1: '**/a.py': the format's globs have no ** or [...]"),
+            ({"data/secret/test_group.yaml": "input_validator_args: [a]\n"}, "name: L\n",
+             "data/secret/test_group.yaml: a file of version 2025-09, not of legacy"),
+            ({"submissions/submissions.yaml": "accepted: {}\n"}, "name: L\n",
+             "submissions/submissions.yaml: not a file of version legacy"),
+            ({"data/secret/testdata.yaml": "input_validator_args: a\n"}, "name: L\n",
+             "data/secret/testdata.yaml:1: 'input_validator_args' is a key of version 2025-09 (test_group.yaml)"),
+            ({}, "name: L\nlanguages: [cpp]\n", "problem.yaml:2: 'languages' is a key of version 2025-09, not of "
+                                                "legacy"),
+        ]
+        for files, yaml_text, refusal in cases:
+            with self.subTest(refusal):
+                self.assertIn(refusal, self.refusal(files, yaml_text))
+
+    def test_submissions_yaml_decides_roles(self):
+        problem = self.problem({
+            "submissions/accepted/b.py": "", "submissions/time_limit_exceeded/t.py": "",
+            "submissions/slow/s.py": "", "submissions/other/o.py": "",
+            "submissions/submissions.yaml": "time_limit_exceeded:\n  permitted: [AC, WA, TLE]\n"
+                                            "slow:\n  sample: {permitted: [AC]}\n  required: [TLE]\n"
+                                            "accepted/{a,b}.py:\n  message: fine\n  use_for_time_limit: false\n",
+        })
+        by_name = {os.path.basename(s.path): s for s in problem.submissions}
+        tle = by_name["t.py"].rules
+        self.assertEqual([(r.permitted, r.required) for r in tle], [(("AC", "WA", "TLE"), ("TLE",))])   # merged
+        self.assertTrue(tle[0].upper_bound)
+        slow = by_name["s.py"]
+        self.assertEqual([(r.tests, r.permitted, r.required) for r in slow.rules],
+                         [((), None, ("TLE",)), (("sample",), ("AC",), None)])
+        self.assertEqual((slow.role, slow.skip), ("submissions.yaml", ""))
+        self.assertEqual([(r.message, r.lower_bound) for r in by_name["b.py"].rules],
+                         [(None, True), ("fine", False)])
+        self.assertIn("submissions/other is not a folder of the format", by_name["o.py"].skip)
+        disjoint = self.problem({"submissions/submissions.yaml": "accepted/a.py:\n  secret: {permitted: [WA]}\n"})
+        self.assertIn("the permitted verdicts of the folder accepted; submissions/submissions.yaml:2 leave none for "
+                      "secret/1", "\n".join(disjoint.faults))
+
+    def test_grading_and_requirements(self):
+        from pkgverify.judge import Outcome
+        problem = self.problem({
+            "data/secret/1.in": None, "data/secret/1.ans": None,
+            "data/secret/a/1.in": "1\n", "data/secret/a/1.ans": "1\n", "data/secret/a/test_group.yaml": "max_score: 30\n",
+            "data/secret/b/1.in": "1\n", "data/secret/b/1.ans": "1\n", "data/secret/b/2.in": "1\n",
+            "data/secret/b/2.ans": "1\n",
+            "data/secret/b/test_group.yaml": "max_score: 70\nscore_aggregation: sum\nrequire_pass: secret/a\n",
+            "submissions/wrong_answer/w.py": "",
+            "submissions/submissions.yaml": "wrong_answer/w.py:\n  secret/b: {score: [30, 40], message: b1}\n",
+        }, NEW + "type: scoring\n")
+        self.assertEqual(problem.faults, [])
+        cases = dict(enumerate(problem.root.cases(), 1))       # sample/1, secret/a/1, secret/b/1, secret/b/2
+        by_name = {os.path.basename(s.path): s for s in problem.submissions}
+
+        def outcomes(*verdicts, high=None, scores=()):
+            found = {}
+            for n, v in enumerate(verdicts, 1):
+                shown = {"AC": "OK", "WA": "WA", "TLE": "TL", "RTE": "RE"}[v]
+                found[n] = Outcome(shown, 0.1, 1, f"b{n - 2}", format_verdicts=(v, (high or verdicts)[n - 1]),
+                                   score=dict(scores).get(n))
+            return found
+
+        accepted = icpc_grading.Expectation2025(problem, by_name["a.py"], cases)
+        wrong = icpc_grading.Expectation2025(problem, by_name["w.py"], cases)
+        cases_ = [
+            # (verdicts of the four tests, the score, the accepted submission's and the wrong one's unmet rules)
+            (("AC", "AC", "AC", "AC"), 100, [], ["the folder wrong_answer", "submissions/submissions.yaml:2"]),
+            (("AC", "AC", "WA", "AC"), 65, ["the folder accepted"], []),
+            (("AC", "WA", "AC", "AC"), 0, ["the folder accepted"], ["submissions/submissions.yaml:2"]),   # b needs a
+            (("WA", "AC", "AC", "TLE"), 65, ["the folder accepted"], ["the folder wrong_answer"]),      # samples score 0
+        ]
+        for verdicts, score, unmet_accepted, unmet_wrong in cases_:
+            with self.subTest(verdicts=verdicts):
+                found = outcomes(*verdicts)
+                self.assertEqual(accepted.score(found), score)
+                self.assertEqual(accepted.unmet(found, False), unmet_accepted)
+                self.assertEqual(wrong.unmet(found, False), unmet_wrong)
+        # A score.txt of its own counts; a TLE only at the limit holds with the extra time.
+        self.assertEqual(accepted.score(outcomes("AC", "AC", "AC", "AC", scores=[(3, 10.0)])), 75)
+        slow = outcomes("AC", "AC", "TLE", "AC", high=("AC", "AC", "AC", "AC"))
+        self.assertEqual((accepted.holds_at(slow, False), accepted.holds(slow)), (False, True))
+
+    def test_constants_substituted(self):
+        problem = self.problem({"data/secret/test_group.yaml": "input_validator_args: [--max, '{{n}}']\n"},
+                               NEW + "constants:\n  n: 2e5\n  k: {value: 5000000, tex: '5,000,000'}\n")
+        self.assertEqual(problem.root.cases()[1].settings.input_flags, ("--max", "2e5"))
+        self.assertEqual(problem.substitute(b"N = {{n}}, K = {{k}} or {{k.tex}}; {{unknown}}"),
+                         b"N = 2e5, K = 5000000 or 5,000,000; {{unknown}}")
+
+    def test_globs(self):
+        cases = [("accepted", "accepted/a.py", True), ("accepted/*", "accepted/a.py", True),
+                 ("accepted/*.py", "accepted/sub/a.py", False), ("*", "accepted/a.py", True),
+                 ("secret/*-easy", "secret/03-easy", True), ("secret/*-easy", "secret/03-hard", False),
+                 ("secret/g*", "secret/g1/01", True), ("a.{py,cpp}", "a.cpp", True), ("a.{py,cpp}", "a.c", False),
+                 ("secret", "sample/1", False), ("sec*", "secret/1", True)]
+        for pattern, path, matches in cases:
+            with self.subTest(pattern=pattern, path=path):
+                self.assertEqual(icpc_format.glob_matches(pattern, path), matches)
 
 
 def tree(settings_of, layout):

@@ -3,9 +3,13 @@ for this test (tests/icpc_fixture/): a pass-fail problem with the default
 output validator and its flags (mean, legacy), a custom output validator with
 test groups and validator flags (pairsum, 2023-07), an interactive problem
 (guess), a scoring problem with groups and score.txt (isqrt) and a multi-pass
-problem (twice, 2023-07); submissions in C, C++, Python (and Java where it is
-installed) in several folders. Every role holds; a submission in the wrong
-folder is caught; faults of the problem are named."""
+problem (twice, 2023-07, read as 2025-09) and a scored problem of version
+2025-09 (highest: test_group.yaml with validator arguments, submissions.yaml,
+invalid and valid outputs, an answer validator); submissions in C, C++,
+Python (and Java where it is installed) in several folders. Every role
+holds; a submission in the wrong folder is caught; faults of the problem are
+named; what the tool cannot judge is refused before anything is built; files
+the format does not define are ignored."""
 
 import hashlib
 import json
@@ -21,7 +25,7 @@ ROOT = os.environ.get("VERIFY_ROOT", os.path.dirname(os.path.dirname(os.path.dir
 FIXTURES = os.path.join(ROOT, "tests", "icpc_fixture")
 BIN = os.environ.get("VERIFY_BUILTIN_BIN", os.path.join(ROOT, "build", "bin"))
 RUNNER = os.environ.get("VERIFY_RUNNER", os.path.join(BIN, "vrun"))
-PROBLEMS = ("mean", "pairsum", "guess", "isqrt", "twice")
+PROBLEMS = ("mean", "pairsum", "guess", "isqrt", "twice", "highest")
 
 
 def verify(work, *packages):
@@ -139,6 +143,19 @@ class EveryRoleHolds(unittest.TestCase):
         self.assertEqual(solutions["upwards"]["score"], 30)                   # min over large: a TL is 0
         self.assertEqual(solutions["above"]["score"], 0)
 
+    def test_requirements_of_2025_09(self):
+        solutions = self.solutions("highest")
+        self.assertEqual({name: solutions[name]["score"] for name in solutions},
+                         {"highest.c": 100, "highest.py": 100, "small_only": 40, "slow": 40, "first": 0})
+        self.assertEqual(self.verdicts("highest", "slow"), ["OK", "TL", "TL", "OK", "OK"])
+        self.assertEqual(solutions["small_only"]["role"], "submissions.yaml")
+        self.assertEqual(solutions["first"]["role"], "wrong-answer")
+        # Every part is checked but the statements, and the last line says so.
+        self.assertIn("verify: every role holds; not checked: statements (Mean, Pair sum, Guess, Integer square "
+                      "root, Twice, Highest)", Shared.run.stdout)
+        self.assertIn("version 2023-07 is the draft that became 2025-09: read by the rules of 2025-09",
+                      "\n".join(self.data["twice"]["warnings"]))
+
     def test_multi_pass(self):
         self.assertEqual(self.verdicts("twice", "first"), ["WA", "OK", "WA"])
         self.assertEqual(self.solutions("twice")["both.py"]["results"][2]["message"], "both passes right")
@@ -158,6 +175,153 @@ class WrongFolders(unittest.TestCase):
         self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
         self.assertIn("verify: roles contradicted: Twice: first (accepted); Twice: both.py (wrong-answer)",
                       done.stdout)
+
+
+class Requirements(unittest.TestCase):
+
+    def test_a_submission_moved_out_of_its_folder(self):
+        with tempfile.TemporaryDirectory(prefix="verify-icpc-moved-") as where:
+            folder = copy("highest", where)
+            os.rename(os.path.join(folder, "submissions", "partial", "small_only.py"),
+                      os.path.join(folder, "submissions", "accepted", "small_only.py"))
+            done = verify(Shared.work, folder)
+        self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
+        self.assertIn("verify: roles contradicted: Highest: small_only (submissions.yaml)", done.stdout)
+        self.assertIn("warning: submissions/submissions.yaml:8: 'partial' matches no submission", done.stdout)
+
+    def test_a_test_outside_the_bounds_of_its_group(self):
+        with tempfile.TemporaryDirectory(prefix="verify-icpc-bounds-") as where:
+            folder = copy("highest", where)
+            for ext, text in ((".in", "500\n" + " ".join(["1"] * 499) + " 2\n"), (".ans", "2\n")):
+                with open(os.path.join(folder, "data", "secret", "small", "3" + ext), "w") as f:
+                    f.write(text)
+            done = verify(Shared.work, folder)
+        self.assertEqual(done.returncode, 2, done.stdout + done.stderr)
+        self.assertIn("data/secret/small/3.in", done.stderr)
+        self.assertIn("is invalid by bounds (rejected): n = 500 is outside 1..100", done.stderr)
+
+    def test_outputs_and_answers_checked(self):
+        with tempfile.TemporaryDirectory(prefix="verify-icpc-outputs-") as where:
+            folder = copy("highest", where)
+            data = os.path.join(folder, "data")
+            for name, out in (("valid_output/wrong", "4\n"), ("invalid_output/right", "9\n")):
+                for ext, text in ((".in", "2\n4 9\n"), (".ans", "9\n"), (".out", out)):
+                    with open(os.path.join(data, name + ext), "w") as f:
+                        f.write(text)
+            with open(os.path.join(data, "secret", "small", "1.ans"), "w") as f:
+                f.write("-1")
+            done = verify(Shared.work, folder)
+        self.assertEqual(done.returncode, 2, done.stdout + done.stderr)
+        faults = [line.strip() for line in done.stdout.splitlines() if line.strip().startswith("FAULT:")]
+        self.assertEqual(sorted(faults), [
+            "FAULT: data/invalid_output/right.out: the output validator accepts this invalid output",
+            "FAULT: data/secret/small/1.ans: refused by the answer validator line (rejected): the answer should be "
+            "-1 and a line end, found '-1'",
+            "FAULT: data/valid_output/wrong.out: the output validator refuses this valid output: wrong answer token 1 "
+            "(line 1): expected '9', found '4'"], done.stdout)
+
+    def test_a_submission_that_writes_files(self):
+        for allowed, code in (("", 2), ("allow_file_writing: true\n", 0)):
+            with self.subTest(allowed=allowed), tempfile.TemporaryDirectory(prefix="verify-icpc-writes-") as where:
+                folder = copy("highest", where)
+                with open(os.path.join(folder, "submissions", "accepted", "notes.py"), "w") as f:
+                    f.write("values = open(0).read().split()[1:]\nopen('scratch.txt', 'w').write('x')\n"
+                            "print(max(map(int, values)))\n")
+                with open(os.path.join(folder, "problem.yaml"), "a") as f:
+                    f.write(allowed)
+                done = verify(Shared.work, folder)
+                self.assertEqual(done.returncode, code, done.stdout + done.stderr)
+                self.assertEqual("FAULT: submissions/accepted/notes.py writes files in its working folder, which "
+                                 "problem.yaml does not allow (allow_file_writing is false by default)" in done.stdout,
+                                 code == 2, done.stdout)
+
+    def test_what_cannot_be_judged_is_refused_first(self):
+        cases = [
+            # (file, text appended, the refusal)
+            ("data/secret/small/test_group.yaml", "static_validation_score: 5\n",
+             "data/secret/small/test_group.yaml:3: static_validation_score: static validation is not run here"),
+            ("data/secret/large/test_group.yaml", "input_validator_flags: --max-n 1000\n",
+             "data/secret/large/test_group.yaml:2: 'input_validator_flags' is not a key of version 2025-09; "
+             "version 2025-09 writes input_validator_args"),
+            ("problem.yaml", "validator_flags: case_sensitive\n",
+             "problem.yaml:13: 'validator_flags' is a key of version legacy, not of 2025-09; version 2025-09 has "
+             "output_validator_args in data/secret/test_group.yaml"),
+            ("data/secret/testdata.yaml", "on_reject: continue\n",
+             "data/secret/testdata.yaml: a file of version legacy, not of 2025-09 (the version problem.yaml "
+             "declares); version 2025-09 reads test_group.yaml"),
+        ]
+        for path, text, refusal in cases:
+            with self.subTest(refusal), tempfile.TemporaryDirectory(prefix="verify-icpc-refused-") as where:
+                folder = copy("highest", where)
+                with open(os.path.join(folder, path), "a") as f:
+                    f.write(text)
+                done = verify(Shared.work, folder)
+                self.assertEqual(done.returncode, 2, done.stdout + done.stderr)
+                self.assertIn(refusal, done.stderr)
+                self.assertNotIn("building", done.stderr)
+
+
+class PublishedConventions(unittest.TestCase):
+    """What judges publish: helper files in data/, ignore_sample inherited
+    from data/, samples alone; the tests of generators.yaml not made yet."""
+
+    def test_helper_files_in_data_are_ignored_with_one_line_each(self):
+        with tempfile.TemporaryDirectory(prefix="verify-icpc-helpers-") as where:
+            folder = copy("mean", where)
+            files = {"data/README": "how the tests were made\n", "data/generate.py": "print(1)\n",
+                     "data/.gitignore": "*.tmp\n", "data/old/1.in": "1\n5\n", "data/old/1.ans": "5\n",
+                     "data/secret/notes.txt": "x\n", "data/secret/make.sh": "echo\n"}
+            for name, text in files.items():
+                os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
+                with open(os.path.join(folder, name), "w") as f:
+                    f.write(text)
+            done = verify(Shared.work, folder)
+            warnings = results(Shared.work)["mean"]["warnings"]
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        ignored = [w for w in warnings if "ignored" in w]
+        self.assertEqual(sorted(ignored), [
+            "data/README: not a file of the format; ignored",
+            "data/generate.py: not a file of the format; ignored",
+            "data/old: not a folder of the format (data/ holds sample, secret, invalid_inputs, invalid_input); "
+            "ignored (its 1 .in files are not judged)",
+            "data/secret: 2 file(s) the format does not define beside the tests, ignored: make.sh, notes.txt"])
+
+    def test_ignore_sample_inherited_from_data(self):
+        with tempfile.TemporaryDirectory(prefix="verify-icpc-inherited-") as where:
+            folder = copy("isqrt", where)
+            os.remove(os.path.join(folder, "data", "sample", "testdata.yaml"))
+            with open(os.path.join(folder, "data", "secret", "testdata.yaml"), "w") as f:
+                f.write("on_reject: continue\nrange: 0 100\n")
+            done = verify(Shared.work, folder)
+            solutions = {s["name"]: s for s in results(Shared.work)["isqrt"]["solutions"]}
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertEqual(solutions["exact"]["score"], 100)
+        self.assertAlmostEqual(solutions["half"]["score"], 50, delta=0.001)
+
+    def test_a_problem_of_samples_alone(self):
+        with tempfile.TemporaryDirectory(prefix="verify-icpc-samples-") as where:
+            folder = copy("mean", where)
+            shutil.rmtree(os.path.join(folder, "data", "secret"))
+            # Their failures are on secret tests: the samples alone cannot show them.
+            for kept_apart in ("run_time_error", "time_limit_exceeded"):
+                shutil.rmtree(os.path.join(folder, "submissions", kept_apart))
+            done = verify(Shared.work, folder)
+            tests = results(Shared.work)["mean"]["tests"]
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertEqual([t["plan"] for t in tests], ["data/sample/1.in"])
+        self.assertEqual(done.stderr.count("judged on its samples alone"), 1, done.stderr)
+
+    def test_tests_still_to_be_generated(self):
+        with tempfile.TemporaryDirectory(prefix="verify-icpc-generated-") as where:
+            folder = copy("mean", where)
+            shutil.rmtree(os.path.join(folder, "data", "secret"))
+            os.makedirs(os.path.join(folder, "generators"))
+            with open(os.path.join(folder, "generators", "generators.yaml"), "w") as f:
+                f.write("data:\n  secret:\n    data:\n      - big: gen.py 1000\n")
+            done = verify(Shared.work, folder)
+        self.assertEqual(done.returncode, 2, done.stdout + done.stderr)
+        self.assertIn("generators/generators.yaml: the tests of this problem are made by it, and this tool does not "
+                      "generate tests: data/ has no secret test yet, so nothing is judged", done.stderr)
 
 
 class Faults(unittest.TestCase):

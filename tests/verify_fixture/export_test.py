@@ -28,7 +28,8 @@ BATCH = ("problem_a", "problem_b", "problem_c")
 
 sys.path.insert(0, os.path.join(ROOT, "tools"))
 from pkgverify import export, processes, project, statement  # noqa: E402
-from pkgverify.package import Package, Solution  # noqa: E402
+from pkgverify.judge import Outcome, SolutionReport, Test  # noqa: E402
+from pkgverify.package import Group, Package, PlanLine, Solution  # noqa: E402
 
 
 def verify(*args, build_dir=None):
@@ -494,12 +495,73 @@ class Refusals(unittest.TestCase):
              "folder keeps no paths)"),
             ({}, {"sol": self.target("sol", "script.py")},
              "the solution sol is built from script.py, which is not C++ (.cpp, .cc, .cxx)"),
+            ({"groups": [Group("small", 40, "all", 7)],
+              "plan": [PlanLine(8, "file tests/one.txt", file="one.txt", sample=True, group="small")]}, {},
+             "the sample test 'file tests/one.txt' (package line 8) is in the group small, worth 40 points: the "
+             "format scores the secret tests alone, and a sample is written once, to data/sample (put the "
+             "samples in a group of 0 points, or before the first group)"),
         ]
         for fields, targets, reason in cases:
             with self.subTest(reason):
                 with self.assertRaises(export.Refusal) as caught:
                     export.plan(self.package(**fields), {k: v for k, v in self.targets(**targets).items() if v})
                 self.assertEqual(str(caught.exception), reason)
+
+
+class SubmissionFolders(unittest.TestCase):
+    """The folder of a scored problem's solution, from its results: every
+    point accepted, some partially_accepted, none the folder of its worst
+    verdict in data/secret (the samples, written to data/sample alone, never
+    make a run accepted)."""
+
+    def test_folders_by_points(self):
+        pkg = Package(path="p/package.txt", ident="p", name="P",
+                      groups=[Group("samples", 0, "all", 3), Group("small", 40, "all", 5),
+                              Group("large", 60, "min", 8)])
+        layout = [("samples", True), ("samples", True), ("small", False), ("large", False), ("large", False)]
+        tests = [Test(n, PlanLine(n, f"file t{n}", sample=sample, group=group), f"t{n}")
+                 for n, (group, sample) in enumerate(layout, 1)]
+        cases = [
+            # (verdicts of the five tests, folder)
+            (["OK", "OK", "OK", "OK", "OK"], "accepted"),
+            (["WA", "OK", "OK", "OK", "OK"], "accepted"),              # a sample earns and costs nothing
+            (["OK", "OK", "OK", "WA", "OK"], "partially_accepted"),
+            (["OK", "OK", "WA", "TL", "OK"], "time_limit_exceeded"),   # no point: the worst group verdict
+            (["OK", "OK", "RE", "WA", "OK"], "run_time_error"),   # the judge stops a group at its first failure
+            (["OK", "OK", "PE", "WA", "OK"], "wrong_answer"),
+        ]
+        for verdicts, folder in cases:
+            with self.subTest(verdicts=verdicts):
+                report = SolutionReport(Solution("s", "rejected", 9),
+                                        {n: Outcome(v, 0.1, 1) for n, v in enumerate(verdicts, 1)})
+                self.assertEqual(export.submission_folder(pkg, tests, report), folder)
+
+
+class SamplesInAGroup(unittest.TestCase):
+    """A scored problem whose samples form a group of 0 points: each sample is
+    written once, to data/sample, and the reference checker finds no test
+    twice."""
+
+    def test_a_sample_is_written_once(self):
+        with tempfile.TemporaryDirectory(prefix="verify-export-samples-") as base:
+            package = small_package(os.path.join(base, "grouped"), "name Grouped", "statement statement.tex",
+                                    "group samples 0", "test file tests/disjoint.txt sample",
+                                    "test file tests/equal.txt", "group rest 100", "test file tests/crossed.txt",
+                                    "test file tests/reversed.txt")
+            out = os.path.join(base, "out")
+            done = verify("--work", os.path.join(base, "work"), "--export", "icpc", out, "--package", package)
+            self.assertEqual(done.returncode, 0, done.stdout)
+            data = os.path.join(out, "grouped", "data")
+            found = sorted(os.path.relpath(os.path.join(d, f), data) for d, _, files in os.walk(data)
+                           for f in files if f.endswith(".in"))
+            self.assertEqual(found, ["sample/01.in", "secret/01-samples/02.in", "secret/02-rest/03.in",
+                                     "secret/02-rest/04.in"])
+            if os.access(CONSUMER, os.X_OK):
+                errors, verdicts, summary = reference_check(os.path.join(out, "grouped"))
+                print(f"grouped: {summary}", flush=True)
+                self.assertEqual(errors, [], summary)
+                self.assertNotIn("Identical input files", summary)
+                self.assertEqual(len(verdicts), 1, verdicts)
 
 
 class StatementCheck(unittest.TestCase):

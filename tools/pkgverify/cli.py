@@ -463,6 +463,15 @@ def proved_text(done: list[ProblemReport]) -> str:
     return "; ".join(parts)
 
 
+def _not_checked(packages: list[Package]) -> str:
+    """'statements (Mean, Twice), attachments (Twice)': Package.unchecked of each problem."""
+    parts: dict[str, list[str]] = {}
+    for pkg in packages:
+        for part in pkg.unchecked:
+            parts.setdefault(part, []).append(pkg.name)
+    return ", ".join(f"{part} ({', '.join(names)})" for part, names in parts.items())
+
+
 def check(packages: list[Package], bin_dir: str, session: Session, args: argparse.Namespace, start: float,
           runner_path: str) -> int:
     contradicted: list[str] = []
@@ -495,6 +504,10 @@ def check(packages: list[Package], bin_dir: str, session: Session, args: argpars
                        + ([f"{exporting.missing} problem(s) not exported"] if exporting and exporting.missing
                           else [])) \
         or proved
+    # Parts of an imported problem the tool does not check (they change no verdict): named, never passed over.
+    not_checked = _not_checked(packages)
+    if not_checked and not faults:
+        reason += f"; not checked: {not_checked}"
     _quiet_signals()
     json_path = session.write(exit_code, "fault" if faults else "contradicted" if contradicted else "success", reason)
     elapsed = time.monotonic() - start
@@ -504,12 +517,13 @@ def check(packages: list[Package], bin_dir: str, session: Session, args: argpars
         print(f"verify: roles contradicted: {'; '.join(contradicted)} ({elapsed:.1f} s; {json_path})")
     elif not faults:
         skipped = [f"{p.name}: {s}" for p in packages for s in p.skipped]
+        unchecked = f"; not checked: {not_checked}" if not_checked else ""
         if skipped:
             print(f"verify: {proved.replace('every role holds', 'every role checked holds')}; {len(skipped)} "
-                  f"submission(s) not run, their roles unknown: {'; '.join(skipped)} ({elapsed:.1f} s; results in "
-                  f"{json_path})")
+                  f"submission(s) not run, their roles unknown: {'; '.join(skipped)}{unchecked} ({elapsed:.1f} s; "
+                  f"results in {json_path})")
         else:
-            print(f"verify: {proved} ({elapsed:.1f} s; results in {json_path})")
+            print(f"verify: {proved}{unchecked} ({elapsed:.1f} s; results in {json_path})")
     if exporting:
         exporting.summary()
     if session.report:

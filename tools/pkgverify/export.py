@@ -142,6 +142,13 @@ def plan(pkg: Package, targets: dict[str, Target] | None) -> Plan:
             raise Refusal(f"the {judge_kind} {judge_name} can end with points ({os.path.basename(path)} calls "
                           "quitp or _pc): the legacy version scores a test by points only with a score from "
                           "every accepted run, which a verdict without points does not write")
+    points = {g.name: g.points for g in pkg.groups}
+    for line in pkg.plan:
+        if line.sample and points.get(line.group, 0.0) > 0:
+            raise Refusal(f"the sample test '{line.text}' (package line {line.line}) is in the group {line.group}, "
+                          f"worth {points[line.group]:g} points: the format scores the secret tests alone, and a "
+                          "sample is written once, to data/sample (put the samples in a group of 0 points, or "
+                          "before the first group)")
     validator = program(pkg.validator, "validator", targets)
     solutions = {s.name: program(s.name, "solution", targets) for s in pkg.solutions}
     return Plan(pkg, short, title, statement.without_samples(text), validator, judge, solutions)
@@ -241,9 +248,10 @@ def group_folders(pkg: Package) -> dict[str, str]:
 
 
 def in_secret(pkg: Package, test: Test) -> bool:
-    """Every test but the samples goes to data/secret; a sample test inside a
-    group of a scored problem goes there too, so that it counts for its group."""
-    return not test.plan.sample or bool(pkg.groups and test.plan.group)
+    """Every test but the samples goes to data/secret. A sample is written once,
+    to data/sample, which the judge leaves out of the score (ignore_sample):
+    plan() refuses a sample inside a group worth points."""
+    return not test.plan.sample
 
 
 def judged_order(tests: list[Test]) -> list[int]:

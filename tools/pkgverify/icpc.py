@@ -7,6 +7,7 @@ judges is in icpc_judging; how it grades, in icpc_grading."""
 
 from __future__ import annotations
 
+import math
 import os
 import shutil
 import sys
@@ -19,6 +20,13 @@ from .package import ROLES, Group, Package, PackageError, PlanLine, Solution
 ROLE_OF_FOLDER = {folder: role for folder, (_, role) in icpc_format.FOLDERS.items() if role in ROLES}
 CXX_SOURCES = (".cpp", ".cc", ".cxx")
 DEFAULT_VALIDATOR = "icpc_default_validator"     # the tool's default output validator (tools/checkers)
+
+
+def generated_data(folder: str, work: str) -> str | None:
+    """The seam for the tests of generators/generators.yaml: the folder of a
+    copy of the problem whose data/ holds the generated tests, or None while
+    this tool does not generate them (it never writes the problem's folder)."""
+    return None
 
 
 def is_problem(path: str) -> bool:
@@ -72,6 +80,14 @@ def _groups(problem: icpc_format.Problem) -> list[Group]:
     if not problem.scoring:
         return []
     by_name = {g.name: g for g in problem.root.groups()}
+    if problem.version == icpc_format.V2025:
+        # The samples are never scored; a group's points are its max_score, its rule its aggregation.
+        groups = []
+        for name in icpc_grading.scored_groups(problem):
+            top = by_name[name].settings.max_score
+            if name != "sample":
+                groups.append(Group(name, math.inf if top is None else top, by_name[name].settings.aggregation, 0))
+        return groups
     return [Group(name, by_name[name].settings.score_range[1], by_name[name].settings.score_rule, 0)
             for name in icpc_grading.scored_groups(problem)]
 
@@ -86,9 +102,20 @@ def load(path: str, work: str, jobs: int = 2, tool_bin: str = "") -> Package:
     built into <work>/icpc-bin/<problem>/; tool_bin holds the tool's default
     output validator."""
     folder = _unpack(path, work) if path.endswith(".zip") else os.path.abspath(path)
+    generators = os.path.join(folder, "generators", "generators.yaml")
+    if os.path.isfile(generators) and not _has_secret_tests(folder):
+        generated = generated_data(folder, work)
+        if generated is None:
+            raise PackageError(f"{generators}: the tests of this problem are made by it, and this tool does not "
+                               "generate tests: data/ has no secret test yet, so nothing is judged (generate them "
+                               "into data/ first)")
+        folder = generated
     problem = icpc_format.read(folder)
+    if os.path.isfile(os.path.join(folder, "generators", "generators.yaml")):
+        problem.warnings.append("generators/generators.yaml: not run here: the tests judged are those in data/")
     ident = os.path.basename(folder.rstrip(os.sep))
-    pkg = Package(path=os.path.join(folder, "problem.yaml"), ident=ident, name=problem.name, convention="icpc")
+    pkg = Package(path=os.path.join(folder, "problem.yaml"), ident=ident, name=problem.name, convention="icpc",
+                  unchecked=list(problem.unchecked))
     # A computed limit is set once the accepted submissions have run.
     pkg.time_limit = problem.time_limit or 1.0
     pkg.memory_limit = problem.memory
@@ -103,16 +130,16 @@ def load(path: str, work: str, jobs: int = 2, tool_bin: str = "") -> Package:
     pkg.bin_dir = os.path.join(work, "icpc-bin", ident)
     os.makedirs(pkg.bin_dir, exist_ok=True)
     found: list[tuple[str, str]] = []     # ("fault" or "warning", text)
-    names = _Names(problem.input_validators + [problem.output_validator or DEFAULT_VALIDATOR]
-                   + [s.path for s in problem.submissions])
-    validators, checker, tool_jobs = _judging_programs(problem, names, found)
+    names = _Names(problem.input_validators + problem.answer_validators
+                   + [problem.output_validator or DEFAULT_VALIDATOR] + [s.path for s in problem.submissions])
+    validators, answer_validators, checker, tool_jobs = _judging_programs(problem, names, found)
     if not problem.output_validator:
         _link_default(os.path.join(pkg.bin_dir, checker), default)
         pkg.targets.append(DEFAULT_VALIDATOR)
     submissions, submission_jobs = _submissions(problem, names, found, pkg.skipped)
     print(f"{ident}: building {len(tool_jobs) + len(submission_jobs)} programs into {pkg.bin_dir}",
           file=sys.stderr, flush=True)
-    failures = _build_all(tool_jobs + submission_jobs, pkg.bin_dir, jobs)
+    failures = _build_all(tool_jobs + submission_jobs, pkg.bin_dir, jobs, problem.compile_time)
     for (_, program, _, _, _), (failure, text) in zip(tool_jobs, failures):
         if failure:
             raise PackageError(f"{os.path.relpath(program.path, folder)}: {text}")
@@ -129,44 +156,60 @@ def load(path: str, work: str, jobs: int = 2, tool_bin: str = "") -> Package:
             found.append(("fault", f"{where}: {text}"))
         else:
             pkg.solutions.append(_solution(name, submission, problem, cases))
-            if submission.folder == "accepted" and not submission.tagged:
+            if problem.version == icpc_format.V2025:
+                # Every submission with a rule that permits no TLE bounds the time limit from below.
+                if any(rule.lower_bound for rule in submission.rules):
+                    accepted.append(name)
+            elif submission.folder == "accepted" and not submission.tagged:
                 accepted.append(name)
     pkg.validator = validators[0] if validators else ""
     if problem.interactive:
         pkg.interactor = checker
     else:
         pkg.checker = checker
-    found = ([("fault", f) for f in problem.faults] + [("warning", w) for w in problem.warnings]
-             + [("warning", "not supported: " + n) for n in problem.notes] + found)
-    pkg.format = icpc_judging.Rules(problem, cases, validators, checker, accepted, found)
+    found = [("fault", f) for f in problem.faults] + [("warning", w) for w in problem.warnings] + found
+    pkg.format = icpc_judging.Rules(problem, cases, validators, checker, accepted, found, answer_validators,
+                                    [os.path.basename(p) for p in problem.input_validators])
     for _, text in found:
-        if text.startswith("not supported") or "not run" in text:
+        if "not run" in text or "judged on its samples" in text:
             print(f"{ident}: {text}", file=sys.stderr, flush=True)
     return pkg
 
 
+def _has_secret_tests(folder: str) -> bool:
+    """Whether data/secret holds an .in file (the tests are there already)."""
+    secret = os.path.join(folder, "data", "secret")
+    return any(f.endswith(".in") for _, _, files in os.walk(secret) for f in files)
+
+
 def _judging_programs(problem: icpc_format.Problem, names: _Names,
-                      found: list[tuple[str, str]]) -> tuple[list[str], str, list[Job]]:
-    """The input validators' names, the output validator's name and the jobs
-    that build them (none for the tool's default output validator)."""
+                      found: list[tuple[str, str]]) -> tuple[list[str], list[str], str, list[Job]]:
+    """The input validators' and answer validators' names, the output
+    validator's name and the jobs that build them (none for the tool's
+    default output validator)."""
     jobs: list[Job] = []
-    validators = []
-    for path in problem.input_validators:
-        program = languages.source(path)
-        if program is None:
-            found.append(("fault", f"{os.path.relpath(path, problem.folder)}: no language for this input validator"))
-            continue
-        name = names.give(path, "input_validators")
-        validators.append(name)
-        jobs.append((name, program, problem.validation_memory, False, {}))
+    kinds: dict[str, list[str]] = {"input_validators": [], "answer_validators": []}
+    for folder, paths in (("input_validators", problem.input_validators),
+                          ("answer_validators", problem.answer_validators)):
+        for path in paths:
+            program = languages.source(path)
+            if program is None:
+                found.append(("fault", f"{os.path.relpath(path, problem.folder)}: no language for this program"))
+                continue
+            program.transform = problem.substitute if problem.constants else None
+            name = names.give(path, folder)
+            kinds[folder].append(name)
+            jobs.append((name, program, problem.validation_memory, False, {}))
+    validators, answers = kinds["input_validators"], kinds["answer_validators"]
     if not problem.output_validator:
-        return validators, names.give(DEFAULT_VALIDATOR, "tool"), jobs
+        return validators, answers, names.give(DEFAULT_VALIDATOR, "tool"), jobs
     program = languages.source(problem.output_validator)
     if program is None:
         raise PackageError(f"{problem.output_validator}: no language for the output validator")
+    program.transform = problem.substitute if problem.constants else None
     checker = names.give(problem.output_validator, "output_validator")
     jobs.append((checker, program, problem.validation_memory, False, {}))
-    return validators, checker, jobs
+    return validators, answers, checker, jobs
 
 
 def _submissions(problem: icpc_format.Problem, names: _Names, found: list[tuple[str, str]],
@@ -176,11 +219,31 @@ def _submissions(problem: icpc_format.Problem, names: _Names, found: list[tuple[
     jobs: list[Job] = []
     for submission in problem.submissions:
         where = os.path.relpath(submission.path, problem.folder)
+        if submission.skip:
+            found.append(("warning", f"{where}: not run: {submission.skip}"))
+            skipped.append(where)
+            continue
         program = languages.source(submission.path)
+        if program is not None and submission.language:
+            chosen = next((lang for lang in languages.LANGUAGES
+                           if lang.ident == icpc_format.LANGUAGE_CODES.get(submission.language, submission.language)),
+                          None)
+            if chosen is None:
+                found.append(("warning", f"{where}: not run: submissions.yaml gives it the language "
+                                         f"{submission.language}, which this tool does not run"))
+                skipped.append(where)
+                continue
+            program.language = chosen
         if program is None:
             found.append(("warning", f"{where}: not run: no known language for it"))
             skipped.append(where)
             continue
+        if problem.languages is not None and program.language and program.language.ident not in problem.languages:
+            found.append(("warning", f"{where}: not run: in {program.language.name}, which problem.yaml's "
+                                     "languages does not allow"))
+            skipped.append(where)
+            continue
+        program.transform = problem.substitute if problem.constants else None
         size = sum(os.path.getsize(os.path.join(submission.path, f)) for f in program.files) \
             if os.path.isdir(submission.path) else os.path.getsize(submission.path)
         if size > problem.code << 10:
@@ -194,12 +257,12 @@ def _submissions(problem: icpc_format.Problem, names: _Names, found: list[tuple[
     return submissions, jobs
 
 
-def _build_all(jobs: list[Job], bin_dir: str, workers: int) -> list[tuple[str, str]]:
+def _build_all(jobs: list[Job], bin_dir: str, workers: int, seconds: float) -> list[tuple[str, str]]:
     """("", "") for each program built, else ("unavailable" or "failed", why)."""
     def build(job: Job) -> tuple[str, str]:
         name, program, memory, own_folder, extra = job
         try:
-            languages.build_program(program, os.path.join(bin_dir, name), memory, own_folder, extra)
+            languages.build_program(program, os.path.join(bin_dir, name), memory, own_folder, extra, seconds)
         except languages.Unavailable as e:
             return "unavailable", str(e)
         except languages.BuildFailed as e:
@@ -217,7 +280,8 @@ def _solution(name: str, submission: icpc_format.Submission, problem: icpc_forma
     solution = Solution(name, submission.role, 0)
     if submission.score is not None and not submission.tagged:
         solution.role, solution.score = "score", submission.score
-    solution.expectation = icpc_grading.Expectation(problem, submission, cases)
+    kind = icpc_grading.Expectation2025 if problem.version == icpc_format.V2025 else icpc_grading.Expectation
+    solution.expectation = kind(problem, submission, cases)
     return solution
 
 

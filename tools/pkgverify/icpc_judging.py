@@ -17,6 +17,7 @@ the hooks the Judge calls for such a problem (Package.format).
 
 from __future__ import annotations
 
+import math
 import os
 import random
 import shutil
@@ -25,7 +26,7 @@ import sys
 from dataclasses import dataclass, field
 
 from . import checks, icpc_format, icpc_grading, interact, runner, safefiles
-from .icpc_format import Case, Problem
+from .icpc_format import V2025, Case, Problem, Settings
 from .judge import (TOOL_LIMITS, Bounds, Features, Judge, Outcome, SolutionReport, Test, UNKNOWN_EXIT, abnormal_end,
                     read_text, remove_stale, tail)
 from .package import PackageError, RunFault
@@ -83,29 +84,40 @@ class Rules:
     """The hooks of the Judge for one problem of the format."""
 
     def __init__(self, problem: Problem, cases: dict[int, Case], validators: list[str], checker: str,
-                 accepted: list[str], found: list[tuple[str, str]]) -> None:
+                 accepted: list[str], found: list[tuple[str, str]], answer_validators: list[str] | None = None,
+                 validator_names: list[str] | None = None) -> None:
         self.problem = problem
         self.cases = cases                  # test number -> case
         self.validators = validators        # program names of the input validators
+        # their names in the problem (input_validator_args may give each its own arguments)
+        self.validator_names = validator_names or validators
+        self.answer_validators = answer_validators or []   # program names (2025-09)
         self.checker = checker              # program name of the output validator
         self.accepted = accepted            # the accepted folder's submissions: they set a computed time limit
         self.found = found                  # ("fault" or "warning", text) found while the problem was read
         self.high = 0.0                     # the stretched limit
         self.early: dict[tuple[str, int], Run] = {}   # runs made while the time limit was computed
         self.slowest_accepted = 0.0
+        # What a validator may use: at least the tool's limits, and the problem's guarantees.
+        self.validator_limits = runner.Limits(
+            cpu=max(TOOL_LIMITS.cpu, problem.validation_time), wall=max(TOOL_LIMITS.wall, 2 * problem.validation_time),
+            memory=max(TOOL_LIMITS.memory, problem.validation_memory << 20),
+            output=max(TOOL_LIMITS.output, problem.validation_output << 20))
+        self.folders: dict[str, dict[str, tuple[int, int]]] = {}   # submission -> its folder's files before the runs
 
     # Input validators
-    def flags_of(self, judge: Judge, path: str) -> tuple[str, ...]:
+    def settings_of(self, judge: Judge, path: str) -> Settings:
         for test in judge.report.tests:
             if test.path == path:
-                return self.cases[test.number].group.settings.input_flags
-        return self.problem.root.settings.input_flags
+                return self.cases[test.number].settings
+        return self.problem.root.settings
 
     def validate(self, judge: Judge, path: str,
-                 flags: tuple[str, ...] | None = None) -> tuple[bool, str, Bounds, Features]:
+                 settings: Settings | None = None) -> tuple[bool, str, Bounds, Features]:
         """(accepted by every input validator, the first refusal's message, {}, {})."""
-        flags = self.flags_of(judge, path) if flags is None else flags
-        for name in self.validators:
+        settings = self.settings_of(judge, path) if settings is None else settings
+        for name, own in zip(self.validators, self.validator_names):
+            flags = settings.input_flags_for(own)
             err = f"{path}.{os.path.basename(name)}.val"
             result = runner.run([judge.program(name), *flags], path, err + ".out", err + ".err", TOOL_LIMITS)
             said = "\n".join(t for t in (tail(err + ".out"), tail(err + ".err")) if t)
@@ -125,19 +137,73 @@ class Rules:
         os.makedirs(folder, exist_ok=True)
         problem = self.problem
 
-        def invalid(item: tuple[str, tuple[str, ...]]) -> str | None:
-            path, flags = item
+        def invalid(item: tuple[str, Settings]) -> str | None:
+            path, settings = item
             copy = os.path.join(folder, os.path.relpath(path, problem.folder).replace(os.sep, "-"))
             safefiles.copy(path, copy, os.path.relpath(path, problem.folder))
-            if self.validate(judge, copy, flags)[0]:
+            if self.validate(judge, copy, settings)[0]:
                 return f"{os.path.relpath(path, problem.folder)}: an invalid input accepted by every input validator"
             return None
 
-        findings.faults += [f for f in judge.parallel(problem.invalid_inputs, invalid,
-                                                      f"{judge.pkg.ident}: invalid inputs") if f]
+        refused = [f for f in judge.parallel(problem.invalid_inputs, invalid, f"{judge.pkg.ident}: invalid inputs") if f]
+        # Legacy does not define invalid inputs: one accepted there is worth a look, no more.
+        (findings.faults if problem.invalid_refusal_is_fault else findings.warnings).extend(refused)
         findings.warnings += self.mutations(judge, tests, folder)
         if not (problem.interactive or problem.multi_pass):
             self.check_answers(judge, tests, findings)
+            findings.faults += self.check_outputs(judge, tests, folder)
+        findings.faults += self.check_answer_files(judge, tests, folder)
+
+    def check_outputs(self, judge: Judge, tests: list[Test], folder: str) -> list[str]:
+        """2025-09: data/invalid_output must be refused by the output validator,
+        data/valid_output and the samples' .out files accepted; each input there
+        must be valid."""
+        if not tests:
+            return []
+        problem = self.problem
+        items = [(c.name, c.input, c.answer, c.output, c.settings, c.valid) for c in problem.output_cases]
+        items += [(c.name, c.input, c.answer, c.output, c.settings, True) for c in self.cases.values() if c.output]
+
+        def one(item: tuple[str, str, str, str, Settings, bool]) -> str | None:
+            name, test_input, answer, output, settings, valid = item
+            base = os.path.join(folder, name.replace("/", "-"))
+            copies = {}
+            for kind, path in (("in", test_input), ("ans", answer), ("out", output)):
+                copies[kind] = f"{base}.{kind}"
+                safefiles.copy(path, copies[kind], os.path.relpath(path, problem.folder))
+            accepted, message, _, _ = self.validate(judge, copies["in"], settings)
+            if not accepted:
+                return f"{os.path.relpath(test_input, problem.folder)}: an invalid input {message}"
+            verdict, _, said = self.judge_output(judge, name, copies["in"], copies["ans"], copies["out"], base,
+                                                 settings.output_flags, tests[0])
+            if valid and verdict != "AC":
+                return f"{os.path.relpath(output, problem.folder)}: the output validator refuses this valid output: {said}"
+            if not valid and verdict == "AC":
+                return f"{os.path.relpath(output, problem.folder)}: the output validator accepts this invalid output"
+            return None
+
+        return [f for f in judge.parallel(items, one, f"{judge.pkg.ident}: outputs to check") if f]
+
+    def check_answer_files(self, judge: Judge, tests: list[Test], folder: str) -> list[str]:
+        """2025-09: every answer validator accepts every answer file (it reads
+        the answer on standard input and gets the input's path)."""
+        if not self.answer_validators:
+            return []
+
+        def one(test: Test) -> str | None:
+            for name in self.answer_validators:
+                err = os.path.join(folder, f"answer-{test.number}.{os.path.basename(name)}")
+                result = runner.run([judge.program(name), test.path], self.cases[test.number].answer, err + ".out", err + ".err",
+                                    TOOL_LIMITS)
+                said = "\n".join(t for t in (tail(err + ".out"), tail(err + ".err")) if t)
+                if abnormal_end(result) or result.exit_code not in (ACCEPT, REJECT):
+                    raise PackageError(f"{test.plan.text[:-3]}.ans: the answer validator {name} failed "
+                                       f"({result.describe()}; it accepts with {ACCEPT}, rejects with {REJECT}): {said}")
+                if result.exit_code == REJECT:
+                    return f"{test.plan.text[:-3]}.ans: refused by the answer validator {name} (rejected): {said}"
+            return None
+
+        return [f for f in judge.parallel(tests, one, f"{judge.pkg.ident}: answers validated") if f]
 
     def mutations(self, judge: Judge, tests: list[Test], folder: str) -> list[str]:
         """Small changes of the smallest test and random bytes: the format's
@@ -148,7 +214,7 @@ class Rules:
         with open(smallest.path, "rb") as f:
             data = f.read()
         cases = checks.mutations(data) + [("random bytes", random.Random(42).randbytes(1024))]
-        flags = self.cases[smallest.number].group.settings.input_flags
+        flags = self.cases[smallest.number].settings
 
         def one(item: tuple[int, tuple[str, bytes]]) -> str | None:
             index, (what, content) = item
@@ -191,17 +257,30 @@ class Rules:
         fault of the problem."""
         case = self.cases[test.number]
         feedback = feedback or _fresh(base + ".feedback")
-        flags = self.problem.validator_flags + case.group.settings.output_flags
-        for written in ("judgemessage.txt", "score.txt"):
+        flags = self.problem.validator_flags + case.settings.output_flags
+        for written in ("judgemessage.txt", "score.txt", "score_multiplier.txt"):
             remove_stale(os.path.join(feedback, written))
         remove_stale(base + ".val.out", base + ".val.err")
         result = runner.run([judge.program(self.checker), test_input or test.path, case.answer, feedback + os.sep,
-                             *flags], output, base + ".val.out", base + ".val.err", TOOL_LIMITS)
+                             *flags], output, base + ".val.out", base + ".val.err", self.validator_limits)
         message = tail(os.path.join(feedback, "judgemessage.txt"))
         if abnormal_end(result) or result.exit_code not in (ACCEPT, REJECT):
             raise RunFault(f"{judge.pkg.ident}: {test.plan.text}: the output validator failed on {output} "
                                f"({result.describe()}): {message or tail(base + '.val.err')}")
         return self.said(judge, test, result.exit_code, feedback, message)
+
+    def judge_output(self, judge: Judge, name: str, test_input: str, answer: str, output: str, base: str,
+                     flags: tuple[str, ...], test: Test) -> tuple[str, float | None, str]:
+        """The output validator on an output of data/invalid_output or
+        data/valid_output ("AC" or "WA", score, message)."""
+        feedback = _fresh(base + ".feedback")
+        result = runner.run([judge.program(self.checker), test_input, answer, feedback + os.sep, *flags], output,
+                            base + ".val.out", base + ".val.err", self.validator_limits)
+        message = tail(os.path.join(feedback, "judgemessage.txt"))
+        if abnormal_end(result) or result.exit_code not in (ACCEPT, REJECT):
+            raise PackageError(f"{judge.pkg.ident}: {name}: the output validator failed on {output} "
+                               f"({result.describe()}): {message or tail(base + '.val.err')}")
+        return ("AC" if result.exit_code == ACCEPT else "WA"), None, message
 
     def said(self, judge: Judge, test: Test, exit_code: int, feedback: str, message: str) -> tuple[str, float | None, str]:
         """The verdict, score and message an output validator left: score.txt
@@ -209,6 +288,8 @@ class Rules:
         score_file = os.path.join(feedback, "score.txt")
         has_score = os.path.isfile(score_file)
         where = f"{judge.pkg.ident}: {test.plan.text}"
+        if self.problem.version == V2025:
+            return self.said_2025(where, test, exit_code, feedback, message)
         if exit_code == REJECT:
             if has_score:
                 raise RunFault(f"{where}: the output validator wrote score.txt with a rejection")
@@ -228,11 +309,57 @@ class Rules:
                                "validation: custom score asks for")
         return "AC", score, message
 
+    def said_2025(self, where: str, test: Test, exit_code: int, feedback: str,
+                  message: str) -> tuple[str, float | None, str]:
+        """The verdict, score and message by the rules of 2025-09: score.txt or
+        score_multiplier.txt (never both) only on an accepted test of a group
+        scored by its tests; a test of unbounded score needs score.txt; a
+        score never passes the test's maximum. A sample's score is ignored."""
+        case = self.cases[test.number]
+        files = {name: os.path.join(feedback, name) for name in ("score.txt", "score_multiplier.txt")
+                 if os.path.isfile(os.path.join(feedback, name))}
+        if exit_code == REJECT:
+            if files:
+                raise RunFault(f"{where}: the output validator wrote {' and '.join(files)} with a rejection")
+            return "WA", None, message
+        if case.name.startswith("sample/") or not self.problem.scoring:
+            return "AC", None, message
+        if os.path.isfile(os.path.join(feedback, "nextpass.in")):
+            return "AC", None, message
+        if len(files) > 1:
+            raise RunFault(f"{where}: the output validator wrote both score.txt and score_multiplier.txt")
+        aggregation = case.group.settings.aggregation
+        if files and aggregation == "pass-fail":
+            raise RunFault(f"{where}: the output validator wrote {next(iter(files))} for a test of a group "
+                               "with pass-fail aggregation")
+        if not files:
+            if case.max_score is None and aggregation != "pass-fail":
+                raise RunFault(f"{where}: the output validator accepted a test of unbounded score without "
+                                   "writing score.txt")
+            return "AC", None, message
+        name, path = next(iter(files.items()))
+        text = read_text(path).strip()
+        try:
+            value = float(text)
+        except ValueError:
+            raise RunFault(f"{where}: {name} holds '{text[:40]}', not a number") from None
+        if name == "score_multiplier.txt":
+            if case.max_score is None or not 0 <= value <= 1:
+                raise RunFault(f"{where}: score_multiplier.txt holds {value:g}: it is a number in 0..1, for a "
+                                   "test of bounded score")
+            return "AC", value * case.max_score, message
+        if value < 0 or (case.max_score is not None and value > case.max_score + 1e-9):
+            raise RunFault(f"{where}: score.txt holds {value:g}, outside 0..{case.max_score}")
+        return "AC", value, message
+
     # Runs
     def before_runs(self, judge: Judge, tests: list[Test]) -> None:
         """Fixes the time limit: the problem's, or computed from the accepted
         submissions' slowest run (run first under a provisional cap)."""
         problem = self.problem
+        if problem.version == V2025 and not problem.allow_file_writing:
+            # What each submission's working folder holds before any run: a write shows after the runs.
+            self.folders = {s.name: _files_of(judge.program(s.name) + ".src") for s in judge.pkg.solutions}
         limit = problem.time_limit
         if limit is None:
             judge.set_time_limit(PROVISIONAL_LIMIT, 1.0, problem.output << 20)
@@ -244,12 +371,39 @@ class Rules:
 
             judge.parallel(pairs, one, f"{judge.pkg.ident}: accepted submissions, for the time limit")
             slowest = max((max(p.cpu for p in run.passes) for run in self.early.values()), default=0.0)
+            if problem.version == V2025:
+                slowest = max([0.0] + [self.bounds(judge, name)[0] or 0.0 for name in self.accepted])
             limit = icpc_grading.computed_time_limit(problem, slowest)
             print(f"{judge.pkg.ident}: time limit {limit:g} s: the slowest accepted run {slowest:.2f} s "
                            f"x {problem.ac_factor:g}, rounded up to a multiple of {problem.resolution:g} s", file=sys.stderr, flush=True)
         stretch = max(checks.TL_STRETCH, problem.tle_factor)
         judge.set_time_limit(limit, stretch, problem.output << 20)
         self.high = limit * problem.tle_factor
+
+    def bounds(self, judge: Judge, name: str,
+               outcomes: dict[int, Outcome] | None = None) -> tuple[float | None, float | None]:
+        """The slowest runs that bound the time limit from below and from above
+        (2025-09), from the runs made first or from the outcomes."""
+        solution = next(s for s in judge.pkg.solutions if s.name == name)
+        expectation = solution.expectation
+        assert expectation is not None   # every submission of an imported problem has one
+        number_of = {id(case): n for n, case in self.cases.items()}
+
+        def cpu_of(case: Case) -> float | None:
+            number = number_of.get(id(case))
+            if number is None:
+                return None
+            # A run stopped by a cap is slower than any bound it is held to.
+            if outcomes is not None:
+                if number not in outcomes:
+                    return None
+                return math.inf if outcomes[number].stopped else outcomes[number].time
+            run = self.early.get((name, number))
+            if run is None:
+                return None
+            return math.inf if any(p.stopped for p in run.passes) else max(p.cpu for p in run.passes)
+
+        return icpc_grading.time_bounds(self.problem, expectation.submission, cpu_of)
 
     def judge_one(self, judge: Judge, name: str, test: Test, limits: runner.Limits) -> Outcome:
         run = self.early.pop((name, test.number), None) or self.run(judge, name, test, limits)
@@ -295,7 +449,8 @@ class Rules:
     def batch(self, judge: Judge, name: str, test: Test, test_input: str, base: str, feedback: str,
               limits: runner.Limits) -> Pass:
         output = base + ".out"
-        result = runner.run([judge.program(name)], test_input, output, base + ".err", limits)
+        args = self.cases[test.number].settings.args
+        result = runner.run([judge.program(name), *args], test_input, output, base + ".err", limits)
         p = _pass(result)
         if result.normal:
             # Judged even when over the time limit: the verdict with the extra time needs it.
@@ -305,10 +460,10 @@ class Rules:
     def interact(self, judge: Judge, name: str, test: Test, test_input: str, base: str, feedback: str,
                  limits: runner.Limits) -> Pass:
         case = self.cases[test.number]
-        flags = self.problem.validator_flags + case.group.settings.output_flags
+        flags = self.problem.validator_flags + case.settings.output_flags
         validator = [judge.program(self.checker), test_input, case.answer, feedback + os.sep, *flags]
-        pair = interact.run_pair([judge.program(name)], validator, base + ".err", base + ".val.err", limits,
-                                 TOOL_LIMITS)
+        pair = interact.run_pair([judge.program(name), *case.settings.args], validator, base + ".err",
+                                 base + ".val.err", limits, self.validator_limits)
         sol, val = pair.solution, pair.interactor
         # Killed by SIGPIPE, the submission wrote after the validator stopped
         # reading: what it wrote then changes nothing.
@@ -333,20 +488,49 @@ class Rules:
             low = expectation.final(report.outcomes)
             high = expectation.final(report.outcomes, True)
             name = report.solution.name
-            if low != high and expectation.matches(high) and not expectation.matches(low):
+            if expectation.holds_at(report.outcomes, True) and not expectation.holds_at(report.outcomes, False):
                 findings.warnings.append(f"{name} holds its role only with the extra time: {_text(low)} at "
                                          f"{judge.pkg.time_limit:g} s, {_text(high)} at {self.high:g} s")
-            if problem.scoring:
+            if problem.scoring and problem.version == V2025:
+                self.score_faults_2025(report, findings)
+            elif problem.scoring:
                 self.score_warnings(judge, report, low, findings)
-            if expectation.submission.folder == "accepted":
+            if problem.version == V2025:
+                lower, upper = self.bounds(judge, name, report.outcomes)
+                self.slowest_accepted = max(self.slowest_accepted, lower or 0.0)
+                if upper is not None and upper < self.high - 1e-9:
+                    findings.faults.append(
+                        f"{os.path.relpath(expectation.submission.path, problem.folder)} bounds the time limit from "
+                        f"above, but its slowest run on the tests of that rule is {upper:.2f} s, under the limit "
+                        f"{judge.pkg.time_limit:g} s x time_limit_to_tle {problem.tle_factor:g}")
+                before = self.folders.get(name)
+                if before is not None and _files_of(judge.program(name) + ".src") != before:
+                    findings.faults.append(f"{os.path.relpath(expectation.submission.path, problem.folder)} writes "
+                                           "files in its working folder, which problem.yaml does not allow "
+                                           "(allow_file_writing is false by default)")
+            elif expectation.submission.folder == "accepted":
                 runs = [o.time for o in report.outcomes.values()]
                 self.slowest_accepted = max([self.slowest_accepted] + runs)
         if problem.time_limit is not None and self.slowest_accepted * problem.ac_factor > problem.time_limit:
+            what = "accepted run" if problem.version != V2025 else "run of the submissions that bound it from below"
             text = (f"{problem.time_limit_from}: the time limit {problem.time_limit:g} s is tighter than the slowest "
-                    f"accepted run {self.slowest_accepted:.2f} s x {problem.ac_factor:g}")
-            # Version 2023-07 fixes the limit in problem.yaml and holds it to the
+                    f"{what} {self.slowest_accepted:.2f} s x {problem.ac_factor:g}")
+            # Version 2025-09 fixes the limit in problem.yaml and holds it to the
             # factor; a legacy problem's judges compute their own limit.
-            (findings.faults if problem.version == icpc_format.V2023 else findings.warnings).append(text)
+            (findings.faults if problem.version == V2025 else findings.warnings).append(text)
+
+    def score_faults_2025(self, report: SolutionReport, findings: checks.Findings) -> None:
+        """A score of data/secret or of a group over its max_score is a judge error (2025-09)."""
+        expectation = report.solution.expectation
+        assert expectation is not None   # every submission of an imported problem has one
+        scores: dict[str, float] = {}
+        icpc_grading.grade_2025(self.problem, expectation.results(report.outcomes, False), scores)
+        for group in self.problem.root.groups():
+            top = group.settings.max_score
+            if group.name in scores and top is not None and scores[group.name] > top + 1e-9:
+                text = f"data/{group.name}: {report.solution.name} scores {scores[group.name]:g}, over its max_score {top:g}"
+                if text not in findings.faults:
+                    findings.faults.append(text)
 
     def score_warnings(self, judge: Judge, report: SolutionReport, final: tuple[str, float], findings: checks.Findings) -> None:
         problem = self.problem
@@ -406,3 +590,17 @@ def _pass(result: runner.RunResult, pipe_closed_ends: bool = False) -> Pass:
 
 def _text(result: tuple[str, float]) -> str:
     return result[0]
+
+
+def _files_of(folder: str) -> dict[str, tuple[int, int]]:
+    """Each file under folder with its size and modification time."""
+    found: dict[str, tuple[int, int]] = {}
+    for base, _, files in os.walk(folder):
+        for name in files:
+            path = os.path.join(base, name)
+            try:
+                info = os.lstat(path)
+            except OSError:
+                continue
+            found[os.path.relpath(path, folder)] = (info.st_size, info.st_mtime_ns)
+    return found

@@ -15,6 +15,7 @@ import shlex
 import shutil
 import stat
 import subprocess
+from collections.abc import Callable
 from dataclasses import dataclass
 
 from . import build, processes, safefiles
@@ -103,6 +104,8 @@ class Source:
     files: list[str]          # its files, relative to path (a folder) or [basename]
     language: Language | None = None
     scripted: bool = False    # a folder with an executable build or run script
+    # Applied to the bytes of each file as it is copied to be built (the constants of a problem).
+    transform: Callable[[bytes], bytes] | None = None
 
     @property
     def main(self) -> str:
@@ -284,7 +287,7 @@ def _program_files(program: Source, extra: dict[str, bytes]) -> tuple[dict[str, 
         total += len(data)
         if total > SOURCE_BYTES:
             raise BuildFailed(f"its files pass {SOURCE_BYTES >> 20} MiB together")
-        contents[relative] = data
+        contents[relative] = program.transform(data) if program.transform else data
     contents.update(extra)
     digest = hashlib.sha256()
     for relative, data in sorted(contents.items()):
@@ -345,7 +348,7 @@ def _write_starter(path: str, command: list[str], cwd: str) -> None:
 
 
 def build_program(program: Source, executable: str, memory_mib: int, in_own_folder: bool,
-                  extra: dict[str, bytes] | None = None) -> Built:
+                  extra: dict[str, bytes] | None = None, compile_seconds: float = COMPILE_SECONDS) -> Built:
     """Copies the program to <executable>.src/, compiles it there and writes
     <executable>, which starts it (in its own folder when in_own_folder, as
     judges run submissions). A build of the same files with the same command
@@ -383,7 +386,7 @@ def build_program(program: Source, executable: str, memory_mib: int, in_own_fold
     with open(log, "wb"):
         pass
     if compile_command:
-        code = _run_step(compile_command, folder, log, COMPILE_SECONDS)
+        code = _run_step(compile_command, folder, log, compile_seconds)
         if code != 0:
             raise BuildFailed(f"does not compile ({' '.join(compile_command)}; log in {log}):\n"
                               + build.first_error(_read(log)))

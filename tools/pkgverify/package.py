@@ -145,6 +145,7 @@ class Package:
     format: Optional[Rules] = None      # the hooks of an imported format's judging
     targets: list[str] = field(default_factory=list)   # targets of this project it runs (a default validator)
     skipped: list[str] = field(default_factory=list)   # texts: submissions not run (no compiler here, ...)
+    unchecked: list[str] = field(default_factory=list)   # parts not checked that change no verdict (statements, ...)
     lines: dict[str, int] = field(default_factory=dict)          # key of a one-time line -> its line number
 
     @property
