@@ -15,9 +15,11 @@ import unittest
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
 
-from pkgverify import icpc_format, icpc_grading, icpc_judging  # noqa: E402
-from pkgverify.icpc_format import Case, Group, Settings  # noqa: E402
-from pkgverify.package import PackageError  # noqa: E402
+from pkgverify.formats.icpc import conventions as icpc_judging  # noqa: E402
+from pkgverify.formats.icpc import grading as icpc_grading  # noqa: E402
+from pkgverify.formats.icpc import reader as icpc_format  # noqa: E402
+from pkgverify.formats.icpc.reader import Case, Group, Settings  # noqa: E402
+from pkgverify.errors import PackageError  # noqa: E402
 
 
 def write(folder, files):
@@ -272,7 +274,7 @@ class Version2025(unittest.TestCase):
                       "secret/1", "\n".join(disjoint.faults))
 
     def test_grading_and_requirements(self):
-        from pkgverify.judge import Outcome
+        from pkgverify.model.results import Outcome
         problem = self.problem({
             "data/secret/1.in": None, "data/secret/1.ans": None,
             "data/secret/a/1.in": "1\n", "data/secret/a/1.ans": "1\n", "data/secret/a/test_group.yaml": "max_score: 30\n",

@@ -27,9 +27,12 @@ EXPORTED = {"problem_a": "repeatedkey", "problem_b": "shortestmerge", "problem_c
 BATCH = ("problem_a", "problem_b", "problem_c")
 
 sys.path.insert(0, os.path.join(ROOT, "tools"))
-from pkgverify import export, processes, project, statement  # noqa: E402
-from pkgverify.judge import Outcome, SolutionReport, Test  # noqa: E402
-from pkgverify.package import Group, Package, PlanLine, Solution  # noqa: E402
+from pkgverify.build import project  # noqa: E402
+from pkgverify.formats.icpc import export  # noqa: E402
+from pkgverify.formats.native import statement  # noqa: E402
+from pkgverify.system import processes  # noqa: E402
+from pkgverify.model.results import Outcome, SolutionReport, Test  # noqa: E402
+from pkgverify.model.problem import Group, Package, PlanLine, Solution  # noqa: E402
 
 
 def verify(*args, build_dir=None):

@@ -24,8 +24,8 @@ RUNNER = os.environ.get("VERIFY_RUNNER", os.path.join(ROOT, "build", "bin", "vru
 sys.path.insert(0, os.path.join(ROOT, "tools"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from pkgverify import safefiles  # noqa: E402
-from pkgverify.package import PackageError  # noqa: E402
+from pkgverify.system import outside as safefiles  # noqa: E402
+from pkgverify.errors import PackageError  # noqa: E402
 from processes import marked, marked_environment  # noqa: E402
 
 PACKAGE = """\
@@ -264,7 +264,7 @@ class NamedFiles(Case):
             script = (
                 "import signal, sys, threading\n"
                 f"sys.path.insert(0, {os.path.join(ROOT, 'tools')!r})\n"
-                "from pkgverify import processes, safefiles\n"
+                "from pkgverify.system import outside as safefiles, processes\n"
                 "signal.signal(signal.SIGTERM, lambda *a: processes.stop_all())\n"
                 "safefiles.set_max_file_size(2 << 40)\n"
                 "said = []\n"
@@ -352,7 +352,7 @@ class WorkFolder(Case):
         p = self.problem()
         holder = subprocess.Popen(
             [sys.executable, "-c", f"import sys, time; sys.path.insert(0, {os.path.join(ROOT, 'tools')!r})\n"
-                                   "from pkgverify import worklock\n"
+                                   "from pkgverify.system import worklock\n"
                                    f"worklock.acquire({p.work!r}); print('held', flush=True); time.sleep(60)"],
             stdout=subprocess.PIPE, text=True)
         self.assertEqual(holder.stdout.readline(), "held\n")
@@ -374,7 +374,7 @@ class WorkFolder(Case):
         # write fails and a reader never sees a part of a file.
         with tempfile.TemporaryDirectory(prefix="verify-guarantees-") as work:
             writer = (f"import sys; sys.path.insert(0, {os.path.join(ROOT, 'tools')!r})\n"
-                      "from pkgverify import results\n"
+                      "from pkgverify.report import results_file as results\n"
                       "for i in range(150):\n"
                       f"    results.write({work!r}, 0, 'success', 'every role holds', [])\n")
             writers = [subprocess.Popen([sys.executable, "-c", writer], stderr=subprocess.PIPE, text=True)

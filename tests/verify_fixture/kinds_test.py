@@ -15,8 +15,10 @@ from verify_test import BIN, ROOT, RUNNER, Fixture
 
 BUILTIN = os.environ.get("VERIFY_BUILTIN_BIN", os.path.join(ROOT, "build", "bin"))
 
-from pkgverify import checks, scores  # noqa: E402
-from pkgverify.package import PackageError, load  # noqa: E402
+from pkgverify.engine import checks  # noqa: E402
+from pkgverify.formats.native import result_file as scores  # noqa: E402
+from pkgverify.errors import PackageError  # noqa: E402
+from pkgverify.formats.native.package_file import load  # noqa: E402
 
 
 def results_of(data, name):
@@ -291,7 +293,7 @@ class PackageFile(unittest.TestCase):
     """Every error of a package file in one reading, each with its line."""
 
     def errors(self, content):
-        from pkgverify.package import parse
+        from pkgverify.formats.native.package_file import parse
         with tempfile.TemporaryDirectory() as folder:
             open(os.path.join(folder, "wrap.txt"), "w").close()
             path = os.path.join(folder, "package.txt")
@@ -351,7 +353,7 @@ stress gen_a {seed} {5..2}
                 self.assertEqual(self.errors(content), errors)
 
     def test_ranges(self):
-        from pkgverify.package import expand_ranges, range_error
+        from pkgverify.formats.native.package_file import expand_ranges, range_error
         self.assertEqual(expand_ranges("gen -n {-1..1} x"), ["gen -n -1 x", "gen -n 0 x", "gen -n 1 x"])
         # A pattern with braces is an argument like any other; only range-like text is checked.
         self.assertEqual(expand_ranges('gen -p "[a-z]{1,5}"'), ['gen -p "[a-z]{1,5}"'])
@@ -492,15 +494,18 @@ class RepeatsNearTheLimit(unittest.TestCase):
     def test_capped_runs_are_decided_and_the_budget_goes_to_the_closest(self):
         from types import SimpleNamespace
         from unittest import mock
-        from pkgverify import repeats
-        from pkgverify.judge import Outcome, SolutionReport
-        from pkgverify.package import Solution
+        from pkgverify.engine import repeats
+        from pkgverify.model.problem import Solution
+        from pkgverify.model.results import Outcome, SolutionReport
+        from pkgverify.reporting import Silent
 
         solution = Solution("sol", "accepted", 1)
         ran, filed = [], []
 
         class Judge:
-            pkg = SimpleNamespace(time_limit=1.0, ident="p", solutions=[solution])
+            pkg = SimpleNamespace(ident="p", solutions=[solution])
+            time_limit = 1.0
+            reporter = Silent()
             cache = SimpleNamespace(put=lambda key, record: filed.append((key, record["repeats"])))
 
             def judge_one(self, name, test):

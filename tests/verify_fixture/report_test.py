@@ -18,7 +18,8 @@ import unittest
 
 from verify_test import ALL_SOLUTIONS, HEADER, PLAN, Fixture
 
-from pkgverify import html_problem, html_report  # noqa: E402
+from pkgverify.report.html import page as html_report  # noqa: E402
+from pkgverify.report.html import problem as html_problem  # noqa: E402
 
 
 def chromium():

@@ -15,8 +15,8 @@ BUILTIN = os.environ.get("VERIFY_BUILTIN_BIN", os.path.join(ROOT, "build", "bin"
 FIXTURE_BIN = os.environ.get("VERIFY_FIXTURE_BIN", os.path.join(ROOT, "build", "tests", "verify_fixture", "bin"))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
 
-from pkgverify import scores  # noqa: E402
-from pkgverify.judge import read_text  # noqa: E402
+from pkgverify.formats.native import result_file as scores  # noqa: E402
+from pkgverify.engine.programs import read_text  # noqa: E402
 
 
 def framework_xml(outcome, message, attributes=b""):

@@ -18,7 +18,7 @@ BUILTIN = os.environ.get("VERIFY_BUILTIN_BIN", os.path.join(ROOT, "build", "bin"
 sys.path.insert(0, os.path.join(ROOT, "tools"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from pkgverify.package import role_holds  # noqa: E402
+from pkgverify.model.problem import role_holds  # noqa: E402
 from processes import marked, marked_environment, wait_for  # noqa: E402
 
 HEADER = """\

@@ -16,14 +16,27 @@ import traceback
 from types import FrameType
 from typing import Optional
 
-from . import (build, cache, checks, export, html_report, icpc, newproblem, processes, project, results, runner,
-               safefiles, subset, worklock)
-from . import report as reports
-from .judge import TOOL_LIMITS, Judge, ProblemReport
-from .package import (Package, PackageError, ROLE_RULES, error_text, parse as parse_package, short_name_errors,
-                      unknown_programs)
-from .processes import Interrupted
-from .stress import stress
+from dataclasses import dataclass, field
+
+from .build import cmake, project
+from .engine import checks, subset
+from .engine.conventions import Conventions
+from .engine.judge import Judge
+from .engine.programs import TOOL_LIMITS
+from .engine.stress import stress
+from .errors import Interrupted, PackageError, Refusal, RunnerMissing, WriteFailed, error_text
+from .formats.icpc import export
+from .formats.icpc import loader as icpc
+from .formats.native import newproblem
+from .formats.native.conventions import NativeConventions
+from .formats.native.package_file import parse as parse_package, short_name_errors, unknown_programs
+from .model.problem import ROLE_RULES, Package
+from .model.results import ProblemReport
+from .report import console as reports
+from .report import results_file as results
+from .report.console import ConsoleReporter
+from .report.html import page as html_report
+from .system import cache, outside, processes, runner, worklock
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -96,7 +109,7 @@ One run at a time uses a work folder: a second run there is refused at once
         f"of wall-clock time, {TOOL_LIMITS.memory >> 30} GiB of memory, {TOOL_LIMITS.output >> 30} GiB of "
         "output. Files a package names (tests, answers, zip entries) are read only when they are regular files "
         "inside the problem folder, each at most --max-file-size; a zip unpacks to at most "
-        f"{safefiles.ZIP_TOTAL_LIMIT >> 30} GiB and {safefiles.ZIP_FILE_LIMIT} entries."))
+        f"{outside.ZIP_TOTAL_LIMIT >> 30} GiB and {outside.ZIP_FILE_LIMIT} entries."))
 
 
 def parse(argv: list[str]) -> argparse.Namespace:
@@ -136,9 +149,9 @@ def parse(argv: list[str]) -> argparse.Namespace:
     p.add_argument("--tests", metavar="LIST",
                    help="check only these tests: numbers, ranges (3..7, 3-7) or globs of the plan line or "
                         "file name, separated by commas; roles then hold only over every test")
-    p.add_argument("--max-file-size", type=int, default=safefiles.MAX_FILE_SIZE >> 20, metavar="MIB",
+    p.add_argument("--max-file-size", type=int, default=outside.MAX_FILE_SIZE >> 20, metavar="MIB",
                    help="cap on each file a package names: a test or answer file, a zip entry "
-                        f"(default {safefiles.MAX_FILE_SIZE >> 20})")
+                        f"(default {outside.MAX_FILE_SIZE >> 20})")
     args = p.parse_args(argv)
     if args.max_file_size < 1:
         p.error("--max-file-size needs a positive number of MiB")
@@ -172,33 +185,51 @@ def package_path(path: str) -> str:
     return path
 
 
-def select_packages(args: argparse.Namespace, work: str, bin_dir: str) -> tuple[list[Package], list[str]]:
-    """The packages to check, each read whole, and every error of their
+@dataclass
+class Problem:
+    """A problem to check: its package, read from its format, and the rules of that format."""
+    pkg: Package
+    rules: Conventions
+
+
+@dataclass
+class RunState:
+    """What this run decided before checking: the export's plans, and how
+    many problems were refused before any test ran."""
+    plans: list[export.Plan] = field(default_factory=list)
+    refused: int = 0
+
+
+def select_packages(args: argparse.Namespace, work: str, bin_dir: str,
+                    reporter: ConsoleReporter) -> tuple[list[Problem], list[str]]:
+    """The problems to check, each read whole, and every error of their
     files (reported together, before anything is built)."""
     # By default every problem folder of the repository: problem_*/package.txt.
     paths = [package_path(p) for p in args.package] if args.package else \
         sorted(glob.glob(os.path.join(ROOT, "problem_*", "package.txt")))
     if not paths:
         raise PackageError(f"no problem_*/package.txt in {ROOT}")
-    read: list[tuple[Package, list[str]]] = []      # (package, its errors)
+    read: list[tuple[Problem, list[str]]] = []      # (problem, the errors of its file)
     for path in paths:
         if icpc.is_problem(path):
-            read.append((icpc.load(path, work, args.jobs, bin_dir), []))
+            pkg, rules = icpc.load(path, work, reporter, args.jobs, bin_dir)
+            read.append((Problem(pkg, rules), []))
         else:
-            read.append(parse_package(path))
+            pkg, found = parse_package(path)
+            read.append((Problem(pkg, NativeConventions(pkg)), found))
     if args.problems:
         chosen = []
         for wanted in args.problems:
-            match = [r for r in read if wanted.lower() in (r[0].name.lower(), r[0].ident.lower())]
+            match = [r for r in read if wanted.lower() in (r[0].pkg.name.lower(), r[0].pkg.ident.lower())]
             if not match:
                 raise PackageError(f"no problem named '{wanted}' (known: "
-                                   f"{', '.join(r[0].name or r[0].ident for r in read)})")
+                                   f"{', '.join(r[0].pkg.name or r[0].pkg.ident for r in read)})")
             chosen += match
         read = chosen
     errors = [e for _, found in read for e in found]
     # Two problems with one short name would overwrite each other's export.
-    errors += short_name_errors([pkg for pkg, _ in read if not pkg.convention])
-    return [pkg for pkg, _ in read], errors
+    errors += short_name_errors([p.pkg for p, _ in read if not p.pkg.convention])
+    return [p for p, _ in read], errors
 
 
 def program_errors(packages: list[Package], known: set[str], where: str) -> list[str]:
@@ -214,7 +245,7 @@ def _bin_programs(bin_dir: str) -> set[str]:
 
 
 def prepare(args: argparse.Namespace, packages: list[Package], errors: list[str], build_dir: str, bin_dir: str,
-            work: str) -> Optional[dict[str, project.Target]]:
+            work: str, reporter: ConsoleReporter) -> Optional[dict[str, project.Target]]:
     """Checks the program names against the project (configured, not built)
     or the programs folder (--no-build), reports every error of the package
     files at once, then builds what the packages use. Returns the project's
@@ -226,17 +257,17 @@ def prepare(args: argparse.Namespace, packages: list[Package], errors: list[str]
         log_path = os.path.join(build_dir, "verify-build.log")
         os.makedirs(build_dir, exist_ok=True)
         open(log_path, "wb").close()
-        known = build.configure(ROOT, build_dir, log_path)
-        missing = program_errors(own, build.executables(known), "among the project's targets")
+        known = cmake.configure(ROOT, build_dir, log_path, reporter)
+        missing = program_errors(own, cmake.executables(known), "among the project's targets")
         if missing:
             # A problem folder that came since the last configure: configure again, then look.
-            known = build.configure(ROOT, build_dir, log_path, again=True)
-            missing = program_errors(own, build.executables(known), "among the project's targets")
+            known = cmake.configure(ROOT, build_dir, log_path, reporter, again=True)
+            missing = program_errors(own, cmake.executables(known), "among the project's targets")
         if errors or missing:
             raise PackageError(error_text(sorted(errors + missing, key=_file_and_line)))
         # An imported problem's programs are built from its own sources; CMake builds the targets it runs.
         programs = [name for p in packages for name in (p.targets if p.convention else p.programs())]
-        return build.build(ROOT, build_dir, programs, log_path, known, {work})
+        return cmake.build(ROOT, build_dir, programs, log_path, known, reporter, {work})
     if errors:
         raise PackageError(error_text(sorted(errors, key=_file_and_line)))
     return None
@@ -252,8 +283,8 @@ class Session:
     """What this run has found so far, written to the results file at its end,
     whichever end that is."""
 
-    def __init__(self, work: Optional[str], mode: str) -> None:
-        self.work, self.mode = work, mode
+    def __init__(self, work: Optional[str], mode: str, reporter: ConsoleReporter) -> None:
+        self.work, self.mode, self.reporter = work, mode, reporter
         self.run_id, self.started_at = results.new_run_id(), results.now()
         self.entries: list[results.Entry] = []
         # (Judge, start time, sources hash) of the problem being checked
@@ -263,18 +294,18 @@ class Session:
     def start_problem(self, judge: Judge) -> None:
         # The sources are hashed as the problem starts, while an interruption still stops the hash.
         self.current = None
-        sources = results.sources_hash(os.path.dirname(judge.pkg.path))
+        sources = outside.sources_digest(os.path.dirname(judge.pkg.path), self.reporter)
         self.current = (judge, results.now(), sources)
 
     def finish_problem(self, state: str, fault: str = "") -> None:
         assert self.current is not None   # start_problem() came first
         judge, ran_at, sources = self.current
         self.current = None
-        self.entries.append(results.problem_entry(judge.report, state, ran_at, self.run_id, fault, sources))
+        self.entries.append(results.problem_entry(judge.report, state, ran_at, self.run_id, sources, fault))
 
     def write(self, exit_code: int, end: str, reason: str) -> Optional[str]:
         """Writes the results file and the report; the results file's path, or
-        None without a work folder. Raises results.WriteFailed."""
+        None without a work folder. Raises WriteFailed."""
         reason = one_line(reason)
         if self.current:
             # The problem being checked ends as the run does.
@@ -311,13 +342,14 @@ def main(argv: Optional[list[str]] = None) -> int:
     if isinstance(sys.stdout, io.TextIOWrapper):
         sys.stdout.reconfigure(errors="backslashreplace")
     if argv[:1] == ["new"]:
-        return newproblem.main(argv[1:], ROOT)
+        return new_problem(argv[1:])
     args = parse(argv)
+    reporter = ConsoleReporter()
     start = time.monotonic()
     for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
         signal.signal(sig, _interrupt)
-    session = Session(None, "stress" if args.stress else "check")
-    safefiles.set_max_file_size(args.max_file_size << 20)
+    session = Session(None, "stress" if args.stress else "check", reporter)
+    outside.set_max_file_size(args.max_file_size << 20)
     lock = None
     try:
         work = os.path.abspath(args.work or os.path.join(ROOT, "build"))
@@ -332,25 +364,27 @@ def main(argv: Optional[list[str]] = None) -> int:
         bin_dir = os.path.abspath(args.bin or os.path.join(build_dir, "bin"))
         if args.stress:
             args.problems = [args.stress[0]]
-        packages, errors = select_packages(args, work, bin_dir)
-        targets = prepare(args, packages, errors, build_dir, bin_dir, work)
+        problems, errors = select_packages(args, work, bin_dir, reporter)
+        targets = prepare(args, [p.pkg for p in problems], errors, build_dir, bin_dir, work, reporter)
+        state = RunState()
         if args.export:
             if targets is None:
-                targets = build.describe(ROOT, build_dir, os.path.join(build_dir, "verify-build.log"))
+                targets = cmake.describe(ROOT, build_dir, os.path.join(build_dir, "verify-build.log"), reporter)
             # Decided before any test runs: refused problems are named now and not checked.
-            args.plans, refused = export.plan_all(packages, targets)
+            state.plans, refused = export.plan_all([p.pkg for p in problems], targets)
             for pkg, reason in refused:
                 print(f"verify: {pkg.name} not exported: {reason}", flush=True)
-            args.refused = len(refused)
-            packages = [plan.pkg for plan in args.plans]
-            if not packages:
+            state.refused = len(refused)
+            planned = {id(plan.pkg) for plan in state.plans}
+            problems = [p for p in problems if id(p.pkg) in planned]
+            if not problems:
                 print("verify: nothing to export", flush=True)
                 return 1
         runner_path = os.path.abspath(args.runner or os.path.join(build_dir, "bin", "vrun"))
         runner.use(runner_path)
         os.makedirs(work, exist_ok=True)
         if args.stress:
-            judge = Judge(packages[0], bin_dir, work, args.jobs)
+            judge = Judge(problems[0].pkg, problems[0].rules, bin_dir, work, args.jobs, reporter)
             judge.check_programs()
             code = stress(judge, args.stress[1], args.stress[2], args.first_seed, args.seeds, args.jobs,
                           lambda text: print(text, flush=True))
@@ -358,11 +392,11 @@ def main(argv: Optional[list[str]] = None) -> int:
             session.write(code, "contradicted" if code else "success",
                           "the solutions disagree" if code else "no disagreement")
             return code
-        return check(packages, bin_dir, session, args, start, runner_path)
-    except results.WriteFailed as e:
+        return check(problems, bin_dir, session, args, state, start, runner_path)
+    except WriteFailed as e:
         print(f"verify: {e}", file=sys.stderr)
         return 2
-    except (PackageError, runner.RunnerMissing) as e:
+    except (PackageError, RunnerMissing) as e:
         print(f"verify: {e}", file=sys.stderr)
         _write_or_say(session, 2, "fault", str(e))
         return 2
@@ -375,7 +409,7 @@ def main(argv: Optional[list[str]] = None) -> int:
         _write_or_say(session, 2, "error", "the reader of the output went away")
         raise
     except Exception as e:   # noqa: BLE001 - one line, never a traceback
-        full = safefiles.no_space(e, f"writing {e.filename}") if isinstance(e, OSError) else None
+        full = outside.no_space(e, f"writing {e.filename}") if isinstance(e, OSError) else None
         if full:
             print(f"verify: {full}", file=sys.stderr)
             _write_or_say(session, 2, "fault", str(full))
@@ -390,6 +424,25 @@ def main(argv: Optional[list[str]] = None) -> int:
             lock.release()
 
 
+def new_problem(argv: list[str]) -> int:
+    """./verify new NAME."""
+    p = argparse.ArgumentParser(prog="verify new", description=(
+        "Creates problem_<name>/, a working problem to start from: the sum of n integers, with a generator "
+        "(gen_<name>), a validator (val_<name>), a checker (chk_<name>), the main solution (sol_<name>), "
+        "package.txt, a sample test and a CMakeLists.txt. ./verify NAME then passes; edit from there."))
+    p.add_argument("name", metavar="NAME", help="the problem's name (letters, digits, underscores), e.g. D")
+    name = p.parse_args(argv).name
+    why = newproblem.refusal(ROOT, name)
+    if why:
+        print(f"verify new: {why}", file=sys.stderr)
+        return 2
+    folder = newproblem.create(ROOT, name)
+    rel = os.path.relpath(folder, os.getcwd())
+    print(f"created {folder}: gen.cpp, val.cpp, chk.cpp, sol.cpp, package.txt, CMakeLists.txt, tests/sample.txt")
+    print(f"check it with: ./verify {name}   (then edit {os.path.join(rel, 'package.txt')} and the programs)")
+    return 0
+
+
 def _quiet_signals() -> None:
     """From here on signals are ignored: the results file is written whole."""
     for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
@@ -400,7 +453,7 @@ def _write_or_say(session: Session, exit_code: int, end: str, reason: str) -> No
     _quiet_signals()
     try:
         session.write(exit_code, end, reason)
-    except results.WriteFailed as e:
+    except WriteFailed as e:
         print(f"verify: {e}", file=sys.stderr)
     except Exception as e:   # noqa: BLE001
         print(f"verify: the results could not be written: {type(e).__name__}: {e}", file=sys.stderr)
@@ -409,11 +462,11 @@ def _write_or_say(session: Session, exit_code: int, end: str, reason: str) -> No
 class _Exporting:
     """--export: each problem is written once its own check is clean."""
 
-    def __init__(self, args: argparse.Namespace) -> None:
-        self.out = os.path.abspath(args.export[1])
-        self.plans = {id(plan.pkg): plan for plan in args.plans}
+    def __init__(self, out: str, state: RunState) -> None:
+        self.out = os.path.abspath(out)
+        self.plans = {id(plan.pkg): plan for plan in state.plans}
         self.header = export.single_header(os.path.join(ROOT, "vardex"))
-        self.exported, self.missing = 0, args.refused
+        self.exported, self.missing = 0, state.refused
 
     def problem(self, result: ProblemReport) -> None:
         pkg = result.package
@@ -427,7 +480,7 @@ class _Exporting:
             os.makedirs(self.out, exist_ok=True)
             try:
                 folder, zip_path = export.export_problem(self.plans[id(pkg)], result, self.out, self.header)
-            except export.Refusal as e:
+            except Refusal as e:
                 reason = str(e)
             else:
                 self.exported += 1
@@ -472,18 +525,20 @@ def _not_checked(packages: list[Package]) -> str:
     return ", ".join(f"{part} ({', '.join(names)})" for part, names in parts.items())
 
 
-def check(packages: list[Package], bin_dir: str, session: Session, args: argparse.Namespace, start: float,
-          runner_path: str) -> int:
+def check(problems: list[Problem], bin_dir: str, session: Session, args: argparse.Namespace, state: RunState,
+          start: float, runner_path: str) -> int:
     contradicted: list[str] = []
     done: list[ProblemReport] = []
     faults: list[str] = []
-    exporting = _Exporting(args) if args.export else None
+    exporting = _Exporting(args.export[1], state) if args.export else None
+    packages = [p.pkg for p in problems]
     chosen = [(subset.tests(args.tests, pkg), subset.solutions(args.solutions, pkg)) for pkg in packages]
     tool = cache.tool_digest(os.path.dirname(os.path.abspath(__file__)), runner_path)
     assert session.work is not None   # main() sets the work folder first
-    for pkg, (tests, solutions) in zip(packages, chosen):
-        judge = Judge(pkg, bin_dir, session.work, args.jobs, fresh=args.fresh, tool=tool, tests=tests,
-                      solutions=solutions)
+    for problem, (tests, solutions) in zip(problems, chosen):
+        pkg = problem.pkg
+        judge = Judge(pkg, problem.rules, bin_dir, session.work, args.jobs, session.reporter, fresh=args.fresh,
+                      tool=tool, tests=tests, solutions=solutions)
         session.start_problem(judge)
         result = judge.run()
         done.append(result)

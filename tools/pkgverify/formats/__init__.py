@@ -1,1 +1,1 @@
-"""Readers of the problem package formats the tool checks."""
+"""The formats a problem is read from and written to, each with the rules that judge it."""

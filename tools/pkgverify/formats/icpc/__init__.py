@@ -1,1 +1,1 @@
-"""The ICPC problem package format: the languages and files it names."""
+"""The ICPC problem package format: reading a problem, its judging and grading rules, and the export."""

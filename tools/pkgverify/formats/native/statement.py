@@ -1,0 +1,331 @@
+"""The problem statement a package names (`statement FILE`): LaTeX in the form
+the ICPC problem package format takes (\\problemname{Title}, the environments
+Input, Output and Interaction), with the samples shown where the setter puts
+them in the environments sampleinput, sampleoutput and sampleinteraction.
+
+Every run checks that the statement exists, names the problem and shows the
+sample tests (those marked `sample`, in plan order) exactly, and renders it
+with lualatex where TeX is installed. The export drops the sample
+environments: the format shows the sample tests of data/sample itself."""
+
+from __future__ import annotations
+
+import io
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import threading
+from dataclasses import dataclass
+from typing import IO, Callable
+
+from ...errors import PackageError
+from ...model.problem import Package
+from ...model.results import Test
+from ...reporting import Reporter
+from ...system import outside, processes
+
+MAX_BYTES = 1 << 20              # a statement, a sample shown, a sample interaction
+RENDER_SECONDS = 120.0
+INTERACTION_SECONDS = 10.0
+
+_BLOCK = re.compile(r"^[ \t]*\\begin\{(sampleinput|sampleoutput|sampleinteraction)\}[ \t]*\n(.*?)"
+                    r"^[ \t]*\\end\{\1\}[ \t]*\n?", re.S | re.M)
+_TITLE = re.compile(r"\\problemname\{([^{}\n]*)\}")
+
+# Our own minimal document around the statement: the format's commands and
+# environments, and the sample environments as framed verbatim blocks.
+_WRAPPER = r"""\documentclass[11pt]{article}
+\usepackage{amsmath,amssymb,graphicx,url,fancyvrb}
+\newcommand{\problemname}[1]{\section*{#1}}
+\newenvironment{Input}{\subsection*{Input}}{}
+\newenvironment{Output}{\subsection*{Output}}{}
+\newenvironment{Interaction}{\subsection*{Interaction}}{}
+\DefineVerbatimEnvironment{sampleinput}{Verbatim}{frame=single,label={Sample input}}
+\DefineVerbatimEnvironment{sampleoutput}{Verbatim}{frame=single,label={Sample output}}
+\DefineVerbatimEnvironment{sampleinteraction}{Verbatim}{frame=single,label={Sample interaction}}
+\begin{document}
+\input{statement.tex}
+\end{document}
+"""
+
+class StatementError(Exception):
+    """A statement that cannot be read or shown."""
+
+
+@dataclass
+class Block:
+    kind: str           # sampleinput, sampleoutput or sampleinteraction
+    text: str           # the lines inside the environment
+    line: int           # line of its \begin in the statement
+
+
+def read(path: str, where: str = "") -> str:
+    """The statement's text. Only a regular file is read (a FIFO or a device
+    is refused without blocking, `where` naming the package line), and at
+    most MAX_BYTES of it."""
+    try:
+        size = os.path.getsize(path)
+        if size > MAX_BYTES:
+            raise StatementError(f"{path}: the statement has {size} bytes, more than {MAX_BYTES}")
+        with outside.open_regular(os.path.realpath(path), where or path, MAX_BYTES) as raw, \
+                io.TextIOWrapper(raw, encoding="utf-8") as f:
+            text = f.read(MAX_BYTES + 1)
+    except OSError as e:
+        raise StatementError(f"{path}: cannot read the statement: {e.strerror}") from None
+    except UnicodeDecodeError:
+        raise StatementError(f"{path}: the statement is not UTF-8 text") from None
+    except PackageError as e:
+        raise StatementError(str(e)) from None
+    if len(text) > MAX_BYTES:
+        raise StatementError(f"{path}: the statement grows past {MAX_BYTES} bytes as it is read")
+    return text
+
+
+def title(text: str) -> str:
+    """The problem's title: the argument of \\problemname ('' when there is none)."""
+    found = _TITLE.search(text)
+    return found.group(1).strip() if found else ""
+
+
+def blocks(text: str) -> list[Block]:
+    return [Block(m.group(1), m.group(2), text.count("\n", 0, m.start()) + 1) for m in _BLOCK.finditer(text)]
+
+
+def without_samples(text: str) -> str:
+    """The statement as the format takes it: the sample environments dropped."""
+    return re.sub(r"\n{3,}", "\n\n", _BLOCK.sub("", text))
+
+
+def _lines(text: str) -> list[str]:
+    return [line.rstrip(" \t\r") for line in text.rstrip(" \t\r\n").split("\n")]
+
+
+def first_difference(shown: str, data: bytes) -> tuple[int, str, str] | None:
+    """Where a sample shown differs from its file: (line number from 1, the
+    line shown, the file's line), or None when they agree. Blanks at the line
+    ends and empty lines at the end do not count (editors drop both)."""
+    expected = _lines(data.decode("utf-8", "replace"))
+    here = _lines(shown)
+    for number in range(1, max(len(here), len(expected)) + 1):
+        a = here[number - 1] if number <= len(here) else None
+        b = expected[number - 1] if number <= len(expected) else None
+        if a != b:
+            return number, a if a is not None else "(no line)", b if b is not None else "(no line)"
+    return None
+
+
+def expected_blocks(interactive: bool) -> tuple[str, ...]:
+    return ("sampleinteraction",) if interactive else ("sampleinput", "sampleoutput")
+
+
+def check_samples(path: str, text: str, samples: list[tuple[str, dict[str, bytes]]],
+                  interactive: bool) -> list[str]:
+    """Faults: each sample test (its place and its {block kind: bytes}) must be
+    shown, in order, by one block of each expected kind, and no other block."""
+    kinds = expected_blocks(interactive)
+    shown = blocks(text)
+    faults = []
+    for b in shown:
+        if b.kind not in kinds:
+            faults.append(f"{path}:{b.line}: {b.kind} in the statement of "
+                          f"{'an interactive' if interactive else 'a batch'} problem (shows: {', '.join(kinds)})")
+    shown = [b for b in shown if b.kind in kinds]
+    wanted = len(samples) * len(kinds)
+    if len(shown) != wanted:
+        faults.append(f"{path}: the statement shows {len(shown) // len(kinds) if len(shown) % len(kinds) == 0 else len(shown)}"
+                      f" sample{'s' if len(shown) != len(kinds) else ''} ({len(shown)} of "
+                      f"{', '.join(kinds)}), the package marks {len(samples)} test{'s' if len(samples) != 1 else ''}"
+                      " as sample")
+    for i, (where, files) in enumerate(samples):
+        for j, kind in enumerate(kinds):
+            index = i * len(kinds) + j
+            if index >= len(shown):
+                return faults
+            block = shown[index]
+            if block.kind != kind:
+                faults.append(f"{path}:{block.line}: {block.kind} where sample {i + 1} ({where}) needs {kind}")
+            elif (diff := first_difference(block.text, files[kind])) is not None:
+                number, here, there = diff
+                faults.append(f"{path}:{block.line + number}: sample {i + 1} differs from {where}: "
+                              f"{kind[len('sample'):]} line {number} is {_short(here)} here, "
+                              f"{_short(there)} in the test")
+    return faults
+
+
+def _short(line: str) -> str:
+    return repr(line if len(line) <= 40 else line[:40] + "...")
+
+
+def render(path: str, text: str, reporter: Reporter) -> str | None:
+    """Renders the statement with lualatex: None when it renders, else the
+    first error. Where lualatex is missing, says so once in one line and
+    returns None."""
+    lualatex = shutil.which("lualatex")
+    if lualatex is None:
+        reporter.once("verify: statements not rendered: lualatex is not installed (Debian: texlive-luatex "
+                      "texlive-latex-extra texlive-fonts-recommended)")
+        return None
+    with tempfile.TemporaryDirectory(prefix="verify-statement-") as scratch:
+        with open(os.path.join(scratch, "statement.tex"), "w", encoding="utf-8") as f:
+            f.write(text)
+        with open(os.path.join(scratch, "main.tex"), "w", encoding="utf-8") as f:
+            f.write(_WRAPPER)
+        env = dict(os.environ, TEXINPUTS=os.path.dirname(path) + "//:", openout_any="p")
+        proc = processes.start([lualatex, "--interaction=nonstopmode", "--halt-on-error", "--no-shell-escape",
+                                "--draftmode", "main.tex"], group=True, cwd=scratch, env=env,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            code = proc.wait(timeout=RENDER_SECONDS)
+        except subprocess.TimeoutExpired:
+            processes.kill(proc)
+            proc.wait()
+            return f"lualatex took more than {RENDER_SECONDS:g} s"
+        finally:
+            processes.release(proc)
+        if code == 0:
+            return None
+        return _first_tex_error(os.path.join(scratch, "main.log"))
+
+
+def _first_tex_error(log_path: str) -> str:
+    try:
+        with open(log_path, encoding="utf-8", errors="replace") as f:
+            lines = f.read(MAX_BYTES).splitlines()
+    except OSError:
+        return "lualatex failed and wrote no log"
+    for i, line in enumerate(lines):
+        if line.startswith("!"):
+            where = next((m.group(1) for m in (re.match(r"l\.(\d+)", x) for x in lines[i + 1:i + 8]) if m), "")
+            return line[1:].strip() + (f" (line {where})" if where else "")
+    return "lualatex failed"
+
+
+def interaction(solution: list[str], interactor: list[str], cwd: str) -> bytes:
+    """A sample as the contestant sees it: the run of the solution with the
+    interactor, relayed line by line, each line marked '<' (what the solution
+    reads) or '>' (what it writes), in the order the lines arrived."""
+    lines: list[bytes] = []
+    lock = threading.Lock()
+    total = [0]
+    sol = processes.start(solution, group=True, cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                          stderr=subprocess.DEVNULL)
+    try:
+        inter = processes.start(interactor, group=True, cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL)
+    except BaseException:
+        processes.kill(sol)
+        sol.wait()
+        processes.release(sol)
+        raise
+
+    def relay(source: IO[bytes], sink: IO[bytes], mark: bytes) -> None:
+        pending = b""
+        while True:
+            data = os.read(source.fileno(), 65536)
+            if not data:
+                break
+            # Recorded before it is passed on: the other side's reply to these
+            # lines can only come after them in the exchange.
+            pending += data
+            *complete, pending = pending.split(b"\n")
+            with lock:
+                total[0] += len(data)
+                if total[0] > MAX_BYTES:
+                    break
+                lines.extend(mark + line + b"\n" for line in complete)
+            try:
+                sink.write(data)
+                sink.flush()
+            except (BrokenPipeError, ValueError):
+                pass
+        with lock:
+            if pending:
+                lines.append(mark + pending + b"\n")
+        try:
+            sink.close()
+        except (BrokenPipeError, OSError):
+            pass
+
+    threads = [threading.Thread(target=relay, args=(sol.stdout, inter.stdin, b">")),
+               threading.Thread(target=relay, args=(inter.stdout, sol.stdin, b"<"))]
+    for t in threads:
+        t.start()
+    try:
+        for proc in (sol, inter):
+            try:
+                proc.wait(timeout=INTERACTION_SECONDS)
+            except subprocess.TimeoutExpired:
+                raise StatementError(f"the sample run of {solution[0]} with {interactor[0]} took more than "
+                                     f"{INTERACTION_SECONDS:g} s") from None
+    finally:
+        for proc in (sol, inter):
+            if proc.poll() is None:
+                processes.kill(proc)
+                proc.wait()
+        for t in threads:
+            t.join()
+        for proc in (sol, inter):
+            processes.release(proc)
+            for stream in (proc.stdin, proc.stdout):
+                try:
+                    if stream is not None:
+                        stream.close()
+                except OSError:
+                    pass
+    if total[0] > MAX_BYTES:
+        raise StatementError(f"the sample run of {solution[0]} exchanges more than {MAX_BYTES} bytes")
+    return b"".join(lines)
+
+
+def check(pkg: Package, tests: list[Test], program: Callable[[str], str],
+          scratch: str, reporter: Reporter) -> tuple[list[str], dict[int, bytes]]:
+    """Faults of the package's statement, and the sample interactions of an
+    interactive problem ({test number: interaction}) that the export ships."""
+    if not pkg.statement:
+        return [], {}
+    where = f"{pkg.path}:{pkg.statement_line}"
+    if not os.path.exists(pkg.statement):
+        return [f"{where}: statement {os.path.relpath(pkg.statement, os.path.dirname(pkg.path))} not found"], {}
+    if not pkg.statement.endswith(".tex"):
+        return [f"{where}: the statement is LaTeX, in a file ending in .tex (the format's legacy version "
+                "takes no other)"], {}
+    try:
+        text = read(pkg.statement, where)
+    except StatementError as e:
+        return [str(e)], {}
+    faults = [] if title(text) else [f"{pkg.statement}: no \\problemname{{...}} (the problem's title)"]
+    interactions: dict[int, bytes] = {}
+    samples = []
+    for t in (t for t in tests if t.plan.sample):
+        place = f"test {t.number} (package line {t.plan.line})"
+        try:
+            if pkg.interactor:
+                assert pkg.main is not None   # the caller has found it (Judge.main_name)
+                os.makedirs(scratch, exist_ok=True)
+                empty = os.path.join(scratch, "empty")
+                open(empty, "wb").close()
+                interactions[t.number] = interaction(
+                    [program(pkg.main.name)],
+                    [program(pkg.interactor), t.path, os.path.join(scratch, "tout"), empty,
+                     os.path.join(scratch, "result"), "-appes"], scratch)
+                samples.append((place, {"sampleinteraction": interactions[t.number]}))
+            else:
+                samples.append((place, {"sampleinput": _small(t.path), "sampleoutput": _small(t.answer)}))
+        except StatementError as e:
+            faults.append(f"{pkg.statement}: sample {place}: {e}")
+            return faults, interactions
+    faults += check_samples(pkg.statement, text, samples, bool(pkg.interactor))
+    error = render(pkg.statement, text, reporter)
+    if error:
+        faults.append(f"{pkg.statement}: the statement does not render: {error}")
+    return faults, interactions
+
+
+def _small(path: str) -> bytes:
+    with open(path, "rb") as f:
+        data = f.read(MAX_BYTES + 1)
+    if len(data) > MAX_BYTES:
+        raise StatementError(f"{path} has more than {MAX_BYTES} bytes: too large to show")
+    return data
