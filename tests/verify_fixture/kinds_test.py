@@ -487,61 +487,6 @@ test fixture_gen 50 1
                       "b = 4: at most 10 in the group small\n", done.stderr)
 
 
-class RepeatsNearTheLimit(unittest.TestCase):
-    """Which runs are repeated, in which order, within the budget (a judge
-    that records the repeats instead of running programs)."""
-
-    def test_capped_runs_are_decided_and_the_budget_goes_to_the_closest(self):
-        from types import SimpleNamespace
-        from unittest import mock
-        from pkgverify.engine import repeats
-        from pkgverify.model.problem import Solution
-        from pkgverify.model.results import Outcome, SolutionReport
-        from pkgverify.reporting import Silent
-
-        solution = Solution("sol", "accepted", 1)
-        ran, filed = [], []
-
-        class Judge:
-            pkg = SimpleNamespace(ident="p", solutions=[solution])
-            time_limit = 1.0
-            reporter = Silent()
-            cache = SimpleNamespace(put=lambda key, record: filed.append((key, record["repeats"])))
-
-            def judge_one(self, name, test):
-                ran.append(test.number)
-                return Outcome("OK", 0.9 + 0.01 * len(ran), 0)
-
-        findings = checks.Findings()
-        report = SolutionReport(solution)
-        offered = [
-            (1, Outcome("OK", 0.95, 0)),                          # near: repeated only within the budget
-            (2, Outcome("TL", 1.5, 0, stopped="cpu")),            # stopped by the CPU cap: decided
-            (3, Outcome("TL", 1.05, 0, stopped="wall")),          # stopped by the wall-clock cap: decided
-            (4, Outcome("OK", 0.99, 0)),                          # the closest: repeated first
-            (5, Outcome("OK", 0.5, 0)),                           # far from the limit
-            (6, Outcome("OK", 1.0, 0, repeats=[0.9, 1.0, 1.1], reused=True)),   # decided in an earlier run
-        ]
-        # No idle core: the repeats wait for the other runs, then take the closest first.
-        with mock.patch.object(repeats, "BUDGET", 4.0), mock.patch.object(repeats, "IDLE_CORE", 1e9):
-            again = repeats.Repeats(Judge(), findings)
-            for number, outcome in offered:
-                report.outcomes[number] = outcome
-                again.offer(report, SimpleNamespace(number=number), outcome, f"key{number}")
-            again.finish()
-        self.assertEqual(ran, [4, 4, 4])
-        self.assertEqual(filed, [("key4", [0.91, 0.92, 0.93])])
-        self.assertEqual(report.outcomes[4].repeats, [0.91, 0.92, 0.93])
-        self.assertEqual(report.outcomes[4].time, 0.92)
-        self.assertEqual(findings.repeated, [
-            {"solution": "sol", "test": 4, "first": 0.99, "times": [0.91, 0.92, 0.93], "verdict": "OK",
-             "reused": False},
-            {"solution": "sol", "test": 6, "first": None, "times": [0.9, 1.0, 1.1], "verdict": "OK", "reused": True},
-        ])
-        self.assertEqual(findings.warnings, ["sol on test 1: 0.95 s, near the time limit 1 s, was not repeated: the "
-                                             "repeats' budget of 4 s of CPU time is spent"])
-
-
 class Coverage(unittest.TestCase):
     """The example interactive problem: its validator's bounds and feature."""
 

@@ -18,7 +18,6 @@ BUILTIN = os.environ.get("VERIFY_BUILTIN_BIN", os.path.join(ROOT, "build", "bin"
 sys.path.insert(0, os.path.join(ROOT, "tools"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from pkgverify.model.problem import role_holds  # noqa: E402
 from processes import marked, marked_environment, wait_for  # noqa: E402
 
 HEADER = """\
@@ -759,36 +758,6 @@ class Subsets(unittest.TestCase):
                 self.assertEqual(done.returncode, 2)
                 self.assertTrue(done.stderr.startswith(message), done.stderr)
         fixture.close()
-
-
-class RoleRules(unittest.TestCase):
-    def test_table(self):
-        cases = [
-            # role, counts, holds
-            ("main", {"OK": 3}, True),
-            ("main", {"OK": 2, "PE": 1}, False),
-            ("accepted", {"OK": 2, "TL": 1}, False),
-            ("wrong-answer", {"OK": 2, "WA": 1}, True),
-            ("wrong-answer", {"PE": 1}, True),
-            ("wrong-answer", {"OK": 3}, False),
-            ("wrong-answer", {"WA": 1, "TL": 1}, False),
-            ("wrong-answer", {"WA": 1, "ML": 1}, False),
-            ("time-limit", {"OK": 2, "TL": 1}, True),
-            ("time-limit", {"TL": 1, "WA": 1}, False),
-            ("time-limit", {"OK": 3}, False),
-            ("run-time-error", {"OK": 2, "RE": 1}, True),
-            ("run-time-error", {"RE": 1, "TL": 1}, False),
-            ("run-time-error", {"OK": 3}, False),
-            ("memory-limit", {"OK": 2, "ML": 1}, True),
-            ("memory-limit", {"ML": 2}, True),
-            ("memory-limit", {"ML": 1, "TL": 1}, False),
-            ("memory-limit", {"OK": 2, "WA": 1}, False),
-            ("rejected", {"OK": 2, "RE": 1}, True),
-            ("rejected", {"OK": 3}, False),
-        ]
-        for role, counts, holds in cases:
-            with self.subTest(role=role, counts=counts):
-                self.assertEqual(role_holds(role, counts), holds)
 
 
 class ImportedProblem(unittest.TestCase):

@@ -1,0 +1,150 @@
+#!/usr/bin/env python3
+"""The engine's steps that need no program: the worker pool of a step (every
+fault of the step named, in the items' order), the parts of a problem a run
+chooses, and which runs near the limit are repeated within the budget."""
+import os
+import sys
+import unittest
+from types import SimpleNamespace
+from unittest import mock
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
+                                "tools"))
+
+from pkgverify.engine import pool, repeats, subset  # noqa: E402
+from pkgverify.errors import NoSpace, PackageError  # noqa: E402
+from pkgverify.model.findings import Findings  # noqa: E402
+from pkgverify.model.problem import Package, PlanLine, Solution  # noqa: E402
+from pkgverify.model.results import Outcome, SolutionReport  # noqa: E402
+from pkgverify.reporting import Silent  # noqa: E402
+
+
+class Counted:
+    """A reporter that keeps the steps of each task."""
+
+    tty = False
+
+    def __init__(self):
+        self.steps = []
+
+    def progress(self, label, total):
+        reporter = self
+
+        class Steps:
+            def step(self, reused=False):
+                reporter.steps.append((label, total, reused))
+        return Steps()
+
+    def note(self, text):
+        pass
+
+
+class Pool(unittest.TestCase):
+    def test_results_in_the_items_order_with_their_progress(self):
+        counted = Counted()
+        done = pool.parallel(list(range(20)), lambda n: n * n, 4, counted, "squares", reused=lambda r: r % 2 == 0)
+        self.assertEqual(done, [n * n for n in range(20)])
+        self.assertEqual(len(counted.steps), 20)
+        self.assertEqual(sum(reused for _, _, reused in counted.steps), 10)
+
+    def test_every_fault_of_the_step_is_named_once_in_the_items_order(self):
+        def work(n):
+            if n in (7, 2):
+                raise PackageError(f"item {n} is broken")
+            if n % 5 == 4:
+                raise PackageError("the program is missing")
+            return n
+
+        with self.assertRaises(PackageError) as caught:
+            pool.parallel(list(range(12)), work, 3, Silent(), "items", many="broken items")
+        self.assertEqual(str(caught.exception), "3 broken items:\nitem 2 is broken\nthe program is missing\n"
+                                                "item 7 is broken")
+        with self.assertRaises(PackageError) as caught:
+            pool.parallel([1, 2], lambda n: work(2), 2, Silent(), "items")
+        self.assertEqual(str(caught.exception), "item 2 is broken")
+
+    def test_a_full_disk_stops_the_step(self):
+        def work(n):
+            raise NoSpace("no space left on the device of the work folder")
+
+        with self.assertRaises(NoSpace):
+            pool.parallel([1, 2, 3], work, 1, Silent(), "items")
+
+
+class Subsets(unittest.TestCase):
+    PKG = Package(path="/p/package.txt", ident="p", name="P",
+                  solutions=[Solution("sol_a", "main", 1), Solution("sol_b", "accepted", 2),
+                             Solution("other", "time-limit", 3)],
+                  plan=[PlanLine(4, "gen 1"), PlanLine(5, "gen 2"), PlanLine(6, "file wrap.txt", file="/p/wrap.txt"),
+                        PlanLine(7, "gen 10")])
+
+    def test_tests_and_solutions_chosen(self):
+        cases = [("1", {1}), ("2..3", {2, 3}), ("2-4", {2, 3, 4}), ("gen 1*", {1, 4}), ("wrap.txt, 1", {1, 3}),
+                 (None, None)]
+        for spec, chosen in cases:
+            with self.subTest(tests=spec):
+                self.assertEqual(subset.tests(spec, self.PKG), chosen)
+        self.assertEqual(subset.solutions("sol_*", self.PKG), ["sol_a", "sol_b"])
+        self.assertEqual(subset.solutions("other,sol_a", self.PKG), ["sol_a", "other"])   # package order
+
+    def test_a_choice_that_names_nothing(self):
+        cases = [(subset.tests, "5", "--tests: '5' is not within the tests 1..4 of P"),
+                 (subset.tests, "3..2", "--tests: '3..2' is not within the tests 1..4 of P"),
+                 (subset.tests, "x*", "--tests: 'x*' matches no test of P"),
+                 (subset.solutions, "none", "--solutions: 'none' names no solution of P (known: sol_a, sol_b, other)")]
+        for choose, spec, message in cases:
+            with self.subTest(spec=spec), self.assertRaises(PackageError) as caught:
+                choose(spec, self.PKG)
+            self.assertTrue(str(caught.exception).startswith(message), caught.exception)
+
+
+class RepeatsNearTheLimit(unittest.TestCase):
+    """Which runs are repeated, in which order, within the budget (a judge
+    that records the repeats instead of running programs)."""
+
+    def test_capped_runs_are_decided_and_the_budget_goes_to_the_closest(self):
+        solution = Solution("sol", "accepted", 1)
+        ran, filed = [], []
+
+        class Judge:
+            pkg = SimpleNamespace(ident="p", solutions=[solution])
+            time_limit = 1.0
+            reporter = Silent()
+            cache = SimpleNamespace(put=lambda key, record: filed.append((key, record["repeats"])))
+
+            def judge_one(self, name, test):
+                ran.append(test.number)
+                return Outcome("OK", 0.9 + 0.01 * len(ran), 0)
+
+        findings = Findings()
+        report = SolutionReport(solution)
+        offered = [
+            (1, Outcome("OK", 0.95, 0)),                          # near: repeated only within the budget
+            (2, Outcome("TL", 1.5, 0, stopped="cpu")),            # stopped by the CPU cap: decided
+            (3, Outcome("TL", 1.05, 0, stopped="wall")),          # stopped by the wall-clock cap: decided
+            (4, Outcome("OK", 0.99, 0)),                          # the closest: repeated first
+            (5, Outcome("OK", 0.5, 0)),                           # far from the limit
+            (6, Outcome("OK", 1.0, 0, repeats=[0.9, 1.0, 1.1], reused=True)),   # decided in an earlier run
+        ]
+        # No idle core: the repeats wait for the other runs, then take the closest first.
+        with mock.patch.object(repeats, "BUDGET", 4.0), mock.patch.object(repeats, "IDLE_CORE", 1e9):
+            again = repeats.Repeats(Judge(), findings)
+            for number, outcome in offered:
+                report.outcomes[number] = outcome
+                again.offer(report, SimpleNamespace(number=number), outcome, f"key{number}")
+            again.finish()
+        self.assertEqual(ran, [4, 4, 4])
+        self.assertEqual(filed, [("key4", [0.91, 0.92, 0.93])])
+        self.assertEqual(report.outcomes[4].repeats, [0.91, 0.92, 0.93])
+        self.assertEqual(report.outcomes[4].time, 0.92)
+        self.assertEqual(findings.repeated, [
+            {"solution": "sol", "test": 4, "first": 0.99, "times": [0.91, 0.92, 0.93], "verdict": "OK",
+             "reused": False},
+            {"solution": "sol", "test": 6, "first": None, "times": [0.9, 1.0, 1.1], "verdict": "OK", "reused": True},
+        ])
+        self.assertEqual(findings.warnings, ["sol on test 1: 0.95 s, near the time limit 1 s, was not repeated: the "
+                                             "repeats' budget of 4 s of CPU time is spent"])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
