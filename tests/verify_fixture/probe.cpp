@@ -1,21 +1,25 @@
 // Programs of known behaviour for the runner's tests, chosen by the first argument:
-//   alloc MIB        touches MIB MiB of fresh memory, holds it a moment, exits 0
+//   alloc MIB [S]    touches MIB MiB of fresh memory, holds it 50 ms (S seconds), exits 0
 //   spin SECONDS     burns SECONDS of CPU time, exits 0
-//   fork-exit        forks a child that spins forever, exits 0 at once
+//   fork-exit        forks a child that spins (see LONG), exits 0 at once
 //   fork-escape      as fork-exit, the child leaving the process group first
-//   fork-spin        forks a child that spins forever and waits for it
+//   fork-spin        forks a child that spins (see LONG) and waits for it
 //   close-output     writes "early\n", closes standard output, works 0.2 s, exits 0
 //   flood            writes to standard output without end
 //   flood-past-xfsz  as flood, ignoring SIGXFSZ; exits 0 at the first failed write
 //   write BYTES      writes BYTES bytes to standard output, exits 0
 //   stderr MIB       writes MIB MiB to standard error, then "done\n" to standard output, exits 0
 //   recurse MIB      recurses through about MIB MiB of stack, exits 0
-//   children N MIB   forks N children that each touch MIB MiB and hold it 1 s; waits for them
+//   children N MIB   forks N children that each touch MIB MiB; all hold it 1 s once every one
+//                    has touched it; waits for them
 //   fork-share MIB   touches MIB MiB, forks a child that holds the shared pages 0.5 s; waits for it
 //   double-fork-spin forks a child that leaves the session and forks a spinning grandchild,
-//                    then exits; the probe waits for that child and sleeps for ever
-//   fork-sleep       forks a child; both sleep for ever
+//                    then exits; the probe waits for that child and sleeps (see LONG)
+//   fork-sleep       forks a child; both sleep (see LONG)
 //   signal-parent    sends SIGTERM, SIGINT and SIGHUP to its parent, then exits 0
+// A process that "spins" or "sleeps" until the runner ends it does so for LONG
+// seconds at most (its own CPU clock, or the wall clock), then exits 3: never
+// for ever, and far past any limit or cap the tests set.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -39,9 +43,20 @@ double cpu_seconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-[[noreturn]] void spin_forever() {
+const double LONG = 300;
+
+double wall_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Spins until its CPU clock or the wall clock has run LONG seconds.
+[[noreturn]] void spin_long() {
     volatile unsigned long long n = 0;
-    for (;;) n = n + 1;
+    const double deadline = wall_seconds() + LONG;
+    while (cpu_seconds() < LONG && wall_seconds() < deadline) n = n + 1;
+    _exit(3);
 }
 
 void spin(double seconds) {
@@ -75,8 +90,11 @@ unsigned recurse(std::size_t frames) {
     return below + here + touch_through(frame, 1);
 }
 
-[[noreturn]] void sleep_forever() {
-    for (;;) pause();
+// Sleeps until the wall clock has run LONG seconds.
+[[noreturn]] void sleep_long() {
+    const double deadline = wall_seconds() + LONG;
+    while (wall_seconds() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    _exit(3);
 }
 
 }  // namespace
@@ -89,7 +107,8 @@ int main(int argc, char** argv) {
         if (!block) return 4;
         std::memset(block, 1, size);
         kept = block;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const double hold = argc > 3 ? std::strtod(argv[3], nullptr) : 0.05;
+        std::this_thread::sleep_for(std::chrono::duration<double>(hold));
         std::printf("%d\n", kept[size / 2]);
         std::free(block);
         return 0;
@@ -102,14 +121,14 @@ int main(int argc, char** argv) {
         const pid_t child = fork();
         if (child == 0) {
             if (!std::strcmp(mode, "fork-escape")) setsid();
-            spin_forever();
+            spin_long();
         }
         std::printf("%d\n", static_cast<int>(child));
         return 0;
     }
     if (!std::strcmp(mode, "fork-spin")) {
         const pid_t child = fork();
-        if (child == 0) spin_forever();
+        if (child == 0) spin_long();
         int status = 0;
         waitpid(child, &status, 0);
         return 0;
@@ -150,13 +169,28 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!std::strcmp(mode, "children") && argc > 3) {
+        // Each child says it has touched its block on `touched`, then waits
+        // for `held` to close: the parent closes it once all have touched.
         const int n = std::atoi(argv[2]);
+        int touched[2], held[2];
+        if (pipe(touched) != 0 || pipe(held) != 0) return 4;
         for (int i = 0; i < n; ++i)
             if (fork() == 0) {
+                close(held[1]);
                 touch(std::strtoull(argv[3], nullptr, 10));
+                if (write(touched[1], "t", 1) != 1) _exit(4);
+                char c;
+                while (read(held[0], &c, 1) > 0) {
+                }
                 std::this_thread::sleep_for(std::chrono::seconds(1));
                 _exit(0);
             }
+        close(touched[1]);
+        close(held[0]);
+        char c;
+        for (int i = 0; i < n; ++i)
+            if (read(touched[0], &c, 1) != 1) return 4;
+        close(held[1]);
         while (wait(nullptr) > 0) {
         }
         return 0;
@@ -174,15 +208,15 @@ int main(int argc, char** argv) {
         const pid_t child = fork();
         if (child == 0) {
             setsid();
-            if (fork() == 0) spin_forever();
+            if (fork() == 0) spin_long();
             _exit(0);
         }
         waitpid(child, nullptr, 0);
-        sleep_forever();
+        sleep_long();
     }
     if (!std::strcmp(mode, "fork-sleep")) {
         fork();
-        sleep_forever();
+        sleep_long();
     }
     if (!std::strcmp(mode, "signal-parent")) {
         for (int s : {SIGTERM, SIGINT, SIGHUP}) kill(getppid(), s);

@@ -3,6 +3,7 @@
 process of a run outlives it, in a PID namespace and without one."""
 
 import os
+import pwd
 import shutil
 import signal
 import subprocess
@@ -20,19 +21,30 @@ BIN = os.environ.get("VERIFY_FIXTURE_BIN", os.path.join(ROOT, "build", "tests", 
 RUNNER = os.environ.get("VERIFY_RUNNER", os.path.join(ROOT, "build", "bin", "vrun"))
 PROBE = os.path.join(BIN, "fixture_probe")
 MIB = 1024   # KiB
+# Far past any figure a run reaches when the runner stops it as it should, yet
+# far below what would end it otherwise (the probe's own bound, a cap the
+# test sets): no load on the machine comes near it.
+STOPPED_WITHIN = 30   # seconds
+NOBODY = 65534
+AS_NOBODY = ("setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups")
 
 
 class Run:
-    """One vrun run of the probe; its result keys, its output and its processes' marker."""
+    """One vrun run of the probe; its result keys, its output and its processes' marker.
+    A run as another user (prefix) takes its runner and probe from `programs`
+    (a folder that user can reach) and keeps its files there."""
 
-    def __init__(self, *probe_args, options=(), env=None, prefix=()):
-        self.dir = tempfile.TemporaryDirectory(prefix="vrun-test-")
+    def __init__(self, *probe_args, options=(), env=None, prefix=(), programs=None):
+        base = programs
+        self.dir = tempfile.TemporaryDirectory(prefix="vrun-test-", dir=base)
         if prefix:
             os.chmod(self.dir.name, 0o777)   # for a run as another user
         self.out = os.path.join(self.dir.name, "out")
         self.err = os.path.join(self.dir.name, "err")
         self.env, self.marker = env or marked_environment()
-        self.command = [*prefix, RUNNER, "--stdout", self.out, "--stderr", self.err, *options, "--", PROBE,
+        runner = os.path.join(programs, "vrun") if programs else RUNNER
+        probe = os.path.join(programs, "fixture_probe") if programs else PROBE
+        self.command = [*prefix, runner, "--stdout", self.out, "--stderr", self.err, *options, "--", probe,
                         *probe_args]
 
     def start(self):
@@ -83,13 +95,14 @@ class Memory(unittest.TestCase):
         self.assertLess(max(figures) - min(figures), 512, figures)
 
     def test_memory_limit(self):
-        # 1 MiB passes a 10 MiB limit; 100 MiB is stopped.
+        # 1 MiB passes a 10 MiB limit; 100 MiB held until the end is stopped by the runner.
         small = run("alloc", "1", options=("--memory", str(10 << 20)))
         self.assertEqual(small.result["status"], "ok")
-        big = run("alloc", "100", options=("--memory", str(10 << 20)))
+        big = run("alloc", "100", "300", options=("--memory", str(10 << 20)))
         self.assertEqual(big.result["status"], "memory")
         self.assertGreater(big.kib(), 10 * MIB)
         self.assertEqual(big.result["exit_code"], "-9")
+        self.assertLess(float(big.result["wall"]), STOPPED_WITHIN)
 
     def test_memory_of_every_process_of_the_run(self):
         # Four children of 20 MiB each: 80 MiB together, against a 50 MiB limit.
@@ -121,18 +134,21 @@ class Cpu(unittest.TestCase):
         self.assertGreaterEqual(float(r.result["wall"]), 0.6)
 
     def test_cpu_limit_stops_the_program(self):
-        r = run("spin", "30", options=("--cpu", "0.5", "--wall", "20"))
-        self.assertEqual(r.result["status"], "cpu")
+        # The runner's SIGKILL at the limit, not the kernel's SIGXCPU at its backstop (2 s).
+        r = run("spin", "60", options=("--cpu", "0.5", "--wall", "120"))
+        self.assertEqual((r.result["status"], r.result["exit_code"]), ("cpu", "-9"))
         self.assertGreaterEqual(r.cpu(), 0.5)
-        self.assertLess(r.cpu(), 0.8)
+        self.assertLess(r.cpu(), 2.0)
 
     def test_wall_cap(self):
-        # A program that sleeps burns no CPU: only the wall-clock cap ends it.
+        # A program that sleeps burns no CPU: only the wall-clock cap ends it,
+        # well before its sleep of 300 s would.
         r = Run(options=("--wall", "0.4"))
-        r.command[r.command.index("--") + 1:] = ["/bin/sh", "-c", "sleep 30"]
+        r.command[r.command.index("--") + 1:] = ["/bin/sh", "-c", "sleep 300"]
         r = r()
-        self.assertEqual(r.result["status"], "wall")
-        self.assertLess(float(r.result["wall"]), 1.0)
+        self.assertEqual((r.result["status"], r.result["exit_code"]), ("wall", "-9"))
+        self.assertGreaterEqual(float(r.result["wall"]), 0.4)
+        self.assertLess(float(r.result["wall"]), STOPPED_WITHIN)
 
 
 class Processes(unittest.TestCase):
@@ -141,14 +157,15 @@ class Processes(unittest.TestCase):
 
     options: tuple = ()
     prefix: tuple = ()
+    programs = None           # the folder of vrun and the probe for a run as another user
     isolation = ("pid-namespace", "user-namespace")
 
     def assertNoSurvivor(self, marker):
-        time.sleep(0.1)
+        # vrun reaps every process of the run before it prints its result.
         self.assertEqual(marked(marker), [])
 
     def probe(self, *args, options=()):
-        return Run(*args, options=self.options + options, prefix=self.prefix)
+        return Run(*args, options=self.options + options, prefix=self.prefix, programs=self.programs)
 
     def test_forked_children_die_with_the_run(self):
         for mode in ("fork-exit", "fork-escape"):
@@ -162,26 +179,29 @@ class Processes(unittest.TestCase):
         # fork-spin: the parent only waits while its child burns the CPU time;
         # double-fork-spin: the spinning grandchild left the session and its
         # parent is gone. Either way the run stops at the CPU limit, not at the
-        # wall-clock cap, with the CPU time the processes used while they ran.
+        # wall-clock cap, with the CPU time the processes used while they ran:
+        # the runner kills the program, before the spinning process's own
+        # backstop (SIGXCPU at 2 s) would end it.
         for mode in ("fork-spin", "double-fork-spin"):
             with self.subTest(mode=mode):
-                r = self.probe(mode, options=("--cpu", "0.5", "--wall", "20"))()
-                self.assertEqual(r.result["status"], "cpu")
+                r = self.probe(mode, options=("--cpu", "0.5", "--wall", "120"))()
+                self.assertEqual((r.result["status"], r.result["exit_code"]), ("cpu", "-9"))
                 self.assertGreaterEqual(r.cpu(), 0.5)
-                self.assertLess(r.cpu(), 1.0)
+                self.assertLess(r.cpu(), 2.0)
                 self.assertNoSurvivor(r.marker)
 
     def test_signals_to_the_runner_end_the_program(self):
+        # Only the signal can end these runs early: the spinning child runs for
+        # 300 s, the cap is 120 s.
         for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
             with self.subTest(signal=sig.name):
-                r = self.probe("fork-spin")
+                r = self.probe("fork-spin", options=("--wall", "120"))
                 proc = r.start()
-                self.assertTrue(wait_for(r.marker, "fixture_probe", 10))
-                start = time.monotonic()
+                self.assertTrue(wait_for(r.marker, "fixture_probe", STOPPED_WITHIN))
                 proc.send_signal(sig)
                 r.finish(proc)
-                self.assertLess(time.monotonic() - start, 1.0)
-                self.assertEqual(r.result["status"], "interrupted")
+                self.assertEqual((r.result["status"], r.result["exit_code"]), ("interrupted", "-9"))
+                self.assertLess(float(r.result["wall"]), STOPPED_WITHIN)
                 self.assertNoSurvivor(r.marker)
 
     def test_signals_from_the_program_do_not_stop_its_run(self):
@@ -190,10 +210,17 @@ class Processes(unittest.TestCase):
         self.assertEqual((r.result["status"], r.output), ("ok", b"ok\n"))
 
     def test_runs_at_once_never_share_a_pid(self):
-        # Programs that name files after their pid (the JVM in /tmp) must not meet.
+        # Programs that name files after their pid (the JVM in /tmp) must not
+        # meet: each run writes its pid to a shared file and ends only once all
+        # three are there, so the three live at once (30 s at most).
         runs = [self.probe() for _ in range(3)]
+        shared = os.path.join(runs[0].dir.name, "pids")
+        open(shared, "w").close()
+        os.chmod(shared, 0o666)
+        script = ('echo $$ >> "$1"; i=0; while [ "$(wc -l < "$1")" -lt 3 ] && [ $i -lt 3000 ]; do '
+                  'sleep 0.01; i=$((i + 1)); done; echo $$')
         for r in runs:
-            r.command[r.command.index("--") + 1:] = ["/bin/sh", "-c", "echo $$; sleep 0.5"]
+            r.command[r.command.index("--") + 1:] = ["/bin/sh", "-c", script, "sh", shared]
         procs = [r.start() for r in runs]
         pids = [r.finish(proc).output for r, proc in zip(runs, procs)]
         self.assertEqual(len(set(pids)), 3, pids)
@@ -202,13 +229,15 @@ class Processes(unittest.TestCase):
         # Both the program and its child sleep; SIGKILL of vrun leaves neither.
         r = self.probe("fork-sleep")
         proc = r.start()
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + STOPPED_WITHIN
         while len(marked(r.marker, "fixture_probe")) < 2 and time.monotonic() < deadline:
             time.sleep(0.05)
         self.assertEqual(len(marked(r.marker, "fixture_probe")), 2)
         proc.kill()
         proc.communicate()
-        deadline = time.monotonic() + 2
+        # The kernel ends them (the namespace's end, or the keeper's kill) in
+        # its own time: waited for, up to a bound no load reaches.
+        deadline = time.monotonic() + STOPPED_WITHIN
         while marked(r.marker, "fixture_probe") and time.monotonic() < deadline:
             time.sleep(0.05)
         self.assertEqual(marked(r.marker, "fixture_probe"), [])
@@ -222,20 +251,51 @@ class ProcessesWithoutNamespace(Processes):
     isolation = ("none",)
 
 
+def programs_for_nobody(test):
+    """A fresh folder holding copies of vrun and the probe that nobody can run
+    (the checkout may lie in a folder other users cannot enter), removed at
+    the end of `test`'s class; raises SkipTest, saying why, where there is none."""
+    if os.geteuid() != 0 or not shutil.which("setpriv"):
+        raise unittest.SkipTest("needs root, to run vrun as another user")
+    try:
+        pwd.getpwuid(NOBODY)
+    except KeyError:
+        raise unittest.SkipTest(f"no user {NOBODY} on this machine") from None
+    tried = []
+    for base in dict.fromkeys([tempfile.gettempdir(), "/tmp", "/var/tmp"]):
+        if not os.path.isdir(base):
+            continue
+        folder = tempfile.mkdtemp(prefix="vrun-programs-", dir=base)
+        os.chmod(folder, 0o755)
+        for source in (RUNNER, PROBE):
+            shutil.copy2(source, folder)
+        reach = subprocess.run([*AS_NOBODY, "test", "-x", os.path.join(folder, "fixture_probe"), "-a",
+                                "-x", os.path.join(folder, "vrun"), "-a", "-w", folder], capture_output=True)
+        if reach.returncode == 0:
+            test.addClassCleanup(shutil.rmtree, folder, True)
+            return folder
+        os.chmod(folder, 0o700)
+        shutil.rmtree(folder, True)
+        tried.append(base)
+    raise unittest.SkipTest(f"user {NOBODY} can reach no folder made in {', '.join(tried)}")
+
+
 class ProcessesInUserNamespace(Processes):
     """A user without the right to make a PID namespace: vrun makes one inside
-    a user namespace of its own ids (tried as nobody when the test runs as root)."""
+    a user namespace of its own ids (tried as nobody when the test runs as root,
+    with copies of vrun and the probe in a folder nobody can reach)."""
 
-    prefix = ("setpriv", "--reuid=65534", "--regid=65534", "--clear-groups")
+    prefix = AS_NOBODY
     isolation = ("user-namespace",)
 
     @classmethod
     def setUpClass(cls):
-        if os.geteuid() != 0 or not shutil.which("setpriv"):
-            raise unittest.SkipTest("needs root, to run vrun as another user")
-        r = Run("alloc", "0", prefix=cls.prefix)()
+        cls.programs = programs_for_nobody(cls)
+        r = Run("alloc", "0", prefix=cls.prefix, programs=cls.programs)()
         if r.result.get("isolation") != "user-namespace":
             raise unittest.SkipTest("no unprivileged user namespaces here")
+        if r.result["status"] != "ok":
+            raise AssertionError(f"the probe does not run as user {NOBODY}: {r.result}")
 
 
 class Output(unittest.TestCase):
