@@ -270,7 +270,7 @@ def programs_for_nobody(test):
         for source in (RUNNER, PROBE):
             shutil.copy2(source, folder)
         reach = subprocess.run([*AS_NOBODY, "test", "-x", os.path.join(folder, "fixture_probe"), "-a",
-                                "-x", os.path.join(folder, "vrun"), "-a", "-w", folder], capture_output=True)
+                                "-x", os.path.join(folder, "vrun")], capture_output=True)
         if reach.returncode == 0:
             test.addClassCleanup(shutil.rmtree, folder, True)
             return folder
