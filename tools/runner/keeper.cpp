@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "clock.h"
-#include "limits.h"
+#include "verdict.h"
 #include "procfs.h"
 #include "program.h"
 #include "shmem.h"

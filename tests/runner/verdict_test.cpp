@@ -5,7 +5,7 @@
 
 #include <sys/wait.h>
 
-#include "limits.h"
+#include "verdict.h"
 
 namespace {
 

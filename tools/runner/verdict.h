@@ -1,4 +1,5 @@
-// The limit decisions of a run, from its figures alone.
+// The limit decisions of a run, from its figures alone (named so that no
+// system <limits.h> is shadowed by the runner's include folder).
 #pragma once
 
 #include <cstdint>
