@@ -494,6 +494,27 @@ class SharedMemory(ModesTest):
                 finally:
                     shutil.rmtree(folder, True)
 
+    def test_temporary_folder_variables(self):
+        # TMPDIR=/tmp is served by the run's own /tmp; a folder inside /tmp is the machine's, kept.
+        folder = tempfile.mkdtemp(prefix="vrun-tmpdir-", dir="/tmp")
+        try:
+            for value in ("/tmp", folder):
+                with self.subTest(TMPDIR=value):
+                    env, marker = marked_environment()
+                    env["TMPDIR"] = value
+                    r = Run(env=(env, marker))
+                    r.command[r.command.index("--") + 1:] = ["/bin/sh", "-c", 'mktemp -p "$TMPDIR"']
+                    r = r()
+                    self.assertEqual(r.result["status"], "ok", r.result)
+                    if r.result["private"] == "none":
+                        self.skipTest("no namespace for the run here")
+                    self.assertIn("/tmp", r.result["private"].split(","), r.result)
+                    made = r.output.decode().strip()
+                    # Made in the machine's folder, it is there; in the run's own /tmp, gone.
+                    self.assertEqual(os.path.exists(made), value == folder, made)
+        finally:
+            shutil.rmtree(folder, True)
+
 
 class Output(unittest.TestCase):
     def test_closing_the_output_early(self):

@@ -119,12 +119,16 @@ std::vector<std::string> run_paths(const Options& o) {
         for (const std::string& p : paths_in(std::vector<std::string>(o.argv.begin() + 1, o.argv.end())))
             given.push_back(p);
     }
-    for (const char* name : {"TMPDIR", "TMP", "TEMP"})
-        if (const char* value = std::getenv(name); value && *value) given.push_back(value);
     std::vector<std::string> real;
     for (const std::string& p : given)
         if (!p.empty())
             if (std::string r = existing_real_path(p, cwd); !r.empty()) real.push_back(r);
+    // A temporary folder inside /tmp or /dev/shm is kept; one that is the
+    // folder itself (TMPDIR=/tmp) is served as well by the run's own.
+    for (const char* name : {"TMPDIR", "TMP", "TEMP"})
+        if (const char* value = std::getenv(name); value && *value)
+            if (std::string r = existing_real_path(value, cwd); !r.empty() && r != "/tmp" && r != "/dev/shm")
+                real.push_back(r);
     return real;
 }
 

@@ -51,7 +51,7 @@ std::string existing_real_path(const std::string& path, const std::string& cwd);
 // Every path the run is given, as existing_real_path gives it: the working
 // folder, the program (found on PATH as execvp finds it), its standard input,
 // output and error files, its arguments (paths_in), and the folders TMPDIR,
-// TMP and TEMP name.
+// TMP and TEMP name (unless one names /tmp or /dev/shm itself).
 std::vector<std::string> run_paths(const Options& o);
 
 struct PrivateDir {
