@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The runner's figures for a lone process side by side with /usr/bin/time's,
 in one run: peak memory (vrun's memory_kib against time's maximum resident
-size) and CPU time (vrun's cpu against time's user + system), for the probe
-of the runner's test touching memory and burning CPU, in each accounting mode
-the machine gives. Goals: memory within 150 KiB, CPU within 2 %.
+size) and CPU time (vrun's cpu against time's user + system, read from the
+same wait4 figures time prints, to the microsecond rather than its 10 ms), for
+the probe of the runner's test touching memory and burning CPU, in each
+accounting mode the machine gives. Goals: memory within 150 KiB, CPU within 2 %.
 
   bench/runner_figures.py [--build build] [--rounds 5]
 """
@@ -27,10 +28,15 @@ def by_vrun(vrun, probe, options, args):
 
 def by_time(probe, args):
     with tempfile.NamedTemporaryFile("r") as report:
-        subprocess.run(["/usr/bin/time", "-o", report.name, "-f", "%M %U %S", probe, *args],
-                       stdout=subprocess.DEVNULL, check=True)
-        kib, user, system = report.read().split()
-    return int(kib), float(user) + float(system)
+        proc = subprocess.Popen(["/usr/bin/time", "-o", report.name, "-f", "%M", probe, *args],
+                                stdout=subprocess.DEVNULL)
+        # time's own child is the probe: its user + system time is time's, whose own share is nil.
+        _, status, usage = os.wait4(proc.pid, 0)
+        proc.returncode = os.waitstatus_to_exitcode(status)
+        if proc.returncode != 0:
+            sys.exit(f"/usr/bin/time {probe} {' '.join(args)} failed")
+        kib = int(report.read().split()[-1])
+    return kib, usage.ru_utime + usage.ru_stime
 
 
 def main():
@@ -57,9 +63,9 @@ def main():
             tk = statistics.median(t[0] for _, t in runs)
             vc = statistics.median(v[1] for v, _ in runs)
             tc = statistics.median(t[1] for _, t in runs)
-            ratio = vc / tc if tc >= 0.1 else float("nan")   # time prints CPU to 10 ms
+            ratio = vc / tc if tc >= 0.1 else float("nan")   # a ratio of runs too short to tell
             print(f"{mode:<10} {runs[0][0][2]:<11} {' '.join(case):<10} {vk:>16.0f} {tk:>8.0f} {vk - tk:>+6.0f}"
-                  f" {vc:>11.3f} {tc:>7.2f} {ratio:>7.3f}")
+                  f" {vc:>11.3f} {tc:>7.3f} {ratio:>7.3f}")
             worst_kib = max(worst_kib, abs(vk - tk))
             if ratio == ratio:
                 worst_ratio = max(worst_ratio, abs(ratio - 1))
