@@ -244,9 +244,10 @@ int open_task_clock(pid_t pid) {
     a.inherit = 1;          // every process and thread it starts from now on
     long fd = syscall(SYS_perf_event_open, &a, pid, -1, -1, PERF_FLAG_FD_CLOEXEC);
     if (fd < 0 && (errno == EACCES || errno == EPERM)) {
-        // Machines that allow user-space measurements only ask for this; the
-        // task clock counts the time on the processor all the same (checked
-        // by the runner's test against the probe's own clocks).
+        // Machines that allow user-space measurements only ask for this. The
+        // task clock counts the time on the processor all the same on the
+        // kernels seen so far (children spending it in system calls); one
+        // that honoured the exclusion would leave their system time out.
         a.exclude_kernel = 1;
         a.exclude_hv = 1;
         fd = syscall(SYS_perf_event_open, &a, pid, -1, -1, PERF_FLAG_FD_CLOEXEC);
