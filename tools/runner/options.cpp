@@ -12,7 +12,7 @@ const char* const USAGE =
     "the result. Every process of the run lives in a PID namespace of its own where\n"
     "the machine allows it, so that none outlives vrun, even when vrun is killed.\n"
     "Where it can, the run also gets /tmp and /dev/shm of its own (a mount namespace\n"
-    "with a tmpfs on each, sized to the memory limit, gone at the end) and an IPC\n"
+    "with a tmpfs on each, a little over the memory limit, gone at the end) and an IPC\n"
     "namespace (System V shared memory gone at the end); its CPU time is counted by\n"
     "a cgroup, else by an inherited task clock, else by samples of /proc.\n"
     "\n"
