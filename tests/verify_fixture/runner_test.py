@@ -246,6 +246,17 @@ class Processes(unittest.TestCase):
             time.sleep(0.05)
         self.assertEqual(marked(r.marker, "fixture_probe"), [])
         r.dir.cleanup()
+        # The cgroups the killed vrun made go at the next run's start.
+        self.probe("alloc", "0")()
+        self.assertEqual(cgroup_folders_of(proc.pid), [])
+
+
+def cgroup_folders_of(pid):
+    """The cgroup folders a vrun of this pid made (vrun-<pid>-<n>), on every hierarchy."""
+    found = []
+    for base, dirs, _ in os.walk("/sys/fs/cgroup"):
+        found += [os.path.join(base, d) for d in dirs if d.startswith(f"vrun-{pid}-")]
+    return found
 
 
 class ProcessesWithoutNamespace(Processes):

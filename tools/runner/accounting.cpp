@@ -5,6 +5,9 @@
 #include <cstring>
 #include <ctime>
 
+#include <csignal>
+
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/perf_event.h>
 #include <sys/stat.h>
@@ -58,8 +61,27 @@ std::string read_file(const std::string& path) {
     return read_small(path.c_str(), text) ? text : std::string();
 }
 
+// Removes the folders of runs whose vrun is gone (killed outright before it
+// could remove them): vrun-<pid>-<n> with no live process <pid>. A folder
+// that still holds a process stays (rmdir refuses it); a run whose folder
+// went before it joined it falls back as on a machine without cgroups.
+void remove_stale(const std::string& parent) {
+    DIR* folder = opendir(parent.c_str());
+    if (!folder) return;
+    while (dirent* e = readdir(folder)) {
+        long pid = 0;
+        unsigned long n = 0;
+        char tail = 0;
+        if (std::sscanf(e->d_name, "vrun-%ld-%lx%c", &pid, &n, &tail) != 2 || pid <= 0) continue;
+        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        rmdir((parent + "/" + e->d_name).c_str());
+    }
+    closedir(folder);
+}
+
 // A fresh child folder of `parent`, or "".
 std::string make_child(const std::string& parent) {
+    remove_stale(parent);
     for (int attempt = 0; attempt < 16; ++attempt) {
         timespec t{};
         clock_gettime(CLOCK_REALTIME, &t);
