@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <linux/limits.h>
 #include <cstdio>
 #include <cstdlib>

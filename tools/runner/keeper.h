@@ -18,6 +18,8 @@
 
 namespace vrun {
 
+class Memory;   // shmem.h
+
 struct Usage {
     double cpu = 0;
     std::uint64_t peak = 0;   // bytes
@@ -61,11 +63,11 @@ private:
     void count_from_here(int ready_fd, int go_fd);
     bool reap_one(bool block);
     double counted_cpu() const;
-    void sample(class Memory& memory);
+    void sample(Memory& memory);
     bool interrupted();
-    void watch(class Memory& memory);
+    void watch(Memory& memory);
     void end_run();
-    Result finish(int report_fd, class Memory& memory);
+    Result finish(int report_fd, Memory& memory);
 };
 
 }  // namespace vrun
