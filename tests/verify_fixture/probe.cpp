@@ -17,10 +17,30 @@
 //                    then exits; the probe waits for that child and sleeps (see LONG)
 //   fork-sleep       forks a child; both sleep (see LONG)
 //   signal-parent    sends SIGTERM, SIGINT and SIGHUP to its parent, then exits 0
+//   ignored-children SECONDS [nocldwait]
+//                    ignores SIGCHLD (or catches it with SA_NOCLDWAIT): the kernel reaps its
+//                    children, whom it never waits for; forks them one after another, each
+//                    burning 2 ms of CPU time, until their CPU clocks add up to SECONDS;
+//                    prints that sum, exits 0
+//   file shm|tmp NAME MIB
+//                    writes MIB MiB into files /dev/shm/NAME.0, NAME.1... or /tmp/NAME.0...
+//                    (never mapped), exits 0 leaving them there
+//   file-mapped shm|tmp NAME MIB
+//                    as file, through shared mappings of the files, held 0.5 s
+//   memfd MIB [S]    writes MIB MiB into memfds (never mapped), holds them 0.5 s (S seconds),
+//                    exits 0
+//   memfd-mapped MIB touches MIB MiB of memfds through shared mappings, holds them 0.5 s
+// The files and memfds hold PIECE MiB each, under the runner's default output cap.
+//   sysv MIB         touches MIB MiB of a System V shared memory segment, detaches it and
+//                    exits 0, leaving the segment
+//   shared-anon MIB  touches MIB MiB of a shared anonymous mapping, writes MIB MiB into a
+//                    memfd, holds both 0.5 s
 // A process that "spins" or "sleeps" until the runner ends it does so for LONG
 // seconds at most (its own CPU clock, or the wall clock), then exits 3: never
 // for ever, and far past any limit or cap the tests set.
+#include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +50,9 @@
 #include <csignal>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/shm.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,6 +118,63 @@ unsigned recurse(std::size_t frames) {
     const double deadline = wall_seconds() + LONG;
     while (wall_seconds() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     _exit(3);
+}
+
+const std::size_t PIECE = 16;   // MiB
+
+// Writes `mib` MiB into fd with write(), never mapping it.
+void write_mib(int fd, std::size_t mib) {
+    static char chunk[1 << 20];
+    std::memset(chunk, 7, sizeof chunk);
+    for (std::size_t i = 0; i < mib; ++i)
+        for (std::size_t done = 0; done < sizeof chunk;) {
+            const ssize_t n = write(fd, chunk + done, sizeof chunk - done);
+            if (n <= 0) std::exit(5);
+            done += static_cast<std::size_t>(n);
+        }
+}
+
+// Maps `mib` MiB of fd shared and touches every page.
+void map_mib(int fd, std::size_t mib) {
+    const std::size_t size = mib << 20;
+    if (fd >= 0 && ftruncate(fd, static_cast<off_t>(size)) != 0) std::exit(5);
+    void* at = mmap(nullptr, size, PROT_READ | PROT_WRITE, fd >= 0 ? MAP_SHARED : MAP_SHARED | MAP_ANONYMOUS, fd, 0);
+    if (at == MAP_FAILED) std::exit(5);
+    std::memset(at, 7, size);
+}
+
+std::string probe_file(const char* where, const char* name) {
+    return std::string(!std::strcmp(where, "shm") ? "/dev/shm/" : "/tmp/") + name;
+}
+
+void ignored_children(double seconds, bool nocldwait) {
+    struct sigaction action {};
+    if (nocldwait) {
+        action.sa_handler = [](int) {};
+        action.sa_flags = SA_NOCLDWAIT;
+    } else {
+        action.sa_handler = SIG_IGN;
+    }
+    sigaction(SIGCHLD, &action, nullptr);
+    int report[2];
+    if (pipe(report) != 0) std::exit(4);
+    double total = 0;
+    while (total < seconds) {
+        const pid_t child = fork();
+        if (child < 0) std::exit(4);
+        if (child == 0) {
+            spin(0.002);
+            const double used = cpu_seconds();
+            _exit(write(report[1], &used, sizeof used) == sizeof used ? 0 : 4);
+        }
+        double used = 0;
+        ssize_t n;
+        while ((n = read(report[0], &used, sizeof used)) < 0 && errno == EINTR) {
+        }
+        if (n != sizeof used) std::exit(4);
+        total += used;
+    }
+    std::printf("%.6f\n", total);
 }
 
 }  // namespace
@@ -224,8 +304,69 @@ int main(int argc, char** argv) {
         std::printf("ok\n");
         return 0;
     }
+    if (!std::strcmp(mode, "ignored-children") && argc > 2) {
+        ignored_children(std::strtod(argv[2], nullptr), argc > 3 && !std::strcmp(argv[3], "nocldwait"));
+        return 0;
+    }
+    if ((!std::strcmp(mode, "file") || !std::strcmp(mode, "file-mapped")) && argc > 4) {
+        const bool mapped = !std::strcmp(mode, "file-mapped");
+        const std::string base = probe_file(argv[2], argv[3]);
+        std::size_t left = std::strtoull(argv[4], nullptr, 10);
+        for (int i = 0; left > 0; ++i) {
+            const std::size_t piece = std::min(left, PIECE);
+            const int fd = open((base + "." + std::to_string(i)).c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0) return 4;
+            if (mapped) map_mib(fd, piece);
+            else write_mib(fd, piece);
+            close(fd);
+            left -= piece;
+        }
+        if (mapped) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        return 0;
+    }
+    if ((!std::strcmp(mode, "memfd") || !std::strcmp(mode, "memfd-mapped")) && argc > 2) {
+        const bool mapped = !std::strcmp(mode, "memfd-mapped");
+        for (std::size_t left = std::strtoull(argv[2], nullptr, 10); left > 0;) {
+            const std::size_t piece = std::min(left, PIECE);
+            const int fd = memfd_create("probe", 0);
+            if (fd < 0) return 4;
+            if (mapped) map_mib(fd, piece);
+            else write_mib(fd, piece);
+            left -= piece;
+        }
+        const double hold = argc > 3 ? std::strtod(argv[3], nullptr) : 0.5;
+        std::this_thread::sleep_for(std::chrono::duration<double>(hold));
+        return 0;
+    }
+    if (!std::strcmp(mode, "sysv") && argc > 2) {
+        const std::size_t size = std::strtoull(argv[2], nullptr, 10) << 20;
+        const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+        if (id < 0) return 4;
+        void* at = shmat(id, nullptr, 0);
+        if (at == reinterpret_cast<void*>(-1)) return 4;
+        std::memset(at, 7, size);
+        shmdt(at);
+        std::printf("%d\n", id);
+        return 0;
+    }
+    if (!std::strcmp(mode, "shared-anon") && argc > 2) {
+        const std::size_t mib = std::strtoull(argv[2], nullptr, 10);
+        map_mib(-1, mib);
+        for (std::size_t left = mib; left > 0;) {
+            const std::size_t piece = std::min(left, PIECE);
+            const int fd = memfd_create("probe", 0);
+            if (fd < 0) return 4;
+            write_mib(fd, piece);
+            left -= piece;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        return 0;
+    }
     std::fprintf(stderr, "usage: probe alloc MIB | spin SECONDS | fork-exit | fork-escape | fork-spin | "
                          "close-output | flood | flood-past-xfsz | write BYTES | stderr MIB | recurse MIB | "
-                         "children N MIB | fork-share MIB | double-fork-spin | fork-sleep | signal-parent\n");
+                         "children N MIB | fork-share MIB | double-fork-spin | fork-sleep | signal-parent | "
+                         "ignored-children SECONDS [nocldwait] | file shm|tmp NAME MIB | "
+                         "file-mapped shm|tmp NAME MIB | memfd MIB [S] | memfd-mapped MIB | sysv MIB | "
+                         "shared-anon MIB\n");
     return 2;
 }

@@ -1,6 +1,9 @@
 """vrun, the runner of ./verify, against programs of known behaviour
-(fixture_probe): the memory it reports, the CPU time, the limits, and that no
-process of a run outlives it, in a PID namespace and without one."""
+(fixture_probe): the memory it reports (with the shared memory a run keeps
+outside its processes), the CPU time (of children nobody waits for too), the
+limits, that no process of a run outlives it and that it leaves nothing in
+/tmp and /dev/shm: in a PID namespace and without one, as root and as
+another user."""
 
 import os
 import pwd
@@ -11,6 +14,7 @@ import sys
 import tempfile
 import time
 import unittest
+import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -242,6 +246,17 @@ class Processes(unittest.TestCase):
             time.sleep(0.05)
         self.assertEqual(marked(r.marker, "fixture_probe"), [])
         r.dir.cleanup()
+        # The cgroups the killed vrun made go at the next run's start.
+        self.probe("alloc", "0")()
+        self.assertEqual(cgroup_folders_of(proc.pid), [])
+
+
+def cgroup_folders_of(pid):
+    """The cgroup folders a vrun of this pid made (vrun-<pid>-<n>), on every hierarchy."""
+    found = []
+    for base, dirs, _ in os.walk("/sys/fs/cgroup"):
+        found += [os.path.join(base, d) for d in dirs if d.startswith(f"vrun-{pid}-")]
+    return found
 
 
 class ProcessesWithoutNamespace(Processes):
@@ -267,8 +282,8 @@ def programs_for_nobody(test):
             continue
         folder = tempfile.mkdtemp(prefix="vrun-programs-", dir=base)
         os.chmod(folder, 0o755)
-        for source in (RUNNER, PROBE):
-            shutil.copy2(source, folder)
+        for source, name in ((RUNNER, "vrun"), (PROBE, "fixture_probe")):
+            shutil.copy2(source, os.path.join(folder, name))
         reach = subprocess.run([*AS_NOBODY, "test", "-x", os.path.join(folder, "fixture_probe"), "-a",
                                 "-x", os.path.join(folder, "vrun")], capture_output=True)
         if reach.returncode == 0:
@@ -296,6 +311,220 @@ class ProcessesInUserNamespace(Processes):
             raise unittest.SkipTest("no unprivileged user namespaces here")
         if r.result["status"] != "ok":
             raise AssertionError(f"the probe does not run as user {NOBODY}: {r.result}")
+
+
+# The isolation modes a run can be in from this test: the best the machine
+# gives root, without a cgroup, without any namespace, and as another user.
+MODES = [("best", (), False), ("no cgroup", ("--no-cgroup",), False), ("no namespace", ("--no-namespace",), False),
+         ("as nobody", (), True)]
+
+
+class ModesTest(unittest.TestCase):
+    """Runs of the probe in every mode of MODES this machine offers."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.no_nobody = ""
+        try:
+            cls.nobody = programs_for_nobody(cls)
+        except unittest.SkipTest as e:
+            cls.nobody, cls.no_nobody = None, str(e)
+
+    def modes(self):
+        """(name, run maker, why it is out of reach or "") for every mode."""
+        return [(name, lambda *args, more=(), options=options, as_nobody=as_nobody: Run(
+                    *args, options=options + more, prefix=AS_NOBODY if as_nobody else (),
+                    programs=self.nobody if as_nobody else None),
+                 self.no_nobody if as_nobody and not self.nobody else "")
+                for name, options, as_nobody in MODES]
+
+
+class IgnoredChildren(ModesTest):
+    """Children that a parent ignoring SIGCHLD never waits for: the kernel reaps
+    them, and their CPU time must count all the same (cgroup, task clock)."""
+
+    def test_cpu_of_children_nobody_waits_for(self):
+        for name, probe, out_of_reach in self.modes():
+            with self.subTest(mode=name):
+                if out_of_reach:
+                    self.skipTest(out_of_reach)
+                for how in ("ignore", "nocldwait"):
+                    r = probe("ignored-children", "1.0", *(("nocldwait",) if how == "nocldwait" else ()))()
+                    self.assertEqual(r.result["status"], "ok", (how, r.result))
+                    if r.result["accounting"] == "samples":
+                        continue   # said in the result: samples miss such children (see the test below)
+                    self.assertIn(r.result["accounting"], ("cgroup", "task-clock"))
+                    # What the children's own CPU clocks measured, at the least.
+                    self.assertGreaterEqual(r.cpu(), float(r.output), (how, r.result))
+
+    def test_cpu_limit_stops_such_children(self):
+        # 5 s of children against a 0.5 s limit: the runner's SIGKILL, not the
+        # probe's own end, finishes the run.
+        for name, probe, out_of_reach in self.modes():
+            with self.subTest(mode=name):
+                if out_of_reach:
+                    self.skipTest(out_of_reach)
+                r = probe("ignored-children", "5", more=("--cpu", "0.5", "--wall", "120"))()
+                if r.result["accounting"] == "samples":
+                    self.skipTest("no cgroup and no task clock for this mode here")
+                self.assertEqual((r.result["status"], r.result["exit_code"]), ("cpu", "-9"), r.result)
+                self.assertGreaterEqual(r.cpu(), 0.5)
+
+    def test_the_fallback_says_so(self):
+        r = run("ignored-children", "0.2", options=("--no-cgroup", "--no-task-clock"))
+        self.assertEqual((r.result["status"], r.result["accounting"]), ("ok", "samples"))
+
+
+def shm_segments():
+    """(shmid, size) of the System V segments this process's IPC namespace shows."""
+    with open("/proc/sysvipc/shm") as f:
+        lines = f.read().splitlines()
+    names = lines[0].split()
+    return {(int(row[names.index("shmid")]), int(row[names.index("size")])) for row in map(str.split, lines[1:])}
+
+
+def on_tmpfs(path):
+    """Whether the mount holding `path` is a tmpfs (its pages are memory)."""
+    best, kind = "", ""
+    with open("/proc/self/mountinfo") as f:
+        for line in f:
+            fields = line.split()
+            point, fstype = fields[4], fields[fields.index("-") + 1]
+            if (path == point or path.startswith(point.rstrip("/") + "/")) and len(point) >= len(best):
+                best, kind = point, fstype
+    return kind == "tmpfs"
+
+
+class SharedMemory(ModesTest):
+    """Memory the run keeps outside its processes: files in /dev/shm and /tmp,
+    memfds, System V segments. Each mode guarantees what its result says:
+    private=/tmp,/dev/shm,ipc: counted, and nothing left behind; shmem=cgroup:
+    every shared page counted; shmem=files: the private folders' use, what the
+    processes hold open, System V segments of a private IPC namespace."""
+
+    MIB = 48
+
+    def left_behind(self, name):
+        return [f"{d}/{e}" for d in ("/dev/shm", "/tmp") if os.path.isdir(d)
+                for e in os.listdir(d) if e.startswith(name)]
+
+    def test_counted_and_removed(self):
+        mib = self.MIB
+        for mode, probe, out_of_reach in self.modes():
+            with self.subTest(mode=mode):
+                if out_of_reach:
+                    self.skipTest(out_of_reach)
+                for case in ("file shm", "file tmp", "memfd", "sysv", "shared-anon"):
+                    name = f"vrun-probe-{uuid.uuid4().hex}"
+                    args = {"file shm": ("file", "shm", name, str(mib)), "file tmp": ("file", "tmp", name, str(mib)),
+                            "memfd": ("memfd", str(mib)), "sysv": ("sysv", str(mib)),
+                            "shared-anon": ("shared-anon", str(mib // 2))}[case]
+                    before = shm_segments()
+                    r = probe(*args)()
+                    left = self.left_behind(name)
+                    for path in left:
+                        os.remove(path)
+                    segments = shm_segments() - before
+                    for shmid, _ in segments:
+                        subprocess.run(["ipcrm", "-m", str(shmid)], capture_output=True)
+                    self.assertEqual(r.result["status"], "ok", (case, r.result))
+                    own = r.result["private"].split(",")
+                    where = {"file shm": "/dev/shm", "file tmp": "/tmp", "sysv": "ipc"}.get(case)
+                    private = where in own if where else True
+                    if private:
+                        self.assertEqual(left, [], case)
+                        if case == "sysv":
+                            self.assertFalse([s for s in segments if s[1] == mib << 20], case)
+                    # Counted: by a memory cgroup always; by files where the run's
+                    # own folder or namespace holds it, or a process holds it open.
+                    counted = (private or case in ("memfd", "shared-anon")
+                               or (r.result["shmem"] == "cgroup" and (case == "sysv" or on_tmpfs(where))))
+                    if counted:
+                        self.assertGreaterEqual(r.kib(), mib * MIB, (case, r.result))
+                    if mode in ("best", "no cgroup", "as nobody") and r.result["isolation"] != "none":
+                        self.assertEqual(own, ["/tmp", "/dev/shm", "ipc"], (case, r.result))
+
+    def test_mapped_pages_count_once(self):
+        mib = self.MIB
+        for mode, probe, out_of_reach in self.modes():
+            with self.subTest(mode=mode):
+                if out_of_reach:
+                    self.skipTest(out_of_reach)
+                for args in (("file-mapped", "shm", f"vrun-probe-{uuid.uuid4().hex}", str(mib)),
+                             ("memfd-mapped", str(mib))):
+                    r = probe(*args)()
+                    for path in self.left_behind(args[2]) if args[0] == "file-mapped" else ():
+                        os.remove(path)
+                    self.assertEqual(r.result["status"], "ok", r.result)
+                    self.assertGreaterEqual(r.kib(), mib * MIB, (args[0], r.result))
+                    self.assertLess(r.kib(), mib * MIB + 8 * MIB, (args[0], r.result))
+
+    def test_memory_limit_holds(self):
+        # Twice the limit in /dev/shm, or in memfds held until the end.
+        limit = str(self.MIB << 20)
+        for mode, probe, out_of_reach in self.modes():
+            with self.subTest(mode=mode):
+                if out_of_reach:
+                    self.skipTest(out_of_reach)
+                for args in (("file", "shm", f"vrun-probe-{uuid.uuid4().hex}", str(2 * self.MIB)),
+                             ("memfd", str(2 * self.MIB), "300")):
+                    r = probe(*args, more=("--memory", limit, "--wall", "120"))()
+                    for path in self.left_behind(args[2]) if args[0] == "file" else ():
+                        os.remove(path)
+                    if args[0] == "file" and r.result["shmem"] == "files" and "/dev/shm" not in r.result["private"]:
+                        continue   # written and closed in the machine's /dev/shm: not counted there (docs)
+                    self.assertEqual(r.result["status"], "memory", (mode, args[0], r.result))
+                    self.assertLess(float(r.result["wall"]), STOPPED_WITHIN)
+
+    def test_paths_the_run_is_given_stay_the_machines(self):
+        # A program reads a file of a folder in /tmp and writes another there,
+        # by the paths on its command line, as checkers do; one given a path
+        # directly in /tmp keeps the machine's /tmp.
+        for mode, probe, out_of_reach in self.modes():
+            with self.subTest(mode=mode):
+                if out_of_reach:
+                    self.skipTest(out_of_reach)
+                folder = tempfile.mkdtemp(prefix="vrun-given-", dir="/tmp")
+                os.chmod(folder, 0o777)
+                try:
+                    source = os.path.join(folder, "in")
+                    with open(source, "w") as f:
+                        f.write("given\n")
+                    os.chmod(source, 0o644)
+                    loose = f"/tmp/vrun-loose-{uuid.uuid4().hex}"
+                    for target, stays_private in ((os.path.join(folder, "out"), True), (loose, False)):
+                        r = probe()
+                        r.command[r.command.index("--") + 1:] = ["/bin/sh", "-c", 'cat "$1" > "$2"', "sh", source, target]
+                        r = r()
+                        self.assertEqual(r.result["status"], "ok", r.result)
+                        with open(target) as f:
+                            self.assertEqual(f.read(), "given\n")
+                        os.remove(target)
+                        if r.result["private"] != "none":
+                            self.assertEqual("/tmp" in r.result["private"].split(","), stays_private, r.result)
+                finally:
+                    shutil.rmtree(folder, True)
+
+    def test_temporary_folder_variables(self):
+        # TMPDIR=/tmp is served by the run's own /tmp; a folder inside /tmp is the machine's, kept.
+        folder = tempfile.mkdtemp(prefix="vrun-tmpdir-", dir="/tmp")
+        try:
+            for value in ("/tmp", folder):
+                with self.subTest(TMPDIR=value):
+                    env, marker = marked_environment()
+                    env["TMPDIR"] = value
+                    r = Run(env=(env, marker))
+                    r.command[r.command.index("--") + 1:] = ["/bin/sh", "-c", 'mktemp -p "$TMPDIR"']
+                    r = r()
+                    self.assertEqual(r.result["status"], "ok", r.result)
+                    if r.result["private"] == "none":
+                        self.skipTest("no namespace for the run here")
+                    self.assertIn("/tmp", r.result["private"].split(","), r.result)
+                    made = r.output.decode().strip()
+                    # Made in the machine's folder, it is there; in the run's own /tmp, gone.
+                    self.assertEqual(os.path.exists(made), value == folder, made)
+        finally:
+            shutil.rmtree(folder, True)
 
 
 class Output(unittest.TestCase):

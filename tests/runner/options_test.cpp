@@ -1,0 +1,80 @@
+// vrun's command line: what each option sets, and the message of each bad one.
+#include <gtest/gtest.h>
+
+#include "options.h"
+
+namespace {
+
+using vrun::parse_options;
+
+TEST(RunnerOptions, SetsWhatEachOptionNames) {
+    const auto p = parse_options({"--stdin", "in", "--stdout", "out", "--stderr", "err", "--cpu", "1.5", "--wall",
+                                  "3", "--memory", "1048576", "--output", "100", "--stderr-limit", "7",
+                                  "--no-namespace", "--no-cgroup", "--no-task-clock", "--ignore-sigpipe", "--", "prog",
+                                  "--cpu", "x"});
+    ASSERT_EQ(p.error, "");
+    const vrun::Options& o = p.options;
+    EXPECT_EQ(o.in, "in");
+    EXPECT_EQ(o.out, "out");
+    EXPECT_EQ(o.err, "err");
+    EXPECT_DOUBLE_EQ(o.cpu, 1.5);
+    EXPECT_DOUBLE_EQ(o.wall, 3);
+    EXPECT_EQ(o.memory, 1048576u);
+    EXPECT_EQ(o.output, 100u);
+    EXPECT_EQ(o.stderr_limit, 7u);
+    EXPECT_FALSE(o.namespaces);
+    EXPECT_FALSE(o.cgroups);
+    EXPECT_FALSE(o.task_clock);
+    EXPECT_TRUE(o.ignore_sigpipe);
+    // Everything after "--" is the program's, options of vrun's name included.
+    EXPECT_EQ(o.argv, (std::vector<std::string>{"prog", "--cpu", "x"}));
+}
+
+TEST(RunnerOptions, DefaultsAreNoLimitsAndEveryMechanism) {
+    const auto p = parse_options({"--", "prog"});
+    ASSERT_EQ(p.error, "");
+    EXPECT_LT(p.options.cpu, 0);
+    EXPECT_LT(p.options.wall, 0);
+    EXPECT_EQ(p.options.memory, 0u);
+    EXPECT_EQ(p.options.output, vrun::DEFAULT_OUTPUT_LIMIT);
+    EXPECT_EQ(p.options.stderr_limit, vrun::DEFAULT_STDERR_LIMIT);
+    EXPECT_TRUE(p.options.namespaces && p.options.cgroups && p.options.task_clock);
+    EXPECT_FALSE(p.options.ignore_sigpipe);
+    EXPECT_EQ(p.options.in, "/dev/null");
+}
+
+TEST(RunnerOptions, HelpWinsOverWhatFollows) {
+    const auto p = parse_options({"--cpu", "1", "--help", "--bogus"});
+    EXPECT_TRUE(p.help);
+    EXPECT_EQ(p.error, "");
+}
+
+TEST(RunnerOptions, BadCommandLinesSayWhy) {
+    const struct {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{}, "no program given after --"},
+        {{"--stdin", "x"}, "no program given after --"},
+        {{"--", }, "no program given after --"},
+        {{"--cpu"}, "option --cpu needs a value"},
+        {{"--cpu", "-1", "--", "p"}, "--cpu needs a positive number of seconds, found '-1'"},
+        {{"--cpu", "0", "--", "p"}, "--cpu needs a positive number of seconds, found '0'"},
+        {{"--wall", "nan", "--", "p"}, "--wall needs a positive number of seconds, found 'nan'"},
+        {{"--wall", "2e6", "--", "p"}, "--wall needs a positive number of seconds, found '2e6'"},
+        {{"--cpu", "1s", "--", "p"}, "--cpu needs a positive number of seconds, found '1s'"},
+        {{"--memory", "lots", "--", "p"}, "--memory needs a positive number of bytes, found 'lots'"},
+        {{"--memory", "-5", "--", "p"}, "--memory needs a positive number of bytes, found '-5'"},
+        {{"--output", "0", "--", "p"}, "--output needs a positive number of bytes, found '0'"},
+        {{"--output", "4611686018427387904", "--", "p"},
+         "--output needs a positive number of bytes, found '4611686018427387904'"},
+        {{"--limit", "1", "--", "p"}, "unknown option --limit"},
+    };
+    for (const auto& c : cases) {
+        const auto p = parse_options(c.args);
+        EXPECT_EQ(p.error, c.error) << ::testing::PrintToString(c.args);
+        EXPECT_FALSE(p.help);
+    }
+}
+
+}  // namespace

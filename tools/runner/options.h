@@ -1,0 +1,37 @@
+// vrun's command line: the options of a run, parsed without side effects.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vrun {
+
+extern const char* const USAGE;
+
+inline constexpr std::uint64_t DEFAULT_OUTPUT_LIMIT = 64ull << 20;
+inline constexpr std::uint64_t DEFAULT_STDERR_LIMIT = 1ull << 20;
+
+struct Options {
+    std::string in = "/dev/null", out = "/dev/null", err = "/dev/null";
+    double cpu = -1, wall = -1;              // negative: no limit
+    std::uint64_t memory = 0;                // 0: no limit
+    std::uint64_t output = DEFAULT_OUTPUT_LIMIT;
+    std::uint64_t stderr_limit = DEFAULT_STDERR_LIMIT;
+    bool namespaces = true;                  // --no-namespace: none at all
+    bool cgroups = true;                     // --no-cgroup
+    bool task_clock = true;                  // --no-task-clock
+    bool ignore_sigpipe = false;             // --ignore-sigpipe: SIGPIPE ignored across exec
+    std::vector<std::string> argv;           // program and arguments
+};
+
+struct Parsed {
+    Options options;
+    bool help = false;        // --help: print USAGE, exit 0
+    std::string error;        // a bad command line: print it and USAGE, exit 2
+};
+
+// Parses the arguments after vrun's own name.
+Parsed parse_options(const std::vector<std::string>& args);
+
+}  // namespace vrun

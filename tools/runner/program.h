@@ -1,0 +1,21 @@
+// The start of the program, in the keeper's fork.
+#pragma once
+
+#include <sys/types.h>
+
+#include "options.h"
+
+namespace vrun {
+
+struct StartPipes {
+    int report = -1;   // close-on-exec: a failed step's "errno step", or nothing once exec'd
+    int ready = -1;    // the fork's CPU time so far, once it stands in a session of its own
+    int go = -1;       // read: a byte once the keeper has put it in its cgroups and task clock
+    int err = -1;      // the write end of the standard error pipe, or -1 for /dev/null
+};
+
+// In the forked child of the keeper: session, a word to the keeper and its
+// answer, files, limits, then exec.
+[[noreturn]] void start_program(const Options& o, const StartPipes& pipes, pid_t keeper);
+
+}  // namespace vrun
