@@ -31,7 +31,11 @@
 namespace vardex::detail {
 
 // TAB, LF, CR or SPACE, tested on a byte of a block.
-inline bool isBlankByte(char c) { return c <= ' ' && (c == ' ' || c == '\n' || c == '\r' || c == '\t'); }
+inline bool isBlankByte(char c) {
+    // One bit per blank below 64: a compare and a bit test.
+    const unsigned char byte = static_cast<unsigned char>(c);
+    return byte <= ' ' && ((1ULL << byte) & ((1ULL << ' ') | (1ULL << '\n') | (1ULL << '\r') | (1ULL << '\t'))) != 0;
+}
 
 // The first byte of [begin, end) that is a, b or c, or end: one pass over the
 // bytes, 16 at a time where the processor compares them so (two library
@@ -117,7 +121,8 @@ public:
           line(1),
           descriptor(source != nullptr ? vardex::detail::descriptorOf(source) : -1),
           block(new char[BLOCK_SIZE]),
-          ended(source != nullptr && std::feof(source)) {}
+          ended(source != nullptr && std::feof(source)),
+          blockReady(source != nullptr && !ended) {}
 
     FileInputStreamReader(const FileInputStreamReader&) = delete;
     FileInputStreamReader& operator=(const FileInputStreamReader&) = delete;
@@ -160,6 +165,7 @@ public:
         if (file != nullptr) {
             vardex::detail::closeOwnedFile(file);
             file = nullptr;
+            blockReady = false;
         }
     }
 
@@ -169,13 +175,14 @@ public:
     // source below for the same operations). They apply while the stream is
     // open, its end has not been found and nothing is pushed back on the stack.
 
-    bool fastPathsApply() const { return file != nullptr && !ended && pushedBack.empty(); }
+    bool fastPathsApply() const { return blockReady; }
     // Makes the next position of the block valid; false at the end of the input.
     [[gnu::always_inline]] bool fill() { return pos < end || refill(); }
     const char* at() const { return block + pos; }
     const char* blockEnd() const { return block + end; }
     void moveTo(const char* p) { pos = static_cast<std::size_t>(p - block); }
     void newLine() { line++; }
+    void newLines(int count) { line += count; }
     int currentLine() const { return line; }
     // The byte 0xFF is the end of the input here, so it ends tokens and lines.
     static bool endsToken(char c) { return vardex::detail::isBlankByte(c) || c == '\xff'; }
@@ -195,6 +202,9 @@ private:
     std::size_t pos = 0;
     std::size_t end = 0;
     bool ended;            // a read found the end of the input
+    // The fast paths apply: open, the end not found, nothing on the stack.
+    // One flag kept up to date, so that each read tests one byte.
+    bool blockReady;
 
     // A pushed-back character goes into the block, just before the next
     // position, when it is a byte and the stack is empty (the next character
@@ -205,6 +215,7 @@ private:
             return;
         }
         pushedBack.push_back(c);
+        blockReady = false;
     }
 
     // The next character, or the library's end of file. A closed source gives
@@ -214,6 +225,7 @@ private:
         if (!pushedBack.empty()) {
             int c = pushedBack.back();
             pushedBack.pop_back();
+            if (pushedBack.empty()) blockReady = file != nullptr && !ended;
             return c;
         }
         if (pos == end && !refill()) return EOF;
@@ -233,7 +245,10 @@ private:
         if (count < 0) vardex::detail::fail("FileInputStreamReader: unable to read (" + name + ")");
         pos = 0;
         end = static_cast<std::size_t>(count);
-        if (count == 0) ended = true;
+        if (count == 0) {
+            ended = true;
+            blockReady = false;
+        }
         return count > 0;
     }
 };
@@ -266,6 +281,7 @@ public:
             delete[] buffer;
             throw std::bad_alloc();
         }
+        blockReady = file != nullptr;
     }
 
     BufferedFileInputStreamReader(const BufferedFileInputStreamReader&) = delete;
@@ -327,7 +343,10 @@ public:
         bufferPos--;
         if (bufferPos < 0) vardex::detail::fail("BufferedFileInputStreamReader::unreadChar(int): bufferPos < 0");
         eofMarks[bufferPos] = (c == EOF_CODE);
-        if (c == EOF_CODE) eofPushedBack = true;
+        if (c == EOF_CODE) {
+            eofPushedBack = true;
+            blockReady = false;
+        }
         buffer[bufferPos] = static_cast<char>(c);
         if (c == '\n') line--;
     }
@@ -340,6 +359,7 @@ public:
         if (file != nullptr) {
             std::fclose(file);
             file = nullptr;
+            blockReady = false;
         }
     }
 
@@ -350,13 +370,14 @@ public:
     // while the file is open and no end of file has ever been pushed back, so
     // that no position holds a mark.
 
-    bool fastPathsApply() const { return file != nullptr && !eofPushedBack; }
+    bool fastPathsApply() const { return blockReady; }
     // Makes the next position valid, refilling as nextChar does; false at the end of the file.
     [[gnu::always_inline]] bool fill() { return inBlock() || refill(); }
     const char* at() const { return buffer + bufferPos; }
     const char* blockEnd() const { return buffer + bufferEnd; }
     void moveTo(const char* p) { bufferPos = static_cast<int>(p - buffer); }
     void newLine() { line++; }
+    void newLines(int count) { line += count; }
     int currentLine() const { return line; }
     // Every byte but a blank belongs to a token here, 0xFF included.
     static bool endsToken(char c) { return vardex::detail::isBlankByte(c); }
@@ -375,6 +396,7 @@ private:
     std::string name;
     int line;
     bool eofPushedBack = false;   // once set, the fast paths step aside for good
+    bool blockReady = false;      // the file is open and eofPushedBack is clear
 
     bool inBlock() const { return bufferPos < static_cast<int>(bufferEnd); }
 };
