@@ -15,6 +15,10 @@
 #include <system_error>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "verdicts.h"
 #include "format.h"
 #include "instream.h"
@@ -343,15 +347,110 @@ inline constexpr std::uint64_t powersOf10[] = {1,      10,      100,      1000, 
     return ((word << (8 * (7 - count))) << 8) | (0x3030303030303030ULL >> (8 * count));
 }
 
-// The value of a word of eight digits, the first in its lowest byte.
-[[gnu::always_inline]] inline std::uint64_t eightDigits(std::uint64_t word) {
-    word -= 0x3030303030303030ULL;
+// The value of a word of eight digit values 0 to 9, the first in its lowest byte.
+[[gnu::always_inline]] inline std::uint64_t valueOfEight(std::uint64_t word) {
     word = word * 10 + (word >> 8);   // pairs of digits
     return (((word & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
             (((word >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
            32;
 }
+
+// The value of a word of eight digits, the first in its lowest byte.
+[[gnu::always_inline]] inline std::uint64_t eightDigits(std::uint64_t word) {
+    return valueOfEight(word - 0x3030303030303030ULL);
+}
+
+#if defined(__SIZEOF_INT128__)
+// Sixteen digits at a time, in one 128-bit window: no branch on how many there are.
+#define VARDEX_WIDE_DIGITS 1
+using Window = unsigned __int128;
+
+// How many of the 16 bytes at p, from p[skip] on (skip is 0 or 1), are
+// digits before the first other byte: 0 to 16 - skip. The 17 bytes at p must
+// be readable. The window is loaded at p whatever skip is, so that the load need
+// not wait for skip.
+[[gnu::always_inline]] inline unsigned countDigits16(const char* p, unsigned skip) {
+#if defined(__SSE2__)
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    // A digit's value, as an unsigned byte, is at most 9.
+    const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+    const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(digits));   // bits 16 and up stay set
+    return static_cast<unsigned>(__builtin_ctz(others >> skip));
+#else
+    std::uint64_t word;
+    std::memcpy(&word, p + skip, 8);
+    unsigned count = leadingDigits(word);
+    if (count == 8) {
+        std::memcpy(&word, p + skip + 8, 8);
+        count += leadingDigits(word);
+    }
+    return count < 16 - skip ? count : 16 - skip;
 #endif
+}
+
+#if defined(__SSE2__) && defined(__x86_64__)
+// The inverse of 5^k modulo 2^64 (5^k is odd), for k = 0 to 15: a multiple of
+// 5^k is divided by it exactly with one multiplication.
+struct InversesOf5 {
+    std::uint64_t of[16];
+    constexpr InversesOf5() : of() {
+        std::uint64_t power = 1;
+        for (int k = 0; k < 16; k++, power *= 5) {
+            std::uint64_t inverse = power;   // right in the lowest 3 bits; each step doubles that
+            for (int step = 0; step < 5; step++) inverse *= 2 - power * inverse;
+            of[k] = inverse;
+        }
+    }
+};
+inline constexpr InversesOf5 inversesOf5{};
+
+// 16 bytes of 0xFF, then 16 of 0: the 16 bytes at prefixMask + 16 - n keep
+// the first n lanes of a window.
+alignas(16) inline constexpr signed char prefixMask[32] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                                          -1, -1, -1, -1, -1};
+
+// The value of the count digits from p[skip] on (skip 0 or 1, skip + count
+// from 1 to 16), from the window of the 16 bytes at p: each lane weighted by
+// its power of ten in pairs, quadruples and octets (no branch on the count),
+// which gives the value times 10^(16 - skip - count), divided out exactly.
+[[gnu::always_inline]] inline std::uint64_t valueOfDigits16(const char* p, unsigned skip, unsigned count) {
+    const __m128i values = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8('0'));
+    const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+    // The lanes before skip + count that hold digits: the sign's lane is no digit.
+    const __m128i kept = _mm_and_si128(
+        isDigit, _mm_loadu_si128(reinterpret_cast<const __m128i*>(prefixMask + 16 - (skip + count))));
+    const __m128i digits = _mm_and_si128(values, kept);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i tens = _mm_set1_epi32(0x0001000A);   // 10, 1 in each pair of 16-bit lanes
+    const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), tens),
+                                          _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), tens));
+    const __m128i quads = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));   // 100, 1
+    const __m128i octets = _mm_madd_epi16(_mm_packs_epi32(quads, quads), _mm_set1_epi32(0x00012710));   // 10000, 1
+    const std::uint64_t both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(octets));
+    const std::uint64_t scaled = (both & 0xFFFFFFFFULL) * 100000000 + (both >> 32);
+    const unsigned zeros = 16 - skip - count;
+    return (scaled >> zeros) * inversesOf5.of[zeros];
+}
+#else
+// The value of the count digits from p[skip] on (skip 0 or 1, skip + count
+// from 1 to 16), from one window of the 16 bytes there (all readable):
+// shifted to the top of the window, the digits push out the bytes after them
+// and bring in zeros before them.
+[[gnu::always_inline]] inline std::uint64_t valueOfDigits16(const char* p, unsigned skip, unsigned count) {
+    std::uint64_t low, high;
+    std::memcpy(&low, p + skip, 8);
+    std::memcpy(&high, p + skip + 8, 8);
+    // '0' to '9' become 0 to 9; what the other bytes become is shifted out.
+    low ^= 0x3030303030303030ULL;
+    high ^= 0x3030303030303030ULL;
+    const Window window = ((static_cast<Window>(high) << 64) | low) << (8 * (16 - count));
+    return valueOfEight(static_cast<std::uint64_t>(window)) * 100000000 +
+           valueOfEight(static_cast<std::uint64_t>(window >> 64));
+}
+#endif   // SSE2
+#endif   // a 128-bit type
+#endif   // little-endian
 
 // The digits from p on, while they last, at most 19 of them, added to value
 // (value * 10 + digit each, wrapping): returns where they stopped. Reads no
@@ -400,33 +499,39 @@ inline const char* scanDigits(const char* p, const char* end, unsigned long long
 #endif
 }
 
-// text grown to the count characters at begin (count > text.size()). Growing
-// by push_back stays inline here while the capacity suffices (a resize is a
-// library call); kept out of the callers, so that their loops stay small
-// enough for the compiler to inline the rest of the token copy.
+// text grown to the count characters at begin (count > text.size()), when
+// its storage must grow too. Kept out of the callers: it is rare.
 [[gnu::noinline]] inline void grow(std::string& text, const char* begin, std::size_t count) {
-    if (count > text.capacity()) text.reserve(count);
+    text.reserve(count);
     while (text.size() < count) text.push_back(begin[text.size()]);
 }
 
 // text = the count characters at begin (not inside text), reusing text's
 // storage; cheaper than the general assignment for the short texts of numbers.
-// The copies of fixed size below stay inline: the tokens of integers are at
-// most 20 characters.
+// Successive numbers differ in length by a character or two, which push_back
+// adds inline (a resize is a library call). The copies of fixed size below
+// stay inline up to 32 characters.
 [[gnu::always_inline]] inline void assign(std::string& text, const char* begin, std::size_t count) {
-    if (count <= text.size())
-        text.erase(count);
-    else
+    if (count > text.size() + 1) {
         grow(text, begin, count);
+    } else {
+        text.push_back('0');
+        text.erase(count);
+    }
     char* out = &text[0];
     if (count >= 8 && count <= 16) {   // two words that may overlap
         std::memcpy(out, begin, 8);
         std::memcpy(out + count - 8, begin + count - 8, 8);
+    } else if (count > 16 && count <= 32) {
+        std::memcpy(out, begin, 16);
+        std::memcpy(out + count - 16, begin + count - 16, 16);
     } else if (count >= 4 && count < 8) {
         std::memcpy(out, begin, 4);
         std::memcpy(out + count - 4, begin + count - 4, 4);
-    } else {
+    } else if (count < 4) {
         for (std::size_t i = 0; i < count; i++) out[i] = begin[i];
+    } else {
+        std::memcpy(out, begin, count);
     }
 }
 
@@ -439,9 +544,12 @@ inline const char* scanDigits(const char* p, const char* end, unsigned long long
 // a strict token should start are left unread (only lenient blanks before them
 // are skipped, which the general path would skip too) and the result is false:
 // the general path then reads and judges them.
+//
+// This is the careful form, for every case; scanInteger below first tries
+// the common one on its own.
 template <typename Source>
-[[gnu::always_inline]] inline bool scanInteger(Source& source, InStream& stream, bool minus, long long lowest,
-                                               long long highest, long long& value) {
+[[gnu::noinline]] bool scanIntegerCarefully(Source& source, InStream& stream, bool minus, long long lowest,
+                                            long long highest, long long& value) {
     if (!stream.strict) scanBlanks(source);
     if (!source.fill()) return false;
     const char* begin = source.at();
@@ -466,6 +574,60 @@ template <typename Source>
     source.moveTo(p);
     value = result;
     return true;
+}
+
+// Bytes that the common case may look at past the position: a blank, a
+// sign, and two windows of 16 digits with the byte after them.
+constexpr std::ptrdiff_t WIDE_SCAN_BYTES = 48;
+
+// scanIntegerCarefully's common case, inline and without a loop: at most one
+// blank before the token (when lenient), at most 18 digits, well inside the
+// block. Gives the same result as scanIntegerCarefully when it succeeds;
+// leaves everything alone otherwise.
+template <typename Source>
+[[gnu::always_inline]] inline bool scanIntegerWide(Source& source, InStream& stream, bool minus, long long lowest,
+                                                   long long highest, long long& value) {
+#ifdef VARDEX_WIDE_DIGITS
+    const char* const at = source.at();
+    if (source.blockEnd() - at < WIDE_SCAN_BYTES) return false;
+    const char* begin = at;
+    // Branches, not arithmetic, for what is the same from token to token:
+    // the next position then need not wait for the bytes.
+    if (!stream.strict && isBlankByte(*at)) begin++;
+    // The sign without a branch: it is as often there as not in random tests.
+    const unsigned negative = static_cast<unsigned>(minus) & static_cast<unsigned>(*begin == '-');
+    const unsigned count = countDigits16(begin, negative);
+    const char* const digits = begin + negative;
+    const char* const stop = digits + count;
+    // No digit (a blank, a second blank, a sign alone, any other byte), a
+    // superfluous zero, digits up to the end of the window, or no end of the
+    // token after them: the careful path decides.
+    if (count == 0 || negative + count == 16 || (*digits == '0' && (count > 1 || negative != 0)) ||
+        !Source::endsToken(*stop))
+        return false;
+    // At most 15 digits: the magnitude fits, and so does its negation (-m is ~m + 1).
+    const long long magnitude = static_cast<long long>(valueOfDigits16(begin, negative, count));
+    const long long sign = static_cast<long long>(negative);
+    const long long result = (magnitude ^ -sign) + sign;
+    const std::size_t length = static_cast<std::size_t>(stop - begin);
+    if (result < lowest || result > highest || length > stream.maxTokenLength) return false;
+    source.newLines(static_cast<int>(begin != at && *at == '\n'));
+    stream.lastLine = source.currentLine();
+    assign(stream.tokenBuffer, begin, length);
+    source.moveTo(stop);
+    value = result;
+    return true;
+#else
+    (void)source, (void)stream, (void)minus, (void)lowest, (void)highest, (void)value;
+    return false;
+#endif
+}
+
+template <typename Source>
+[[gnu::always_inline]] inline bool scanInteger(Source& source, InStream& stream, bool minus, long long lowest,
+                                               long long highest, long long& value) {
+    return scanIntegerWide(source, stream, minus, lowest, highest, value) ||
+           scanIntegerCarefully(source, stream, minus, lowest, highest, value);
 }
 
 // scanInteger with its arguments, as withBlock calls it: a function object,
@@ -498,11 +660,25 @@ struct IntegerScan {
     return static_cast<int>(value);
 }
 
+[[gnu::noinline]] inline long long readLongSlow(InStream& stream) {
+    if (!stream.strict && stream.seekEof()) stream.quit(_unexpected_eof, "Unexpected end of file - int64 expected");
+    stream.readWordTo(stream.tokenBuffer);
+    return stringToLongLong(stream, stream.tokenBuffer);
+}
+
+[[gnu::noinline]] inline unsigned long long readUnsignedLongSlow(InStream& stream) {
+    if (!stream.strict && stream.seekEof()) stream.quit(_unexpected_eof, "Unexpected end of file - int64 expected");
+    stream.readWordTo(stream.tokenBuffer);
+    return stringToUnsignedLongLong(stream, stream.tokenBuffer);
+}
+
 }  // namespace vardex::detail
 
-// Single values.
+// Single values. The fast paths are flattened: every call in them inlined,
+// the library's string operations of the token copy too (a large program
+// would otherwise keep them as calls), while the general paths stay out of line.
 
-inline int InStream::readInteger() {
+[[gnu::flatten]] inline int InStream::readInteger() {
     long long value;
     if (vardex::detail::readIntegerFast(*this, true, INT_MIN, INT_MAX, value)) return static_cast<int>(value);
     return vardex::detail::readIntegerSlow(*this);
@@ -510,21 +686,17 @@ inline int InStream::readInteger() {
 
 inline int InStream::readInt() { return readInteger(); }
 
-inline long long InStream::readLong() {
+[[gnu::flatten]] inline long long InStream::readLong() {
     long long value;
     if (vardex::detail::readIntegerFast(*this, true, LLONG_MIN, LLONG_MAX, value)) return value;
-    if (!strict && seekEof()) quit(_unexpected_eof, "Unexpected end of file - int64 expected");
-    readWordTo(tokenBuffer);
-    return stringToLongLong(*this, tokenBuffer);
+    return vardex::detail::readLongSlow(*this);
 }
 
-inline unsigned long long InStream::readUnsignedLong() {
+[[gnu::flatten]] inline unsigned long long InStream::readUnsignedLong() {
     long long value;
     if (vardex::detail::readIntegerFast(*this, false, 0, LLONG_MAX, value))
         return static_cast<unsigned long long>(value);
-    if (!strict && seekEof()) quit(_unexpected_eof, "Unexpected end of file - int64 expected");
-    readWordTo(tokenBuffer);
-    return stringToUnsignedLongLong(*this, tokenBuffer);
+    return vardex::detail::readUnsignedLongSlow(*this);
 }
 
 inline double InStream::readReal() {
@@ -671,3 +843,4 @@ inline std::vector<double> InStream::readStrictDoubles(int size, double minv, do
 }
 
 #undef VARDEX_EIGHT_DIGITS
+#undef VARDEX_WIDE_DIGITS
