@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -37,6 +38,31 @@ inline bool hasRestrictedChar(const std::string& name, bool digitsRestricted) {
     return false;
 }
 
+// Whether the size bytes at a and at b are the same. Names are short: two
+// loads that may overlap compare up to 16 bytes with no loop and no library
+// call (the same name is compared at every read of a validator's loop).
+inline bool sameText(const char* a, const char* b, std::size_t size) {
+    if (size >= 8 && size <= 16) {
+        std::uint64_t a0, a1, b0, b1;
+        std::memcpy(&a0, a, 8);
+        std::memcpy(&b0, b, 8);
+        std::memcpy(&a1, a + size - 8, 8);
+        std::memcpy(&b1, b + size - 8, 8);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    if (size >= 4 && size < 8) {
+        std::uint32_t a0, a1, b0, b1;
+        std::memcpy(&a0, a, 4);
+        std::memcpy(&b0, b, 4);
+        std::memcpy(&a1, a + size - 4, 4);
+        std::memcpy(&b1, b + size - 4, 4);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    if (size < 4)   // the first, middle and last bytes are all of them
+        return size == 0 || (a[0] == b[0] && a[size / 2] == b[size / 2] && a[size - 1] == b[size - 1]);
+    return std::memcmp(a, b, size) == 0;
+}
+
 // The last entry that Validator::addBoundsHit recorded: its name, its flags
 // after that call, and the size of the map then.
 class LastBoundsHit {
@@ -44,12 +70,7 @@ public:
     bool covers(const std::string& name, ValidatorBoundsHit hit, std::size_t mapSize) const {
         if (!valid || mapSize != sizeThen || name.size() != lastName.size()) return false;
         if ((hit.minValueHit && !flags.minValueHit) || (hit.maxValueHit && !flags.maxValueHit)) return false;
-        // Names are short: a plain loop beats a library call here.
-        const char* a = name.data();
-        const char* b = lastName.data();
-        for (std::size_t i = 0; i < name.size(); i++)
-            if (a[i] != b[i]) return false;
-        return true;
+        return sameText(name.data(), lastName.data(), name.size());
     }
 
     void remember(const std::string& name, ValidatorBoundsHit recorded, std::size_t mapSize) {
