@@ -288,11 +288,15 @@ inline std::string rangeMessage(const InStream& in, const char* word, const std:
 // Range check of an integer; in a validator a named value also reports
 // whether it touched a bound.
 template <typename T>
+[[noreturn, gnu::noinline, gnu::cold]] void integerOutOfRange(InStream& in, T value, T minv, T maxv, const char* word,
+                                                             const std::string& name) {
+    in.quits(_wa, rangeMessage(in, word, vtos(value), toHumanReadableString(minv), toHumanReadableString(maxv), name));
+}
+
+template <typename T>
 T checkIntegerRange(InStream& in, T value, T minv, T maxv, const char* word, const std::string& name) {
-    if (value < minv || value > maxv)
-        in.quits(_wa, rangeMessage(in, word, vtos(value), toHumanReadableString(minv),
-                                            toHumanReadableString(maxv), name));
-    if (in.strict && !name.empty()) validator.addBoundsHit(name, ValidatorBoundsHit(value == minv, value == maxv));
+    if (value < minv || value > maxv) integerOutOfRange(in, value, minv, maxv, word, name);
+    if (in.strict && !name.empty()) validator.noteBoundsHit(name, value == minv, value == maxv);
     return value;
 }
 
@@ -309,8 +313,8 @@ inline double checkDoubleRange(InStream& in, double value, double minv, double m
     if (value < minv || value > maxv)
         in.quits(_wa, rangeMessage(in, word, vtos(value), vtos(minv), vtos(maxv), name));
     if (in.strict && !name.empty())
-        validator.addBoundsHit(name, ValidatorBoundsHit(boundDistance(minv, value) < ValidatorBoundsHit::EPS,
-                                                        boundDistance(maxv, value) < ValidatorBoundsHit::EPS));
+        validator.noteBoundsHit(name, boundDistance(minv, value) < ValidatorBoundsHit::EPS,
+                                boundDistance(maxv, value) < ValidatorBoundsHit::EPS);
     return value;
 }
 

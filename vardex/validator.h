@@ -38,53 +38,65 @@ inline bool hasRestrictedChar(const std::string& name, bool digitsRestricted) {
     return false;
 }
 
-// Whether the size bytes at a and at b are the same. Names are short: two
-// loads that may overlap compare up to 16 bytes with no loop and no library
-// call (the same name is compared at every read of a validator's loop).
-inline bool sameText(const char* a, const char* b, std::size_t size) {
-    if (size >= 8 && size <= 16) {
-        std::uint64_t a0, a1, b0, b1;
-        std::memcpy(&a0, a, 8);
-        std::memcpy(&b0, b, 8);
-        std::memcpy(&a1, a + size - 8, 8);
-        std::memcpy(&b1, b + size - 8, 8);
-        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+// A name of at most 16 bytes as two words that hold every byte of it: two
+// loads that may overlap (8 to 16 bytes, or 4 to 7), or the first, middle and
+// last bytes (1 to 3). Two names of the same length are the same exactly when
+// their keys are: no loop and no library call for a name compared at every
+// read of a validator's loop.
+struct NameKey {
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+
+    static NameKey of(const char* text, std::size_t size) {
+        NameKey key;
+        if (size >= 8) {
+            std::memcpy(&key.first, text, 8);
+            std::memcpy(&key.last, text + size - 8, 8);
+        } else if (size >= 4) {
+            std::uint32_t first, last;
+            std::memcpy(&first, text, 4);
+            std::memcpy(&last, text + size - 4, 4);
+            key.first = first;
+            key.last = last;
+        } else if (size > 0) {
+            key.first = static_cast<unsigned char>(text[0]) | static_cast<unsigned char>(text[size / 2]) << 8 |
+                        static_cast<unsigned char>(text[size - 1]) << 16;
+        }
+        return key;
     }
-    if (size >= 4 && size < 8) {
-        std::uint32_t a0, a1, b0, b1;
-        std::memcpy(&a0, a, 4);
-        std::memcpy(&b0, b, 4);
-        std::memcpy(&a1, a + size - 4, 4);
-        std::memcpy(&b1, b + size - 4, 4);
-        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-    }
-    if (size < 4)   // the first, middle and last bytes are all of them
-        return size == 0 || (a[0] == b[0] && a[size / 2] == b[size / 2] && a[size - 1] == b[size - 1]);
-    return std::memcmp(a, b, size) == 0;
-}
+
+    bool operator==(const NameKey& other) const { return ((first ^ other.first) | (last ^ other.last)) == 0; }
+};
 
 // The last entry that Validator::addBoundsHit recorded: its name, its flags
 // after that call, and the size of the map then.
 class LastBoundsHit {
 public:
-    bool covers(const std::string& name, ValidatorBoundsHit hit, std::size_t mapSize) const {
-        if (!valid || mapSize != sizeThen || name.size() != lastName.size()) return false;
-        if ((hit.minValueHit && !flags.minValueHit) || (hit.maxValueHit && !flags.maxValueHit)) return false;
-        return sameText(name.data(), lastName.data(), name.size());
+    static constexpr std::size_t KEYED = 16;   // longer names are compared whole
+
+    // hitFlags: bit 0 the minimum hit, bit 1 the maximum.
+    bool covers(const std::string& name, unsigned hitFlags, std::size_t mapSize) const {
+        // One branch for the tests that hold at nearly every read.
+        const std::size_t size = name.size();
+        if ((hitFlags & ~flags) != 0 || mapSize != sizeThen || size != nameSize) return false;
+        if (size <= KEYED) return NameKey::of(name.data(), size) == key;
+        return name == lastName;
     }
 
     void remember(const std::string& name, ValidatorBoundsHit recorded, std::size_t mapSize) {
         if (lastName != name) lastName = name;
-        flags = recorded;
+        nameSize = name.size();
+        key = NameKey::of(lastName.data(), nameSize);
+        flags = static_cast<unsigned>(recorded.minValueHit) | static_cast<unsigned>(recorded.maxValueHit) << 1;
         sizeThen = mapSize;
-        valid = true;
     }
 
 private:
-    bool valid = false;
     std::string lastName;
-    ValidatorBoundsHit flags;
-    std::size_t sizeThen = 0;
+    std::size_t nameSize = 0;
+    NameKey key;
+    unsigned flags = 0;                        // bit 0 the minimum hit, bit 1 the maximum
+    std::size_t sizeThen = static_cast<std::size_t>(-1);   // no map has this size: nothing remembered yet
 };
 
 }  // namespace vardex::detail
@@ -103,10 +115,10 @@ private:
     vardex::detail::LastBoundsHit lastBoundsHit;
 
     // The name test and the look-up, out of line so that the shortcut inlines.
-    [[gnu::noinline]] void recordBoundsHit(const std::string& name, ValidatorBoundsHit hit) {
+    [[gnu::noinline]] void recordBoundsHit(const std::string& name, bool minHit, bool maxHit) {
         if (vardex::detail::hasRestrictedChar(name, true)) return;
         ValidatorBoundsHit& recorded = boundsHitByName[name];
-        recorded = recorded.merge(hit);
+        recorded = recorded.merge(ValidatorBoundsHit(minHit, maxHit));
         lastBoundsHit.remember(name, recorded, boundsHitByName.size());
     }
 
@@ -133,7 +145,15 @@ public:
     // holds only while the map still has the size it had then (an entry
     // removed from outside drops it); it keeps no pointer into the map.
     void addBoundsHit(const std::string& name, ValidatorBoundsHit hit) {
-        if (!lastBoundsHit.covers(name, hit, boundsHitByName.size())) recordBoundsHit(name, hit);
+        noteBoundsHit(name, hit.minValueHit, hit.maxValueHit);
+    }
+
+    // The same with the two flags apart, as the readers call it: a hit built
+    // as a structure was kept in memory between the reads of a loop, and each
+    // read waited for the last one's to be stored and loaded again.
+    void noteBoundsHit(const std::string& name, bool minHit, bool maxHit) {
+        const unsigned hitFlags = static_cast<unsigned>(minHit) | static_cast<unsigned>(maxHit) << 1;
+        if (!lastBoundsHit.covers(name, hitFlags, boundsHitByName.size())) recordBoundsHit(name, minHit, maxHit);
     }
 
     void addFeature(const std::string& feature) {
