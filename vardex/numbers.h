@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -151,12 +152,80 @@ inline bool isPlainReal(const char* p, const char* end) {
     return p == end;
 }
 
+// 10^0 to 10^19, exact in 64 bits, and 10^0 to 10^19 as doubles (exact too:
+// 5^19 is below 2^53).
+inline constexpr std::uint64_t wholePowersOf10[20] = {1ULL,
+                                                      10ULL,
+                                                      100ULL,
+                                                      1000ULL,
+                                                      10000ULL,
+                                                      100000ULL,
+                                                      1000000ULL,
+                                                      10000000ULL,
+                                                      100000000ULL,
+                                                      1000000000ULL,
+                                                      10000000000ULL,
+                                                      100000000000ULL,
+                                                      1000000000000ULL,
+                                                      10000000000000ULL,
+                                                      100000000000000ULL,
+                                                      1000000000000000ULL,
+                                                      10000000000000000ULL,
+                                                      100000000000000000ULL,
+                                                      1000000000000000000ULL,
+                                                      10000000000000000000ULL};
+inline constexpr double realPowersOf10[20] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                              1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+
+// The division that gives a decimal real exactly: a whole number of digits
+// below 2^53 and a power of ten up to 10^19 are both exact doubles, so their
+// quotient is the exact value correctly rounded, as the library's conversion
+// gives it. It needs arithmetic in double precision itself, without excess
+// precision or a reciprocal in place of the division.
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0 && !defined(__FAST_MATH__)
+#define VARDEX_EXACT_DECIMALS 1
+#endif
+
+// digits / 10^fraction, negated when negative, for digits below 2^53 and
+// fraction up to 19; false when it does not apply.
+inline bool exactQuotient(std::uint64_t digits, unsigned fraction, bool negative, double& result) {
+#ifdef VARDEX_EXACT_DECIMALS
+    if (digits > (1ULL << 53)) return false;
+    const double value = static_cast<double>(digits) / realPowersOf10[fraction];
+    result = negative ? -value : value;
+    return true;
+#else
+    (void)digits, (void)fraction, (void)negative, (void)result;
+    return false;
+#endif
+}
+
+// A text of an optional sign, digits and an optional point (no exponent), of
+// at most 19 digits in all, converted exactly when its digits make a whole
+// number below 2^53. False, leaving result alone, otherwise.
+inline bool convertShortDecimal(const char* p, const char* end, double& result) {
+    const bool negative = p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+')) p++;
+    std::uint64_t digits = 0;
+    unsigned count = 0, fraction = 0;
+    for (; p != end && isDigit(*p); p++, count++) digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    if (p != end && *p == '.')
+        for (p++; p != end && isDigit(*p); p++, count++, fraction++)
+            digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    // Past 19 digits the whole number may have wrapped: the test of the
+    // count comes first.
+    if (p != end || count == 0 || count > 19) return false;
+    return exactQuotient(digits, fraction, negative, result);
+}
+
 // Converts a text of the common shape of a real with the library's correctly
 // rounded conversion, which gives the value the formatted scan gives for such
-// a text. False, leaving result alone, when it does not apply and the scan
-// must decide: another shape, a value beyond the range of double (overflow,
-// or underflow to zero), or no such conversion for double in the library.
+// a text; a short decimal without an exponent by the exact division first.
+// False, leaving result alone, when it does not apply and the scan must
+// decide: another shape, a value beyond the range of double (overflow, or
+// underflow to zero), or no such conversion for double in the library.
 inline bool convertPlainReal(const char* begin, const char* end, double& result) {
+    if (convertShortDecimal(begin, end, result)) return true;
 #if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
     if (!isPlainReal(begin, end)) return false;
     if (*begin == '+') begin++;   // the conversion takes a '-' only
@@ -654,6 +723,63 @@ struct IntegerScan {
     return withBlock(stream, IntegerScan{stream, minus, lowest, highest, value});
 }
 
+// A real straight from the block of a file source, as scanIntegerWide takes
+// an integer: at most one blank before it (when lenient), then an optional
+// sign, up to 15 digits, and optionally a point and up to 15 more digits,
+// ending a token well inside the block. Up to 19 digits below 2^53 are
+// divided exactly (exactQuotient); other digits go through the library's
+// conversion of the token's bytes, as the general path converts them. Any
+// other token (an exponent, more digits, no digit) is left to the general
+// path; so is everything when the source is near the end of its block.
+template <typename Source>
+[[gnu::always_inline]] inline bool scanReal(Source& source, InStream& stream, double& value) {
+#ifdef VARDEX_WIDE_DIGITS
+    const char* const at = source.at();
+    if (source.blockEnd() - at < WIDE_SCAN_BYTES) return false;
+    const char* begin = at;
+    if (!stream.strict && isBlankByte(*at)) begin++;
+    const bool negative = *begin == '-';
+    const char* const whole = begin + static_cast<int>(negative || *begin == '+');
+    const unsigned wholeCount = countDigits16(whole, 0);
+    const char* const point = whole + wholeCount;
+    const bool hasPoint = *point == '.';
+    const unsigned fractionCount = hasPoint ? countDigits16(point + 1, 0) : 0;
+    const char* const stop = hasPoint ? point + 1 + fractionCount : point;
+    const unsigned count = wholeCount + fractionCount;
+    if (count == 0 || wholeCount == 16 || fractionCount == 16 || !Source::endsToken(*stop)) return false;
+    const std::size_t length = static_cast<std::size_t>(stop - begin);
+    if (length > stream.maxTokenLength) return false;
+    double result;
+    bool converted = false;
+    if (count <= 19) {
+        const std::uint64_t wholeDigits = wholeCount > 0 ? valueOfDigits16(whole, 0, wholeCount) : 0;
+        const std::uint64_t fractionDigits = fractionCount > 0 ? valueOfDigits16(point + 1, 0, fractionCount) : 0;
+        converted = exactQuotient(wholeDigits * wholePowersOf10[fractionCount] + fractionDigits, fractionCount,
+                                  negative, result);
+    }
+    if (!converted && !convertPlainReal(begin, stop, result)) return false;
+    source.newLines(static_cast<int>(begin != at && *at == '\n'));
+    stream.lastLine = source.currentLine();
+    assign(stream.tokenBuffer, begin, length);
+    source.moveTo(stop);
+    value = result;
+    return true;
+#else
+    (void)source, (void)stream, (void)value;
+    return false;
+#endif
+}
+
+[[gnu::always_inline]] inline bool readRealFast(InStream& stream, double& value) {
+    return withBlock(stream, [&](auto& source) { return scanReal(source, stream, value); });
+}
+
+[[gnu::noinline]] inline double readRealSlow(InStream& stream) {
+    if (!stream.strict && stream.seekEof()) stream.quit(_unexpected_eof, "Unexpected end of file - double expected");
+    stream.readWordTo(stream.tokenBuffer);
+    return stringToDouble(stream, stream.tokenBuffer);
+}
+
 // The general path of readInteger, kept out of line so that the fast path
 // inlines into the caller's loop.
 [[gnu::noinline]] inline int readIntegerSlow(InStream& stream) {
@@ -703,10 +829,10 @@ inline int InStream::readInt() { return readInteger(); }
     return vardex::detail::readUnsignedLongSlow(*this);
 }
 
-inline double InStream::readReal() {
-    if (!strict && seekEof()) quit(_unexpected_eof, "Unexpected end of file - double expected");
-    readWordTo(tokenBuffer);
-    return stringToDouble(*this, tokenBuffer);
+[[gnu::flatten]] inline double InStream::readReal() {
+    double value;
+    if (vardex::detail::readRealFast(*this, value)) return value;
+    return vardex::detail::readRealSlow(*this);
 }
 
 inline double InStream::readDouble() { return readReal(); }
@@ -848,3 +974,4 @@ inline std::vector<double> InStream::readStrictDoubles(int size, double minv, do
 
 #undef VARDEX_EIGHT_DIGITS
 #undef VARDEX_WIDE_DIGITS
+#undef VARDEX_EXACT_DECIMALS
