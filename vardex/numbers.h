@@ -684,7 +684,7 @@ template <typename Source>
     const long long result = (magnitude ^ -sign) + sign;
     const std::size_t length = static_cast<std::size_t>(stop - begin);
     if (result < lowest || result > highest || length > stream.maxTokenLength) return false;
-    source.newLines(static_cast<int>(begin != at && *at == '\n'));
+    if (begin != at && *at == '\n') source.newLine();
     stream.lastLine = source.currentLine();
     assign(stream.tokenBuffer, begin, length);
     source.moveTo(stop);
@@ -758,7 +758,7 @@ template <typename Source>
                                   negative, result);
     }
     if (!converted && !convertPlainReal(begin, stop, result)) return false;
-    source.newLines(static_cast<int>(begin != at && *at == '\n'));
+    if (begin != at && *at == '\n') source.newLine();
     stream.lastLine = source.currentLine();
     assign(stream.tokenBuffer, begin, length);
     source.moveTo(stop);

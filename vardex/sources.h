@@ -182,7 +182,6 @@ public:
     const char* blockEnd() const { return block + end; }
     void moveTo(const char* p) { pos = static_cast<std::size_t>(p - block); }
     void newLine() { line++; }
-    void newLines(int count) { line += count; }
     int currentLine() const { return line; }
     // The byte 0xFF is the end of the input here, so it ends tokens and lines.
     static bool endsToken(char c) { return vardex::detail::isBlankByte(c) || c == '\xff'; }
@@ -377,7 +376,6 @@ public:
     const char* blockEnd() const { return buffer + bufferEnd; }
     void moveTo(const char* p) { bufferPos = static_cast<int>(p - buffer); }
     void newLine() { line++; }
-    void newLines(int count) { line += count; }
     int currentLine() const { return line; }
     // Every byte but a blank belongs to a token here, 0xFF included.
     static bool endsToken(char c) { return vardex::detail::isBlankByte(c); }
