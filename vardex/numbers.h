@@ -178,7 +178,7 @@ inline constexpr double realPowersOf10[20] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,
                                               1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
 
 // The division that gives a decimal real exactly: a whole number of digits
-// below 2^53 and a power of ten up to 10^19 are both exact doubles, so their
+// up to 2^53 and a power of ten up to 10^19 are both exact doubles, so their
 // quotient is the exact value correctly rounded, as the library's conversion
 // gives it. It needs arithmetic in double precision itself, without excess
 // precision or a reciprocal in place of the division.
@@ -186,7 +186,7 @@ inline constexpr double realPowersOf10[20] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,
 #define VARDEX_EXACT_DECIMALS 1
 #endif
 
-// digits / 10^fraction, negated when negative, for digits below 2^53 and
+// digits / 10^fraction, negated when negative, for digits up to 2^53 and
 // fraction up to 19; false when it does not apply.
 inline bool exactQuotient(std::uint64_t digits, unsigned fraction, bool negative, double& result) {
 #ifdef VARDEX_EXACT_DECIMALS
@@ -202,7 +202,7 @@ inline bool exactQuotient(std::uint64_t digits, unsigned fraction, bool negative
 
 // A text of an optional sign, digits and an optional point (no exponent), of
 // at most 19 digits in all, converted exactly when its digits make a whole
-// number below 2^53. False, leaving result alone, otherwise.
+// number up to 2^53. False, leaving result alone, otherwise.
 inline bool convertShortDecimal(const char* p, const char* end, double& result) {
     const bool negative = p != end && *p == '-';
     if (p != end && (*p == '-' || *p == '+')) p++;
@@ -649,12 +649,13 @@ template <typename Source>
     return true;
 }
 
-// Bytes that the common case may look at past the position: a blank, a
-// sign, and two windows of 16 digits with the byte after them.
+// Bytes that the common cases may look at past the position: a blank, a
+// sign, and two windows of 16 bytes (a real's digits before and after its
+// point) with the byte after them.
 constexpr std::ptrdiff_t WIDE_SCAN_BYTES = 48;
 
 // scanIntegerCarefully's common case, inline and without a loop: at most one
-// blank before the token (when lenient), at most 18 digits, well inside the
+// blank before the token (when lenient), at most 15 digits, well inside the
 // block. Gives the same result as scanIntegerCarefully when it succeeds;
 // leaves everything alone otherwise.
 template <typename Source>
@@ -726,11 +727,12 @@ struct IntegerScan {
 // A real straight from the block of a file source, as scanIntegerWide takes
 // an integer: at most one blank before it (when lenient), then an optional
 // sign, up to 15 digits, and optionally a point and up to 15 more digits,
-// ending a token well inside the block. Up to 19 digits below 2^53 are
-// divided exactly (exactQuotient); other digits go through the library's
-// conversion of the token's bytes, as the general path converts them. Any
-// other token (an exponent, more digits, no digit) is left to the general
-// path; so is everything when the source is near the end of its block.
+// ending a token well inside the block. Up to 19 digits making a whole
+// number up to 2^53 are divided exactly (exactQuotient); other digits go
+// through the library's conversion of the token's bytes, as the general path
+// converts them. Any other token (an exponent, more digits, no digit) is left
+// to the general path; so is everything when the source is near the end of
+// its block.
 template <typename Source>
 [[gnu::always_inline]] inline bool scanReal(Source& source, InStream& stream, double& value) {
 #ifdef VARDEX_WIDE_DIGITS
