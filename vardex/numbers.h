@@ -463,37 +463,37 @@ using Window = unsigned __int128;
 }
 
 #if defined(__SSE2__) && defined(__x86_64__)
-// The inverse of 5^k modulo 2^64 (5^k is odd), for k = 0 to 15: a multiple of
-// 5^k is divided by it exactly with one multiplication.
-struct InversesOf5 {
-    std::uint64_t of[16];
-    constexpr InversesOf5() : of() {
-        std::uint64_t power = 1;
-        for (int k = 0; k < 16; k++, power *= 5) {
-            std::uint64_t inverse = power;   // right in the lowest 3 bits; each step doubles that
-            for (int step = 0; step < 5; step++) inverse *= 2 - power * inverse;
-            of[k] = inverse;
+// Division by 10^k (k = 0 to 15) of a whole number below 2^54 as a
+// multiplication and a shift: with l = ceil(log2 10^k) and
+// m = ceil(2^(54 + l) / 10^k), n / 10^k rounded down is n * m / 2^(54 + l)
+// rounded down for every n below 2^54, since m * 10^k exceeds 2^(54 + l) by
+// less than 2^l (Granlund and Montgomery).
+struct DivisionsBy10 {
+    std::uint64_t multiplier[16];
+    unsigned shift[16];
+    constexpr DivisionsBy10() : multiplier(), shift() {
+        Window power = 1;
+        for (int k = 0; k < 16; k++, power *= 10) {
+            unsigned l = 0;
+            while ((static_cast<Window>(1) << l) < power) l++;
+            const Window scale = static_cast<Window>(1) << (54 + l);
+            multiplier[k] = static_cast<std::uint64_t>((scale + power - 1) / power);
+            shift[k] = 54 + l;
         }
     }
 };
-inline constexpr InversesOf5 inversesOf5{};
-
-// 16 bytes of 0xFF, then 16 of 0: the 16 bytes at prefixMask + 16 - n keep
-// the first n lanes of a window.
-alignas(16) inline constexpr signed char prefixMask[32] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                                          -1, -1, -1, -1, -1};
+inline constexpr DivisionsBy10 divisionsBy10{};
 
 // The value of the count digits from p[skip] on (skip 0 or 1, skip + count
-// from 1 to 16), from the window of the 16 bytes at p: each lane weighted by
-// its power of ten in pairs, quadruples and octets (no branch on the count),
-// which gives the value times 10^(16 - skip - count), divided out exactly.
+// from 1 to 16), from the window of the 16 bytes at p: every digit lane
+// weighted by its power of ten in pairs, quadruples and octets, with no
+// branch and without waiting for the count. The lanes after the number's
+// end add less than one unit of its last digit's place, so dividing by that
+// place (rounding down) leaves exactly the value.
 [[gnu::always_inline]] inline std::uint64_t valueOfDigits16(const char* p, unsigned skip, unsigned count) {
     const __m128i values = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8('0'));
     const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
-    // The lanes before skip + count that hold digits: the sign's lane is no digit.
-    const __m128i kept = _mm_and_si128(
-        isDigit, _mm_loadu_si128(reinterpret_cast<const __m128i*>(prefixMask + 16 - (skip + count))));
-    const __m128i digits = _mm_and_si128(values, kept);
+    const __m128i digits = _mm_and_si128(values, isDigit);   // the sign's lane, the token's end and others: 0
     const __m128i zero = _mm_setzero_si128();
     const __m128i tens = _mm_set1_epi32(0x0001000A);   // 10, 1 in each pair of 16-bit lanes
     const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), tens),
@@ -501,9 +501,10 @@ alignas(16) inline constexpr signed char prefixMask[32] = {-1, -1, -1, -1, -1, -
     const __m128i quads = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));   // 100, 1
     const __m128i octets = _mm_madd_epi16(_mm_packs_epi32(quads, quads), _mm_set1_epi32(0x00012710));   // 10000, 1
     const std::uint64_t both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(octets));
-    const std::uint64_t scaled = (both & 0xFFFFFFFFULL) * 100000000 + (both >> 32);
-    const unsigned zeros = 16 - skip - count;
-    return (scaled >> zeros) * inversesOf5.of[zeros];
+    const std::uint64_t all = (both & 0xFFFFFFFFULL) * 100000000 + (both >> 32);   // below 10^16
+    const unsigned place = 16 - skip - count;
+    return static_cast<std::uint64_t>((static_cast<Window>(all) * divisionsBy10.multiplier[place]) >>
+                                      divisionsBy10.shift[place]);
 }
 #else
 // The value of the count digits from p[skip] on (skip 0 or 1, skip + count
