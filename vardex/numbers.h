@@ -677,8 +677,7 @@ template <typename Source>
     // No digit (a blank, a second blank, a sign alone, any other byte), a
     // superfluous zero, digits up to the end of the window, or no end of the
     // token after them: the careful path decides.
-    if (count == 0 || negative + count == 16 || (*digits == '0' && (count > 1 || negative != 0)) ||
-        !Source::endsToken(*stop))
+    if (count - 1 >= 15 - negative || (*digits == '0' && (count > 1 || negative != 0)) || !Source::endsToken(*stop))
         return false;
     // At most 15 digits: the magnitude fits, and so does its negation (-m is ~m + 1).
     const long long magnitude = static_cast<long long>(valueOfDigits16(begin, negative, count));

@@ -38,29 +38,31 @@ inline bool hasRestrictedChar(const std::string& name, bool digitsRestricted) {
     return false;
 }
 
-// A name of at most 16 bytes as two words that hold every byte of it: two
-// loads that may overlap (8 to 16 bytes, or 4 to 7), or the first, middle and
-// last bytes (1 to 3). Two names of the same length are the same exactly when
-// their keys are: no loop and no library call for a name compared at every
-// read of a validator's loop.
+// A name of at most 16 bytes as two words that hold every byte of it, read
+// with the NUL that ends a string's characters: two loads that may overlap
+// (7 to 16 bytes, or 3 to 6), or one of two bytes (1 or 2). Two names of the
+// same length are the same exactly when their keys are: no loop and no
+// library call for a name compared at every read of a validator's loop.
 struct NameKey {
     std::uint64_t first = 0;
     std::uint64_t last = 0;
 
+    // text holds size characters and a NUL after them.
     static NameKey of(const char* text, std::size_t size) {
         NameKey key;
-        if (size >= 8) {
+        if (size >= 7) {
             std::memcpy(&key.first, text, 8);
-            std::memcpy(&key.last, text + size - 8, 8);
-        } else if (size >= 4) {
+            std::memcpy(&key.last, text + size - 7, 8);
+        } else if (size >= 3) {
             std::uint32_t first, last;
             std::memcpy(&first, text, 4);
-            std::memcpy(&last, text + size - 4, 4);
+            std::memcpy(&last, text + size - 3, 4);
             key.first = first;
             key.last = last;
         } else if (size > 0) {
-            key.first = static_cast<unsigned char>(text[0]) | static_cast<unsigned char>(text[size / 2]) << 8 |
-                        static_cast<unsigned char>(text[size - 1]) << 16;
+            std::uint16_t both;
+            std::memcpy(&both, text, 2);
+            key.first = both;
         }
         return key;
     }
@@ -78,7 +80,7 @@ public:
     bool covers(const std::string& name, unsigned hitFlags, std::size_t mapSize) const {
         // One branch for the tests that hold at nearly every read.
         const std::size_t size = name.size();
-        if ((hitFlags & ~flags) != 0 || mapSize != sizeThen || size != nameSize) return false;
+        if (((hitFlags & ~flags) | (mapSize ^ sizeThen) | (size ^ nameSize)) != 0) return false;
         if (size <= KEYED) return NameKey::of(name.data(), size) == key;
         return name == lastName;
     }
