@@ -467,10 +467,11 @@ using Window = unsigned __int128;
 // multiplication and a shift: with l = ceil(log2 10^k) and
 // m = ceil(2^(54 + l) / 10^k), n / 10^k rounded down is n * m / 2^(54 + l)
 // rounded down for every n below 2^54, since m * 10^k exceeds 2^(54 + l) by
-// less than 2^l (Granlund and Montgomery).
+// less than 2^l (Granlund and Montgomery). n is shifted up by 10 bits first,
+// so that the quotient is the high word of the product shifted by l.
 struct DivisionsBy10 {
     std::uint64_t multiplier[16];
-    unsigned shift[16];
+    unsigned shift[16];   // l
     constexpr DivisionsBy10() : multiplier(), shift() {
         Window power = 1;
         for (int k = 0; k < 16; k++, power *= 10) {
@@ -478,7 +479,7 @@ struct DivisionsBy10 {
             while ((static_cast<Window>(1) << l) < power) l++;
             const Window scale = static_cast<Window>(1) << (54 + l);
             multiplier[k] = static_cast<std::uint64_t>((scale + power - 1) / power);
-            shift[k] = 54 + l;
+            shift[k] = l;
         }
     }
 };
@@ -503,8 +504,9 @@ inline constexpr DivisionsBy10 divisionsBy10{};
     const std::uint64_t both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(octets));
     const std::uint64_t all = (both & 0xFFFFFFFFULL) * 100000000 + (both >> 32);   // below 10^16
     const unsigned place = 16 - skip - count;
-    return static_cast<std::uint64_t>((static_cast<Window>(all) * divisionsBy10.multiplier[place]) >>
-                                      divisionsBy10.shift[place]);
+    const std::uint64_t high =
+        static_cast<std::uint64_t>((static_cast<Window>(all << 10) * divisionsBy10.multiplier[place]) >> 64);
+    return high >> divisionsBy10.shift[place];
 }
 #else
 // The value of the count digits from p[skip] on (skip 0 or 1, skip + count
