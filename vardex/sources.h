@@ -581,10 +581,12 @@ namespace vardex::detail {
 
 template <typename Scan>
 [[gnu::always_inline]] inline bool withBlock(InStream& stream, Scan&& scan) {
-    BufferedFileInputStreamReader* buffered = stream.bufferedReader;
-    if (buffered != nullptr && buffered == stream.reader && buffered->fastPathsApply()) return scan(*buffered);
+    // Standard input first: a validator's strict loop has less room to spare
+    // than a checker's.
     FileInputStreamReader* standard = stream.standardReader;
     if (standard != nullptr && standard == stream.reader && standard->fastPathsApply()) return scan(*standard);
+    BufferedFileInputStreamReader* buffered = stream.bufferedReader;
+    if (buffered != nullptr && buffered == stream.reader && buffered->fastPathsApply()) return scan(*buffered);
     return false;
 }
 
