@@ -177,10 +177,10 @@ public:
 
     bool fastPathsApply() const { return blockReady; }
     // Makes the next position of the block valid; false at the end of the input.
-    [[gnu::always_inline]] bool fill() { return pos < end || refill(); }
-    const char* at() const { return block + pos; }
-    const char* blockEnd() const { return block + end; }
-    void moveTo(const char* p) { pos = static_cast<std::size_t>(p - block); }
+    [[gnu::always_inline]] bool fill() { return next < end || refill(); }
+    const char* at() const { return next; }
+    const char* blockEnd() const { return end; }
+    void moveTo(const char* p) { next = const_cast<char*>(p); }   // p lies in the block
     void newLine() { line++; }
     int currentLine() const { return line; }
     // The byte 0xFF is the end of the input here, so it ends tokens and lines.
@@ -197,9 +197,10 @@ private:
     int line;
     std::vector<int> pushedBack;
     int descriptor;        // the stream's descriptor; -1 when it has none (read through the library)
-    char* block;           // owned; [pos, end) not yet read
-    std::size_t pos = 0;
-    std::size_t end = 0;
+    char* block;           // owned; [next, end) not yet read
+    // Pointers rather than indices: the fast paths use them as they are.
+    char* next = block;
+    char* end = block;
     bool ended;            // a read found the end of the input
     // The fast paths apply: open, the end not found, nothing on the stack.
     // One flag kept up to date, so that each read tests one byte.
@@ -209,8 +210,8 @@ private:
     // position, when it is a byte and the stack is empty (the next character
     // read is then the same); else onto the stack, which is read first.
     void pushBack(int c) {
-        if (pushedBack.empty() && pos > 0 && c >= 0 && c <= 255) {
-            block[--pos] = static_cast<char>(c);
+        if (pushedBack.empty() && next > block && c >= 0 && c <= 255) {
+            *--next = static_cast<char>(c);
             return;
         }
         pushedBack.push_back(c);
@@ -227,8 +228,8 @@ private:
             if (pushedBack.empty()) blockReady = file != nullptr && !ended;
             return c;
         }
-        if (pos == end && !refill()) return EOF;
-        return static_cast<unsigned char>(block[pos++]);
+        if (next == end && !refill()) return EOF;
+        return static_cast<unsigned char>(*next++);
     }
 
     bool refill() {
@@ -242,8 +243,8 @@ private:
             if (count == 1) block[0] = static_cast<char>(c);
         }
         if (count < 0) vardex::detail::fail("FileInputStreamReader: unable to read (" + name + ")");
-        pos = 0;
-        end = static_cast<std::size_t>(count);
+        next = block;
+        end = block + count;
         if (count == 0) {
             ended = true;
             blockReady = false;
