@@ -17,7 +17,9 @@ struct ScanCase {
     std::string kind, source, mode, limit;
 };
 
-void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.kind << " " << c.source << " " << c.mode << " " << c.limit; }
+void PrintTo(const ScanCase& c, std::ostream* os) {
+    *os << c.kind << " " << c.source << " " << c.mode << " " << c.limit;
+}
 
 class ScanPaths : public ::testing::TestWithParam<ScanCase> {};
 

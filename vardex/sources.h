@@ -273,8 +273,8 @@ public:
         : file(source),
           buffer(new char[BUFFER_SIZE]),
           eofMarks(static_cast<bool*>(std::calloc(BUFFER_SIZE, sizeof(bool)))),
-          bufferPos(MAX_UNREAD_COUNT),
-          bufferEnd(MAX_UNREAD_COUNT),
+          next(buffer + MAX_UNREAD_COUNT),
+          end(buffer + MAX_UNREAD_COUNT),
           name(sourceName),
           line(1) {
         if (eofMarks == nullptr) {
@@ -295,37 +295,37 @@ public:
     // Makes the next position valid; false at the end of the file. A block not
     // yet full goes on with the next piece of the file behind it; a full one
     // is followed by a new block from position MAX_UNREAD_COUNT. When no byte
-    // is left the buffer is empty again (bufferPos = bufferEnd = MAX_UNREAD_COUNT),
+    // is left the buffer is empty again (position and end at MAX_UNREAD_COUNT),
     // as after reading an empty block.
     bool refill() {
         if (file == nullptr) vardex::detail::fail("BufferedFileInputStreamReader: file == NULL (" + name + ")");
-        if (bufferPos < static_cast<int>(bufferEnd)) return true;
-        const bool full = bufferEnd == static_cast<std::size_t>(BUFFER_SIZE);
-        const std::size_t start = full ? MAX_UNREAD_COUNT : bufferEnd;
-        const std::size_t wanted = std::min<std::size_t>(PIECE_SIZE, BUFFER_SIZE - start);
-        const std::size_t count = std::fread(buffer + start, 1, wanted, file);
+        if (next < end) return true;
+        const bool full = end == buffer + BUFFER_SIZE;
+        char* const start = full ? buffer + MAX_UNREAD_COUNT : end;
+        const std::size_t room = static_cast<std::size_t>(buffer + BUFFER_SIZE - start);
+        const std::size_t wanted = std::min<std::size_t>(PIECE_SIZE, room);
+        const std::size_t count = std::fread(start, 1, wanted, file);
         if (count < wanted && std::ferror(file))
             vardex::detail::fail("BufferedFileInputStreamReader: unable to read (" + name + ")");
         if (count == 0) {
-            bufferEnd = MAX_UNREAD_COUNT;
-            bufferPos = MAX_UNREAD_COUNT;
+            end = next = buffer + MAX_UNREAD_COUNT;
             return false;
         }
-        bufferEnd = start + count;
-        if (full) bufferPos = MAX_UNREAD_COUNT;
+        end = start + count;
+        if (full) next = buffer + MAX_UNREAD_COUNT;
         // Marks are set only by pushing back an end of file; until then they are all clear.
-        if (eofPushedBack) std::fill(eofMarks + start, eofMarks + start + count, false);
+        if (eofPushedBack) std::fill(markAt(start), markAt(start) + count, false);
         return true;
     }
 
     int curChar() override {
-        if (!refill() || eofMarks[bufferPos]) return EOF_CODE;
-        return static_cast<signed char>(buffer[bufferPos]);
+        if (!refill() || *markAt(next)) return EOF_CODE;
+        return static_cast<signed char>(*next);
     }
 
     int nextChar() override {
-        if (!refill() || eofMarks[bufferPos]) return EOF_CODE;
-        char c = buffer[bufferPos++];
+        if (!refill() || *markAt(next)) return EOF_CODE;
+        char c = *next++;
         if (c == '\n') line++;
         return static_cast<signed char>(c);
     }
@@ -335,25 +335,25 @@ public:
     // At the end of the file there is nothing to skip.
     void skipChar() override {
         if (!refill()) return;
-        if (buffer[bufferPos] == '\n') line++;
-        bufferPos++;
+        if (*next == '\n') line++;
+        next++;
     }
 
     void unreadChar(int c) override {
-        bufferPos--;
-        if (bufferPos < 0) vardex::detail::fail("BufferedFileInputStreamReader::unreadChar(int): bufferPos < 0");
-        eofMarks[bufferPos] = (c == EOF_CODE);
+        if (next == buffer) vardex::detail::fail("BufferedFileInputStreamReader::unreadChar(int): bufferPos < 0");
+        next--;
+        *markAt(next) = (c == EOF_CODE);
         if (c == EOF_CODE) {
             eofPushedBack = true;
             blockReady = false;
         }
-        buffer[bufferPos] = static_cast<char>(c);
+        *next = static_cast<char>(c);
         if (c == '\n') line--;
     }
 
     std::string getName() override { return name; }
 
-    bool eof() override { return !refill() || eofMarks[bufferPos]; }
+    bool eof() override { return !refill() || *markAt(next); }
 
     void close() override {
         if (file != nullptr) {
@@ -373,9 +373,9 @@ public:
     bool fastPathsApply() const { return blockReady; }
     // Makes the next position valid, refilling as nextChar does; false at the end of the file.
     [[gnu::always_inline]] bool fill() { return inBlock() || refill(); }
-    const char* at() const { return buffer + bufferPos; }
-    const char* blockEnd() const { return buffer + bufferEnd; }
-    void moveTo(const char* p) { bufferPos = static_cast<int>(p - buffer); }
+    const char* at() const { return next; }
+    const char* blockEnd() const { return end; }
+    void moveTo(const char* p) { next = const_cast<char*>(p); }   // p lies in the buffer
     void newLine() { line++; }
     int currentLine() const { return line; }
     // Every byte but a blank belongs to a token here, 0xFF included.
@@ -390,14 +390,18 @@ private:
     std::FILE* file;
     char* buffer;
     bool* eofMarks;
-    int bufferPos;
-    std::size_t bufferEnd;
+    // The next position and the end of the valid data, as pointers into
+    // buffer (the fast paths use them as they are).
+    char* next;
+    char* end;
     std::string name;
     int line;
     bool eofPushedBack = false;   // once set, the fast paths step aside for good
     bool blockReady = false;      // the file is open and eofPushedBack is clear
 
-    bool inBlock() const { return bufferPos < static_cast<int>(bufferEnd); }
+    bool inBlock() const { return next < end; }
+    // The end-of-file mark of a position of the buffer.
+    bool* markAt(const char* position) const { return eofMarks + (position - buffer); }
 };
 
 namespace vardex::detail {

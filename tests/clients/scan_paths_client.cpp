@@ -136,7 +136,9 @@ struct Reading {
     }
 };
 
-Reading state(InStream& in, const std::string& value) { return {value, in.tokenBuffer, in.lastLine, in.reader->getLine()}; }
+Reading state(InStream& in, const std::string& value) {
+    return {value, in.tokenBuffer, in.lastLine, in.reader->getLine()};
+}
 
 // Reads the value with the reader of the kind; through the block scan first
 // when `fast` is given, the way the reader itself tries it.
