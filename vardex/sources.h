@@ -30,12 +30,22 @@
 
 namespace vardex::detail {
 
-// TAB, LF, CR or SPACE, tested on a byte of a block.
-inline bool isBlankByte(char c) {
-    // One bit per blank below 64: a compare and a bit test.
-    const unsigned char byte = static_cast<unsigned char>(c);
-    return byte <= ' ' && ((1ULL << byte) & ((1ULL << ' ') | (1ULL << '\n') | (1ULL << '\r') | (1ULL << '\t'))) != 0;
-}
+// What a byte of a block is to the scans, one bit each: a blank (TAB, LF,
+// CR, SPACE), or the byte 0xFF (the end of the input on standard input).
+// A table: one load and one test per byte.
+constexpr unsigned char BLANK_BYTE = 1;
+constexpr unsigned char BYTE_FF = 2;
+struct ByteKinds {
+    unsigned char of[256];
+    constexpr ByteKinds() : of() {
+        of[static_cast<unsigned char>(' ')] = of[static_cast<unsigned char>('\n')] = BLANK_BYTE;
+        of[static_cast<unsigned char>('\r')] = of[static_cast<unsigned char>('\t')] = BLANK_BYTE;
+        of[0xFF] = BYTE_FF;
+    }
+};
+inline constexpr ByteKinds byteKinds{};
+
+inline bool isBlankByte(char c) { return (byteKinds.of[static_cast<unsigned char>(c)] & BLANK_BYTE) != 0; }
 
 // The first byte of [begin, end) that is a, b or c, or end: one pass over the
 // bytes, 16 at a time where the processor compares them so (two library
@@ -184,7 +194,10 @@ public:
     void newLine() { line++; }
     int currentLine() const { return line; }
     // The byte 0xFF is the end of the input here, so it ends tokens and lines.
-    static bool endsToken(char c) { return vardex::detail::isBlankByte(c) || c == '\xff'; }
+    static bool endsToken(char c) {
+        using namespace vardex::detail;
+        return (byteKinds.of[static_cast<unsigned char>(c)] & (BLANK_BYTE | BYTE_FF)) != 0;
+    }
     // The first LF, CR or 0xFF in [begin, end), or end.
     static const char* lineRunEnd(const char* begin, const char* end) {
         return vardex::detail::findAny(begin, end, '\n', '\r', '\xff');
