@@ -581,6 +581,9 @@ inline void InStream::reset(std::FILE* file) {
     if (file != nullptr) {
         opened = true;
         vardex::detail::setBinary(file);
+        // Storage of its own for the token copies of the fast paths: a short
+        // string held in place takes a longer way through them.
+        tokenBuffer.reserve(32);
         if (standardFile)
             reader = standardReader = new FileInputStreamReader(file, name);
         else
