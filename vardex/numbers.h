@@ -686,7 +686,11 @@ template <typename Source>
     const long long sign = static_cast<long long>(negative);
     const long long result = (magnitude ^ -sign) + sign;
     const std::size_t length = static_cast<std::size_t>(stop - begin);
-    if (result < lowest || result > highest || length > stream.maxTokenLength) return false;
+    // Up to 9 digits fit the ranges of all readers (the test folds away), so
+    // that the range test waits for the value only for longer numbers.
+    const bool nineDigitsFit = lowest <= -999999999 && highest >= 999999999;
+    if (((count > 9 || !nineDigitsFit) && (result < lowest || result > highest)) || length > stream.maxTokenLength)
+        return false;
     if (begin != at && *at == '\n') source.newLine();
     stream.lastLine = source.currentLine();
     assign(stream.tokenBuffer, begin, length);
