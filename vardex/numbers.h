@@ -575,8 +575,8 @@ inline const char* scanDigits(const char* p, const char* end, unsigned long long
 #endif
 }
 
-// text grown to the count characters at begin (count > text.size()), when
-// its storage must grow too. Kept out of the callers: it is rare.
+// text grown to the count characters at begin (count > text.size() + 1):
+// a rare jump in length, kept out of the callers.
 [[gnu::noinline]] inline void grow(std::string& text, const char* begin, std::size_t count) {
     text.reserve(count);
     while (text.size() < count) text.push_back(begin[text.size()]);
@@ -584,9 +584,11 @@ inline const char* scanDigits(const char* p, const char* end, unsigned long long
 
 // text = the count characters at begin (not inside text), reusing text's
 // storage; cheaper than the general assignment for the short texts of numbers.
-// Successive numbers differ in length by a character or two, which push_back
-// adds inline (a resize is a library call). The copies of fixed size below
-// stay inline up to 32 characters.
+// Successive numbers differ in length by a character or so: text always gets
+// one more character (push_back, inline; a resize is a library call) and is
+// cut to the length, so that no branch depends on whether this token is
+// longer than the last, which is as random as the numbers. The copies of
+// fixed size below stay inline up to 32 characters.
 [[gnu::always_inline]] inline void assign(std::string& text, const char* begin, std::size_t count) {
     if (count > text.size() + 1) {
         grow(text, begin, count);
