@@ -190,10 +190,10 @@ class Driver:
         # (family, label, target) of the other sides; unsynchronised iostreams
         # only where they are not slower than scanf anyway, to keep the run short.
         others = {"int": [("scanf", 'scanf("%d")', 0.5), ("cin", "cin >> int (unsynchronised)", None),
-                          ("fread", "fread parser", 2.0)],
+                          ("fread", "fread parser", 1.1)],
                   "long": [("scanf", 'scanf("%lld")', None), ("fread", "fread parser", None)],
                   "double": [("scanf", 'scanf("%lf")', None), ("fread", "fread + strtod", None)],
-                  "real": [("scanf", 'scanf("%lf")', 1.0), ("fromchars", "fread + from_chars", 2.5)],
+                  "real": [("scanf", 'scanf("%lf")', 1.0), ("fromchars", "fread + from_chars", 1.5)],
                   "word": [("scanf", 'scanf("%s")', None), ("cin", "cin >> string (unsynchronised)", None),
                            ("fread", "fread tokenizer", None)],
                   "line": [("scanf", "fgets", 1.0), ("cin", "getline(cin) (unsynchronised)", None),
@@ -227,7 +227,7 @@ class Driver:
         times = self.measure(sides)
         self.compare("strict", times, strict_file, lenient_file, 1.5)
         self.compare("strict", times, strict_stdin, lenient_stdin, 1.5)
-        self.compare("strict", times, strict_stdin, floor_stdin, 2.0)
+        self.compare("strict", times, strict_stdin, floor_stdin, 1.1)
         self.compare("strict", times, strict_stdin, strict_file, 1.3)
         self.compare("strict", times, strict_stdin, checker)
 

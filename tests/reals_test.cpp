@@ -53,6 +53,21 @@ const std::vector<RealCase> edgeTexts = {
     {"1e22", "0x1.0f0cf064dd592p+73"},
     {"1e23", "0x1.52d02c7e14af6p+76"},
     {"9007199254740993", "0x1p+53"},   // halfway between 2^53 and 2^53 + 2: to even
+    // Short decimals divided exactly: their digits a whole number up to 2^53,
+    // at most 19 of them; past either the library's conversion.
+    {"9007199254740992", "0x1p+53"},
+    {"-900719925474099.2", "-0x1.999999999999ap+49"},
+    {"900719925474099.3", "0x1.999999999999ap+49"},          // 2^53 + 1 in digits
+    {"0.3", "0x1.3333333333333p-2"},
+    {"-0.000", "-0x0p+0"},
+    {"+7.", "0x1.cp+2"},
+    {"123456789012345.678", "0x1.c12218377de6bp+46"},
+    {"0.0000000000000000001", "0x1.d83c94fb6d2acp-64"},       // 19 digits
+    {"0.00000000000000000001", "0x1.79ca10c924223p-67"},      // 20 digits
+    {"0.1234567890123456789", "0x1.f9add3746f65fp-4"},
+    {"1234567890123456789", "0x1.12210f47de981p+60"},
+    {"4503599627370495.5", "0x1.fffffffffffffp+51"},
+    {"4503599627370496.5", "0x1p+52"},                       // halfway: to even
     {"9007199254740993" + zeros383 + "1e-384", "0x1.0000000000001p+53"},   // 400 digits, just above halfway
     {"9007199254740993" + zeros383 + "0e-384", "0x1p+53"},                 // 400 digits, exactly halfway
     {"1" + std::string(399, '0'), "inf"},                                   // 400 digits, beyond double
@@ -111,7 +126,8 @@ TEST(RealPaths, EdgeTextsGiveTheSameResultOnBothPaths) {
 
 // 10^6 random texts: printed doubles of every magnitude, exact and near
 // midpoints between neighbouring doubles (up to 800 digits), denormals, texts
-// assembled from a sign, digits, a point and an exponent near the limits, and
+// assembled from a sign, digits, a point and an exponent near the limits,
+// decimals whose digits lie near 2^53 (the edge of the exact division), and
 // short junk over the characters a real may hold. Both paths must agree on
 // every one, and the mix must really exercise both the fast path and refusals.
 TEST(RealPaths, AgreeOnAMillionRandomTexts) {

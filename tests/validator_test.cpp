@@ -144,6 +144,18 @@ INSTANTIATE_TEST_SUITE_P(
                 "inf readInt 1 9 ab;inf readSpace;inf readInt 1 9 ac;inf readSpace;inf readInt 1 9 a1;"
                 "inf readSpace;inf readInt 1 9 ab;inf readSpace;inf readLong 1 9 ac",
                 "5 9 1 1 5", "\"ab\": min-value-hit\n\"ac\": max-value-hit\n"},
+        // Names of 1 or 2, 3 to 6, 7 to 16 and more bytes are compared in
+        // different ways; each pair differs only in its last byte, and the
+        // second name's value hits nothing, so taking it for the first
+        // would leave it out of the log.
+        LogCase{"names of one length are told apart at their last byte, at every length",
+                "inf readInt 1 9 q;inf readSpace;inf readInt 1 9 r;inf readSpace;"
+                "inf readInt 1 9 abcde;inf readSpace;inf readInt 1 9 abcdx;inf readSpace;"
+                "inf readInt 1 9 abcdefghijkl;inf readSpace;inf readInt 1 9 abcdefghijkm;inf readSpace;"
+                "inf readInt 1 9 abcdefghijklmnopq;inf readSpace;inf readInt 1 9 abcdefghijklmnopr",
+                "1 5 1 5 1 5 1 5",
+                "\"abcde\": min-value-hit\n\"abcdefghijkl\": min-value-hit\n\"abcdefghijklmnopq\": min-value-hit\n"
+                "\"abcdefghijklmnopr\":\n\"abcdefghijkm\":\n\"abcdx\":\n\"q\": min-value-hit\n\"r\":\n"},
         LogCase{"nothing recorded gives an empty log", "inf readInt 1 9 ~", "5", ""}),
     CaseTitle());
 

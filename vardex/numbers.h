@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -14,6 +15,10 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "verdicts.h"
 #include "format.h"
@@ -147,12 +152,80 @@ inline bool isPlainReal(const char* p, const char* end) {
     return p == end;
 }
 
+// 10^0 to 10^19, exact in 64 bits, and 10^0 to 10^19 as doubles (exact too:
+// 5^19 is below 2^53).
+inline constexpr std::uint64_t wholePowersOf10[20] = {1ULL,
+                                                      10ULL,
+                                                      100ULL,
+                                                      1000ULL,
+                                                      10000ULL,
+                                                      100000ULL,
+                                                      1000000ULL,
+                                                      10000000ULL,
+                                                      100000000ULL,
+                                                      1000000000ULL,
+                                                      10000000000ULL,
+                                                      100000000000ULL,
+                                                      1000000000000ULL,
+                                                      10000000000000ULL,
+                                                      100000000000000ULL,
+                                                      1000000000000000ULL,
+                                                      10000000000000000ULL,
+                                                      100000000000000000ULL,
+                                                      1000000000000000000ULL,
+                                                      10000000000000000000ULL};
+inline constexpr double realPowersOf10[20] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                              1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+
+// The division that gives a decimal real exactly: a whole number of digits
+// up to 2^53 and a power of ten up to 10^19 are both exact doubles, so their
+// quotient is the exact value correctly rounded, as the library's conversion
+// gives it. It needs arithmetic in double precision itself, without excess
+// precision or a reciprocal in place of the division.
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0 && !defined(__FAST_MATH__)
+#define VARDEX_EXACT_DECIMALS 1
+#endif
+
+// digits / 10^fraction, negated when negative, for digits up to 2^53 and
+// fraction up to 19; false when it does not apply.
+inline bool exactQuotient(std::uint64_t digits, unsigned fraction, bool negative, double& result) {
+#ifdef VARDEX_EXACT_DECIMALS
+    if (digits > (1ULL << 53)) return false;
+    const double value = static_cast<double>(digits) / realPowersOf10[fraction];
+    result = negative ? -value : value;
+    return true;
+#else
+    (void)digits, (void)fraction, (void)negative, (void)result;
+    return false;
+#endif
+}
+
+// A text of an optional sign, digits and an optional point (no exponent), of
+// at most 19 digits in all, converted exactly when its digits make a whole
+// number up to 2^53. False, leaving result alone, otherwise.
+inline bool convertShortDecimal(const char* p, const char* end, double& result) {
+    const bool negative = p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+')) p++;
+    std::uint64_t digits = 0;
+    unsigned count = 0, fraction = 0;
+    for (; p != end && isDigit(*p); p++, count++) digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    if (p != end && *p == '.')
+        for (p++; p != end && isDigit(*p); p++, count++, fraction++)
+            digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    // Past 19 digits the whole number may have wrapped: the test of the
+    // count comes first.
+    if (p != end || count == 0 || count > 19) return false;
+    return exactQuotient(digits, fraction, negative, result);
+}
+
 // Converts a text of the common shape of a real with the library's correctly
 // rounded conversion, which gives the value the formatted scan gives for such
-// a text. False, leaving result alone, when it does not apply and the scan
-// must decide: another shape, a value beyond the range of double (overflow,
-// or underflow to zero), or no such conversion for double in the library.
+// a text; a short decimal without an exponent by the exact division first.
+// False, leaving result alone, when it does not apply and the scan must
+// decide: another shape, a value beyond the range of double (overflow, or
+// underflow to zero), or no such conversion for double in the library.
 inline bool convertPlainReal(const char* begin, const char* end, double& result) {
+    if (convertShortDecimal(begin, end, result)) return true;
 #if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
     if (!isPlainReal(begin, end)) return false;
     if (*begin == '+') begin++;   // the conversion takes a '-' only
@@ -284,11 +357,15 @@ inline std::string rangeMessage(const InStream& in, const char* word, const std:
 // Range check of an integer; in a validator a named value also reports
 // whether it touched a bound.
 template <typename T>
+[[noreturn, gnu::noinline, gnu::cold]] void integerOutOfRange(InStream& in, T value, T minv, T maxv, const char* word,
+                                                             const std::string& name) {
+    in.quits(_wa, rangeMessage(in, word, vtos(value), toHumanReadableString(minv), toHumanReadableString(maxv), name));
+}
+
+template <typename T>
 T checkIntegerRange(InStream& in, T value, T minv, T maxv, const char* word, const std::string& name) {
-    if (value < minv || value > maxv)
-        in.quits(_wa, rangeMessage(in, word, vtos(value), toHumanReadableString(minv),
-                                            toHumanReadableString(maxv), name));
-    if (in.strict && !name.empty()) validator.addBoundsHit(name, ValidatorBoundsHit(value == minv, value == maxv));
+    if (value < minv || value > maxv) integerOutOfRange(in, value, minv, maxv, word, name);
+    if (in.strict && !name.empty()) validator.noteBoundsHit(name, value == minv, value == maxv);
     return value;
 }
 
@@ -305,8 +382,8 @@ inline double checkDoubleRange(InStream& in, double value, double minv, double m
     if (value < minv || value > maxv)
         in.quits(_wa, rangeMessage(in, word, vtos(value), vtos(minv), vtos(maxv), name));
     if (in.strict && !name.empty())
-        validator.addBoundsHit(name, ValidatorBoundsHit(boundDistance(minv, value) < ValidatorBoundsHit::EPS,
-                                                        boundDistance(maxv, value) < ValidatorBoundsHit::EPS));
+        validator.noteBoundsHit(name, boundDistance(minv, value) < ValidatorBoundsHit::EPS,
+                                boundDistance(maxv, value) < ValidatorBoundsHit::EPS);
     return value;
 }
 
@@ -343,15 +420,113 @@ inline constexpr std::uint64_t powersOf10[] = {1,      10,      100,      1000, 
     return ((word << (8 * (7 - count))) << 8) | (0x3030303030303030ULL >> (8 * count));
 }
 
-// The value of a word of eight digits, the first in its lowest byte.
-[[gnu::always_inline]] inline std::uint64_t eightDigits(std::uint64_t word) {
-    word -= 0x3030303030303030ULL;
+// The value of a word of eight digit values 0 to 9, the first in its lowest byte.
+[[gnu::always_inline]] inline std::uint64_t valueOfEight(std::uint64_t word) {
     word = word * 10 + (word >> 8);   // pairs of digits
     return (((word & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
             (((word >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
            32;
 }
+
+// The value of a word of eight digits, the first in its lowest byte.
+[[gnu::always_inline]] inline std::uint64_t eightDigits(std::uint64_t word) {
+    return valueOfEight(word - 0x3030303030303030ULL);
+}
+
+#if defined(__SIZEOF_INT128__)
+// Sixteen digits at a time, in one 128-bit window: no branch on how many there are.
+#define VARDEX_WIDE_DIGITS 1
+using Window = unsigned __int128;
+
+// How many of the 16 bytes at p, from p[skip] on (skip is 0 or 1), are
+// digits before the first other byte: 0 to 16 - skip. The 17 bytes at p must
+// be readable. The window is loaded at p whatever skip is, so that the load need
+// not wait for skip.
+[[gnu::always_inline]] inline unsigned countDigits16(const char* p, unsigned skip) {
+#if defined(__SSE2__)
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    // A digit's value, as an unsigned byte, is at most 9.
+    const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+    const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(digits));   // bits 16 and up stay set
+    return static_cast<unsigned>(__builtin_ctz(others >> skip));
+#else
+    std::uint64_t word;
+    std::memcpy(&word, p + skip, 8);
+    unsigned count = leadingDigits(word);
+    if (count == 8) {
+        std::memcpy(&word, p + skip + 8, 8);
+        count += leadingDigits(word);
+    }
+    return count < 16 - skip ? count : 16 - skip;
 #endif
+}
+
+#if defined(__SSE2__) && defined(__x86_64__)
+// Division by 10^k (k = 0 to 15) of a whole number below 2^54 as a
+// multiplication and a shift: with l = ceil(log2 10^k) and
+// m = ceil(2^(54 + l) / 10^k), n / 10^k rounded down is n * m / 2^(54 + l)
+// rounded down for every n below 2^54, since m * 10^k exceeds 2^(54 + l) by
+// less than 2^l (Granlund and Montgomery). n is shifted up by 10 bits first,
+// so that the quotient is the high word of the product shifted by l.
+struct DivisionsBy10 {
+    std::uint64_t multiplier[16];
+    unsigned shift[16];   // l
+    constexpr DivisionsBy10() : multiplier(), shift() {
+        Window power = 1;
+        for (int k = 0; k < 16; k++, power *= 10) {
+            unsigned l = 0;
+            while ((static_cast<Window>(1) << l) < power) l++;
+            const Window scale = static_cast<Window>(1) << (54 + l);
+            multiplier[k] = static_cast<std::uint64_t>((scale + power - 1) / power);
+            shift[k] = l;
+        }
+    }
+};
+inline constexpr DivisionsBy10 divisionsBy10{};
+
+// The value of the count digits from p[skip] on (skip 0 or 1, skip + count
+// from 1 to 16), from the window of the 16 bytes at p: every digit lane
+// weighted by its power of ten in pairs, quadruples and octets, with no
+// branch and without waiting for the count. The lanes after the number's
+// end add less than one unit of its last digit's place, so dividing by that
+// place (rounding down) leaves exactly the value.
+[[gnu::always_inline]] inline std::uint64_t valueOfDigits16(const char* p, unsigned skip, unsigned count) {
+    const __m128i values = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8('0'));
+    const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+    const __m128i digits = _mm_and_si128(values, isDigit);   // the sign's lane, the token's end and others: 0
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i tens = _mm_set1_epi32(0x0001000A);   // 10, 1 in each pair of 16-bit lanes
+    const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), tens),
+                                          _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), tens));
+    const __m128i quads = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));   // 100, 1
+    const __m128i octets = _mm_madd_epi16(_mm_packs_epi32(quads, quads), _mm_set1_epi32(0x00012710));   // 10000, 1
+    const std::uint64_t both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(octets));
+    const std::uint64_t all = (both & 0xFFFFFFFFULL) * 100000000 + (both >> 32);   // below 10^16
+    const unsigned place = 16 - skip - count;
+    const std::uint64_t high =
+        static_cast<std::uint64_t>((static_cast<Window>(all << 10) * divisionsBy10.multiplier[place]) >> 64);
+    return high >> divisionsBy10.shift[place];
+}
+#else
+// The value of the count digits from p[skip] on (skip 0 or 1, skip + count
+// from 1 to 16), from one window of the 16 bytes there (all readable):
+// shifted to the top of the window, the digits push out the bytes after them
+// and bring in zeros before them.
+[[gnu::always_inline]] inline std::uint64_t valueOfDigits16(const char* p, unsigned skip, unsigned count) {
+    std::uint64_t low, high;
+    std::memcpy(&low, p + skip, 8);
+    std::memcpy(&high, p + skip + 8, 8);
+    // '0' to '9' become 0 to 9; what the other bytes become is shifted out.
+    low ^= 0x3030303030303030ULL;
+    high ^= 0x3030303030303030ULL;
+    const Window window = ((static_cast<Window>(high) << 64) | low) << (8 * (16 - count));
+    return valueOfEight(static_cast<std::uint64_t>(window)) * 100000000 +
+           valueOfEight(static_cast<std::uint64_t>(window >> 64));
+}
+#endif   // SSE2
+#endif   // a 128-bit type
+#endif   // little-endian
 
 // The digits from p on, while they last, at most 19 of them, added to value
 // (value * 10 + digit each, wrapping): returns where they stopped. Reads no
@@ -400,33 +575,41 @@ inline const char* scanDigits(const char* p, const char* end, unsigned long long
 #endif
 }
 
-// text grown to the count characters at begin (count > text.size()). Growing
-// by push_back stays inline here while the capacity suffices (a resize is a
-// library call); kept out of the callers, so that their loops stay small
-// enough for the compiler to inline the rest of the token copy.
+// text grown to the count characters at begin (count > text.size() + 1):
+// a rare jump in length, kept out of the callers.
 [[gnu::noinline]] inline void grow(std::string& text, const char* begin, std::size_t count) {
-    if (count > text.capacity()) text.reserve(count);
+    text.reserve(count);
     while (text.size() < count) text.push_back(begin[text.size()]);
 }
 
 // text = the count characters at begin (not inside text), reusing text's
 // storage; cheaper than the general assignment for the short texts of numbers.
-// The copies of fixed size below stay inline: the tokens of integers are at
-// most 20 characters.
+// Successive numbers differ in length by a character or so: text always gets
+// one more character (push_back, inline; a resize is a library call) and is
+// cut to the length, so that no branch depends on whether this token is
+// longer than the last, which is as random as the numbers. The copies of
+// fixed size below stay inline up to 32 characters.
 [[gnu::always_inline]] inline void assign(std::string& text, const char* begin, std::size_t count) {
-    if (count <= text.size())
-        text.erase(count);
-    else
+    if (count > text.size() + 1) {
         grow(text, begin, count);
+    } else {
+        text.push_back('0');
+        text.erase(count);
+    }
     char* out = &text[0];
     if (count >= 8 && count <= 16) {   // two words that may overlap
         std::memcpy(out, begin, 8);
         std::memcpy(out + count - 8, begin + count - 8, 8);
+    } else if (count > 16 && count <= 32) {
+        std::memcpy(out, begin, 16);
+        std::memcpy(out + count - 16, begin + count - 16, 16);
     } else if (count >= 4 && count < 8) {
         std::memcpy(out, begin, 4);
         std::memcpy(out + count - 4, begin + count - 4, 4);
-    } else {
+    } else if (count < 4) {
         for (std::size_t i = 0; i < count; i++) out[i] = begin[i];
+    } else {
+        std::memcpy(out, begin, count);
     }
 }
 
@@ -439,9 +622,12 @@ inline const char* scanDigits(const char* p, const char* end, unsigned long long
 // a strict token should start are left unread (only lenient blanks before them
 // are skipped, which the general path would skip too) and the result is false:
 // the general path then reads and judges them.
+//
+// This is the careful form, for every case; scanInteger below first tries
+// the common one on its own.
 template <typename Source>
-[[gnu::always_inline]] inline bool scanInteger(Source& source, InStream& stream, bool minus, long long lowest,
-                                               long long highest, long long& value) {
+[[gnu::noinline]] bool scanIntegerCarefully(Source& source, InStream& stream, bool minus, long long lowest,
+                                            long long highest, long long& value) {
     if (!stream.strict) scanBlanks(source);
     if (!source.fill()) return false;
     const char* begin = source.at();
@@ -468,6 +654,64 @@ template <typename Source>
     return true;
 }
 
+// Bytes that the common cases may look at past the position: a blank, a
+// sign, and two windows of 16 bytes (a real's digits before and after its
+// point) with the byte after them.
+constexpr std::ptrdiff_t WIDE_SCAN_BYTES = 48;
+
+// scanIntegerCarefully's common case, inline and without a loop: at most one
+// blank before the token (when lenient), at most 15 digits, well inside the
+// block. Gives the same result as scanIntegerCarefully when it succeeds;
+// leaves everything alone otherwise.
+template <typename Source>
+[[gnu::always_inline]] inline bool scanIntegerWide(Source& source, InStream& stream, bool minus, long long lowest,
+                                                   long long highest, long long& value) {
+#ifdef VARDEX_WIDE_DIGITS
+    const char* const at = source.at();
+    if (source.blockEnd() - at < WIDE_SCAN_BYTES) return false;
+    const char* begin = at;
+    // Branches, not arithmetic, for what is the same from token to token:
+    // the next position then need not wait for the bytes.
+    if (!stream.strict && isBlankByte(*at)) begin++;
+    // The sign without a branch: it is as often there as not in random tests.
+    const unsigned negative = static_cast<unsigned>(minus) & static_cast<unsigned>(*begin == '-');
+    const unsigned count = countDigits16(begin, negative);
+    const char* const digits = begin + negative;
+    const char* const stop = digits + count;
+    // No digit (a blank, a second blank, a sign alone, any other byte), a
+    // superfluous zero, digits up to the end of the window, or no end of the
+    // token after them: the careful path decides.
+    if (count - 1 >= 15 - negative || (*digits == '0' && (count > 1 || negative != 0)) || !Source::endsToken(*stop))
+        return false;
+    // At most 15 digits: the magnitude fits, and so does its negation (-m is ~m + 1).
+    const long long magnitude = static_cast<long long>(valueOfDigits16(begin, negative, count));
+    const long long sign = static_cast<long long>(negative);
+    const long long result = (magnitude ^ -sign) + sign;
+    const std::size_t length = static_cast<std::size_t>(stop - begin);
+    // Up to 9 digits fit the ranges of all readers (the test folds away), so
+    // that the range test waits for the value only for longer numbers.
+    const bool nineDigitsFit = lowest <= -999999999 && highest >= 999999999;
+    if (((count > 9 || !nineDigitsFit) && (result < lowest || result > highest)) || length > stream.maxTokenLength)
+        return false;
+    if (begin != at && *at == '\n') source.newLine();
+    stream.lastLine = source.currentLine();
+    assign(stream.tokenBuffer, begin, length);
+    source.moveTo(stop);
+    value = result;
+    return true;
+#else
+    (void)source, (void)stream, (void)minus, (void)lowest, (void)highest, (void)value;
+    return false;
+#endif
+}
+
+template <typename Source>
+[[gnu::always_inline]] inline bool scanInteger(Source& source, InStream& stream, bool minus, long long lowest,
+                                               long long highest, long long& value) {
+    return scanIntegerWide(source, stream, minus, lowest, highest, value) ||
+           scanIntegerCarefully(source, stream, minus, lowest, highest, value);
+}
+
 // scanInteger with its arguments, as withBlock calls it: a function object,
 // so that it too is kept whole inside the caller's loop.
 struct IntegerScan {
@@ -488,6 +732,64 @@ struct IntegerScan {
     return withBlock(stream, IntegerScan{stream, minus, lowest, highest, value});
 }
 
+// A real straight from the block of a file source, as scanIntegerWide takes
+// an integer: at most one blank before it (when lenient), then an optional
+// sign, up to 15 digits, and optionally a point and up to 15 more digits,
+// ending a token well inside the block. Up to 19 digits making a whole
+// number up to 2^53 are divided exactly (exactQuotient); other digits go
+// through the library's conversion of the token's bytes, as the general path
+// converts them. Any other token (an exponent, more digits, no digit) is left
+// to the general path; so is everything when the source is near the end of
+// its block.
+template <typename Source>
+[[gnu::always_inline]] inline bool scanReal(Source& source, InStream& stream, double& value) {
+#ifdef VARDEX_WIDE_DIGITS
+    const char* const at = source.at();
+    if (source.blockEnd() - at < WIDE_SCAN_BYTES) return false;
+    const char* begin = at;
+    if (!stream.strict && isBlankByte(*at)) begin++;
+    const bool negative = *begin == '-';
+    const char* const whole = begin + static_cast<int>(negative || *begin == '+');
+    const unsigned wholeCount = countDigits16(whole, 0);
+    const char* const point = whole + wholeCount;
+    const bool hasPoint = *point == '.';
+    const unsigned fractionCount = hasPoint ? countDigits16(point + 1, 0) : 0;
+    const char* const stop = hasPoint ? point + 1 + fractionCount : point;
+    const unsigned count = wholeCount + fractionCount;
+    if (count == 0 || wholeCount == 16 || fractionCount == 16 || !Source::endsToken(*stop)) return false;
+    const std::size_t length = static_cast<std::size_t>(stop - begin);
+    if (length > stream.maxTokenLength) return false;
+    double result;
+    bool converted = false;
+    if (count <= 19) {
+        const std::uint64_t wholeDigits = wholeCount > 0 ? valueOfDigits16(whole, 0, wholeCount) : 0;
+        const std::uint64_t fractionDigits = fractionCount > 0 ? valueOfDigits16(point + 1, 0, fractionCount) : 0;
+        converted = exactQuotient(wholeDigits * wholePowersOf10[fractionCount] + fractionDigits, fractionCount,
+                                  negative, result);
+    }
+    if (!converted && !convertPlainReal(begin, stop, result)) return false;
+    if (begin != at && *at == '\n') source.newLine();
+    stream.lastLine = source.currentLine();
+    assign(stream.tokenBuffer, begin, length);
+    source.moveTo(stop);
+    value = result;
+    return true;
+#else
+    (void)source, (void)stream, (void)value;
+    return false;
+#endif
+}
+
+[[gnu::always_inline]] inline bool readRealFast(InStream& stream, double& value) {
+    return withBlock(stream, [&](auto& source) { return scanReal(source, stream, value); });
+}
+
+[[gnu::noinline]] inline double readRealSlow(InStream& stream) {
+    if (!stream.strict && stream.seekEof()) stream.quit(_unexpected_eof, "Unexpected end of file - double expected");
+    stream.readWordTo(stream.tokenBuffer);
+    return stringToDouble(stream, stream.tokenBuffer);
+}
+
 // The general path of readInteger, kept out of line so that the fast path
 // inlines into the caller's loop.
 [[gnu::noinline]] inline int readIntegerSlow(InStream& stream) {
@@ -498,11 +800,25 @@ struct IntegerScan {
     return static_cast<int>(value);
 }
 
+[[gnu::noinline]] inline long long readLongSlow(InStream& stream) {
+    if (!stream.strict && stream.seekEof()) stream.quit(_unexpected_eof, "Unexpected end of file - int64 expected");
+    stream.readWordTo(stream.tokenBuffer);
+    return stringToLongLong(stream, stream.tokenBuffer);
+}
+
+[[gnu::noinline]] inline unsigned long long readUnsignedLongSlow(InStream& stream) {
+    if (!stream.strict && stream.seekEof()) stream.quit(_unexpected_eof, "Unexpected end of file - int64 expected");
+    stream.readWordTo(stream.tokenBuffer);
+    return stringToUnsignedLongLong(stream, stream.tokenBuffer);
+}
+
 }  // namespace vardex::detail
 
-// Single values.
+// Single values. The fast paths are flattened: every call in them inlined,
+// the library's string operations of the token copy too (a large program
+// would otherwise keep them as calls), while the general paths stay out of line.
 
-inline int InStream::readInteger() {
+[[gnu::flatten]] inline int InStream::readInteger() {
     long long value;
     if (vardex::detail::readIntegerFast(*this, true, INT_MIN, INT_MAX, value)) return static_cast<int>(value);
     return vardex::detail::readIntegerSlow(*this);
@@ -510,27 +826,23 @@ inline int InStream::readInteger() {
 
 inline int InStream::readInt() { return readInteger(); }
 
-inline long long InStream::readLong() {
+[[gnu::flatten]] inline long long InStream::readLong() {
     long long value;
     if (vardex::detail::readIntegerFast(*this, true, LLONG_MIN, LLONG_MAX, value)) return value;
-    if (!strict && seekEof()) quit(_unexpected_eof, "Unexpected end of file - int64 expected");
-    readWordTo(tokenBuffer);
-    return stringToLongLong(*this, tokenBuffer);
+    return vardex::detail::readLongSlow(*this);
 }
 
-inline unsigned long long InStream::readUnsignedLong() {
+[[gnu::flatten]] inline unsigned long long InStream::readUnsignedLong() {
     long long value;
     if (vardex::detail::readIntegerFast(*this, false, 0, LLONG_MAX, value))
         return static_cast<unsigned long long>(value);
-    if (!strict && seekEof()) quit(_unexpected_eof, "Unexpected end of file - int64 expected");
-    readWordTo(tokenBuffer);
-    return stringToUnsignedLongLong(*this, tokenBuffer);
+    return vardex::detail::readUnsignedLongSlow(*this);
 }
 
-inline double InStream::readReal() {
-    if (!strict && seekEof()) quit(_unexpected_eof, "Unexpected end of file - double expected");
-    readWordTo(tokenBuffer);
-    return stringToDouble(*this, tokenBuffer);
+[[gnu::flatten]] inline double InStream::readReal() {
+    double value;
+    if (vardex::detail::readRealFast(*this, value)) return value;
+    return vardex::detail::readRealSlow(*this);
 }
 
 inline double InStream::readDouble() { return readReal(); }
@@ -671,3 +983,5 @@ inline std::vector<double> InStream::readStrictDoubles(int size, double minv, do
 }
 
 #undef VARDEX_EIGHT_DIGITS
+#undef VARDEX_WIDE_DIGITS
+#undef VARDEX_EXACT_DECIMALS

@@ -30,8 +30,22 @@
 
 namespace vardex::detail {
 
-// TAB, LF, CR or SPACE, tested on a byte of a block.
-inline bool isBlankByte(char c) { return c <= ' ' && (c == ' ' || c == '\n' || c == '\r' || c == '\t'); }
+// What a byte of a block is to the scans, one bit each: a blank (TAB, LF,
+// CR, SPACE), or the byte 0xFF (the end of the input on standard input).
+// A table: one load and one test per byte.
+constexpr unsigned char BLANK_BYTE = 1;
+constexpr unsigned char BYTE_FF = 2;
+struct ByteKinds {
+    unsigned char of[256];
+    constexpr ByteKinds() : of() {
+        of[static_cast<unsigned char>(' ')] = of[static_cast<unsigned char>('\n')] = BLANK_BYTE;
+        of[static_cast<unsigned char>('\r')] = of[static_cast<unsigned char>('\t')] = BLANK_BYTE;
+        of[0xFF] = BYTE_FF;
+    }
+};
+inline constexpr ByteKinds byteKinds{};
+
+inline bool isBlankByte(char c) { return (byteKinds.of[static_cast<unsigned char>(c)] & BLANK_BYTE) != 0; }
 
 // The first byte of [begin, end) that is a, b or c, or end: one pass over the
 // bytes, 16 at a time where the processor compares them so (two library
@@ -117,7 +131,8 @@ public:
           line(1),
           descriptor(source != nullptr ? vardex::detail::descriptorOf(source) : -1),
           block(new char[BLOCK_SIZE]),
-          ended(source != nullptr && std::feof(source)) {}
+          ended(source != nullptr && std::feof(source)),
+          blockReady(source != nullptr && !ended) {}
 
     FileInputStreamReader(const FileInputStreamReader&) = delete;
     FileInputStreamReader& operator=(const FileInputStreamReader&) = delete;
@@ -160,6 +175,7 @@ public:
         if (file != nullptr) {
             vardex::detail::closeOwnedFile(file);
             file = nullptr;
+            blockReady = false;
         }
     }
 
@@ -169,16 +185,19 @@ public:
     // source below for the same operations). They apply while the stream is
     // open, its end has not been found and nothing is pushed back on the stack.
 
-    bool fastPathsApply() const { return file != nullptr && !ended && pushedBack.empty(); }
+    bool fastPathsApply() const { return blockReady; }
     // Makes the next position of the block valid; false at the end of the input.
-    [[gnu::always_inline]] bool fill() { return pos < end || refill(); }
-    const char* at() const { return block + pos; }
-    const char* blockEnd() const { return block + end; }
-    void moveTo(const char* p) { pos = static_cast<std::size_t>(p - block); }
+    [[gnu::always_inline]] bool fill() { return next < end || refill(); }
+    const char* at() const { return next; }
+    const char* blockEnd() const { return end; }
+    void moveTo(const char* p) { next = const_cast<char*>(p); }   // p lies in the block
     void newLine() { line++; }
     int currentLine() const { return line; }
     // The byte 0xFF is the end of the input here, so it ends tokens and lines.
-    static bool endsToken(char c) { return vardex::detail::isBlankByte(c) || c == '\xff'; }
+    static bool endsToken(char c) {
+        using namespace vardex::detail;
+        return (byteKinds.of[static_cast<unsigned char>(c)] & (BLANK_BYTE | BYTE_FF)) != 0;
+    }
     // The first LF, CR or 0xFF in [begin, end), or end.
     static const char* lineRunEnd(const char* begin, const char* end) {
         return vardex::detail::findAny(begin, end, '\n', '\r', '\xff');
@@ -191,20 +210,25 @@ private:
     int line;
     std::vector<int> pushedBack;
     int descriptor;        // the stream's descriptor; -1 when it has none (read through the library)
-    char* block;           // owned; [pos, end) not yet read
-    std::size_t pos = 0;
-    std::size_t end = 0;
+    char* block;           // owned; [next, end) not yet read
+    // Pointers rather than indices: the fast paths use them as they are.
+    char* next = block;
+    char* end = block;
     bool ended;            // a read found the end of the input
+    // The fast paths apply: open, the end not found, nothing on the stack.
+    // One flag kept up to date, so that each read tests one byte.
+    bool blockReady;
 
     // A pushed-back character goes into the block, just before the next
     // position, when it is a byte and the stack is empty (the next character
     // read is then the same); else onto the stack, which is read first.
     void pushBack(int c) {
-        if (pushedBack.empty() && pos > 0 && c >= 0 && c <= 255) {
-            block[--pos] = static_cast<char>(c);
+        if (pushedBack.empty() && next > block && c >= 0 && c <= 255) {
+            *--next = static_cast<char>(c);
             return;
         }
         pushedBack.push_back(c);
+        blockReady = false;
     }
 
     // The next character, or the library's end of file. A closed source gives
@@ -214,10 +238,11 @@ private:
         if (!pushedBack.empty()) {
             int c = pushedBack.back();
             pushedBack.pop_back();
+            if (pushedBack.empty()) blockReady = file != nullptr && !ended;
             return c;
         }
-        if (pos == end && !refill()) return EOF;
-        return static_cast<unsigned char>(block[pos++]);
+        if (next == end && !refill()) return EOF;
+        return static_cast<unsigned char>(*next++);
     }
 
     bool refill() {
@@ -231,9 +256,12 @@ private:
             if (count == 1) block[0] = static_cast<char>(c);
         }
         if (count < 0) vardex::detail::fail("FileInputStreamReader: unable to read (" + name + ")");
-        pos = 0;
-        end = static_cast<std::size_t>(count);
-        if (count == 0) ended = true;
+        next = block;
+        end = block + count;
+        if (count == 0) {
+            ended = true;
+            blockReady = false;
+        }
         return count > 0;
     }
 };
@@ -258,14 +286,15 @@ public:
         : file(source),
           buffer(new char[BUFFER_SIZE]),
           eofMarks(static_cast<bool*>(std::calloc(BUFFER_SIZE, sizeof(bool)))),
-          bufferPos(MAX_UNREAD_COUNT),
-          bufferEnd(MAX_UNREAD_COUNT),
+          next(buffer + MAX_UNREAD_COUNT),
+          end(buffer + MAX_UNREAD_COUNT),
           name(sourceName),
           line(1) {
         if (eofMarks == nullptr) {
             delete[] buffer;
             throw std::bad_alloc();
         }
+        blockReady = file != nullptr;
     }
 
     BufferedFileInputStreamReader(const BufferedFileInputStreamReader&) = delete;
@@ -279,37 +308,37 @@ public:
     // Makes the next position valid; false at the end of the file. A block not
     // yet full goes on with the next piece of the file behind it; a full one
     // is followed by a new block from position MAX_UNREAD_COUNT. When no byte
-    // is left the buffer is empty again (bufferPos = bufferEnd = MAX_UNREAD_COUNT),
+    // is left the buffer is empty again (position and end at MAX_UNREAD_COUNT),
     // as after reading an empty block.
     bool refill() {
         if (file == nullptr) vardex::detail::fail("BufferedFileInputStreamReader: file == NULL (" + name + ")");
-        if (bufferPos < static_cast<int>(bufferEnd)) return true;
-        const bool full = bufferEnd == static_cast<std::size_t>(BUFFER_SIZE);
-        const std::size_t start = full ? MAX_UNREAD_COUNT : bufferEnd;
-        const std::size_t wanted = std::min<std::size_t>(PIECE_SIZE, BUFFER_SIZE - start);
-        const std::size_t count = std::fread(buffer + start, 1, wanted, file);
+        if (next < end) return true;
+        const bool full = end == buffer + BUFFER_SIZE;
+        char* const start = full ? buffer + MAX_UNREAD_COUNT : end;
+        const std::size_t room = static_cast<std::size_t>(buffer + BUFFER_SIZE - start);
+        const std::size_t wanted = std::min<std::size_t>(PIECE_SIZE, room);
+        const std::size_t count = std::fread(start, 1, wanted, file);
         if (count < wanted && std::ferror(file))
             vardex::detail::fail("BufferedFileInputStreamReader: unable to read (" + name + ")");
         if (count == 0) {
-            bufferEnd = MAX_UNREAD_COUNT;
-            bufferPos = MAX_UNREAD_COUNT;
+            end = next = buffer + MAX_UNREAD_COUNT;
             return false;
         }
-        bufferEnd = start + count;
-        if (full) bufferPos = MAX_UNREAD_COUNT;
+        end = start + count;
+        if (full) next = buffer + MAX_UNREAD_COUNT;
         // Marks are set only by pushing back an end of file; until then they are all clear.
-        if (eofPushedBack) std::fill(eofMarks + start, eofMarks + start + count, false);
+        if (eofPushedBack) std::fill(markAt(start), markAt(start) + count, false);
         return true;
     }
 
     int curChar() override {
-        if (!refill() || eofMarks[bufferPos]) return EOF_CODE;
-        return static_cast<signed char>(buffer[bufferPos]);
+        if (!refill() || *markAt(next)) return EOF_CODE;
+        return static_cast<signed char>(*next);
     }
 
     int nextChar() override {
-        if (!refill() || eofMarks[bufferPos]) return EOF_CODE;
-        char c = buffer[bufferPos++];
+        if (!refill() || *markAt(next)) return EOF_CODE;
+        char c = *next++;
         if (c == '\n') line++;
         return static_cast<signed char>(c);
     }
@@ -319,27 +348,31 @@ public:
     // At the end of the file there is nothing to skip.
     void skipChar() override {
         if (!refill()) return;
-        if (buffer[bufferPos] == '\n') line++;
-        bufferPos++;
+        if (*next == '\n') line++;
+        next++;
     }
 
     void unreadChar(int c) override {
-        bufferPos--;
-        if (bufferPos < 0) vardex::detail::fail("BufferedFileInputStreamReader::unreadChar(int): bufferPos < 0");
-        eofMarks[bufferPos] = (c == EOF_CODE);
-        if (c == EOF_CODE) eofPushedBack = true;
-        buffer[bufferPos] = static_cast<char>(c);
+        if (next == buffer) vardex::detail::fail("BufferedFileInputStreamReader::unreadChar(int): bufferPos < 0");
+        next--;
+        *markAt(next) = (c == EOF_CODE);
+        if (c == EOF_CODE) {
+            eofPushedBack = true;
+            blockReady = false;
+        }
+        *next = static_cast<char>(c);
         if (c == '\n') line--;
     }
 
     std::string getName() override { return name; }
 
-    bool eof() override { return !refill() || eofMarks[bufferPos]; }
+    bool eof() override { return !refill() || *markAt(next); }
 
     void close() override {
         if (file != nullptr) {
             std::fclose(file);
             file = nullptr;
+            blockReady = false;
         }
     }
 
@@ -350,12 +383,12 @@ public:
     // while the file is open and no end of file has ever been pushed back, so
     // that no position holds a mark.
 
-    bool fastPathsApply() const { return file != nullptr && !eofPushedBack; }
+    bool fastPathsApply() const { return blockReady; }
     // Makes the next position valid, refilling as nextChar does; false at the end of the file.
     [[gnu::always_inline]] bool fill() { return inBlock() || refill(); }
-    const char* at() const { return buffer + bufferPos; }
-    const char* blockEnd() const { return buffer + bufferEnd; }
-    void moveTo(const char* p) { bufferPos = static_cast<int>(p - buffer); }
+    const char* at() const { return next; }
+    const char* blockEnd() const { return end; }
+    void moveTo(const char* p) { next = const_cast<char*>(p); }   // p lies in the buffer
     void newLine() { line++; }
     int currentLine() const { return line; }
     // Every byte but a blank belongs to a token here, 0xFF included.
@@ -370,13 +403,18 @@ private:
     std::FILE* file;
     char* buffer;
     bool* eofMarks;
-    int bufferPos;
-    std::size_t bufferEnd;
+    // The next position and the end of the valid data, as pointers into
+    // buffer (the fast paths use them as they are).
+    char* next;
+    char* end;
     std::string name;
     int line;
     bool eofPushedBack = false;   // once set, the fast paths step aside for good
+    bool blockReady = false;      // the file is open and eofPushedBack is clear
 
-    bool inBlock() const { return bufferPos < static_cast<int>(bufferEnd); }
+    bool inBlock() const { return next < end; }
+    // The end-of-file mark of a position of the buffer.
+    bool* markAt(const char* position) const { return eofMarks + (position - buffer); }
 };
 
 namespace vardex::detail {
@@ -543,6 +581,9 @@ inline void InStream::reset(std::FILE* file) {
     if (file != nullptr) {
         opened = true;
         vardex::detail::setBinary(file);
+        // Storage of its own for the token copies of the fast paths: a short
+        // string held in place takes a longer way through them.
+        tokenBuffer.reserve(32);
         if (standardFile)
             reader = standardReader = new FileInputStreamReader(file, name);
         else
@@ -561,10 +602,12 @@ namespace vardex::detail {
 
 template <typename Scan>
 [[gnu::always_inline]] inline bool withBlock(InStream& stream, Scan&& scan) {
-    BufferedFileInputStreamReader* buffered = stream.bufferedReader;
-    if (buffered != nullptr && buffered == stream.reader && buffered->fastPathsApply()) return scan(*buffered);
+    // Standard input first: a validator's strict loop has less room to spare
+    // than a checker's.
     FileInputStreamReader* standard = stream.standardReader;
     if (standard != nullptr && standard == stream.reader && standard->fastPathsApply()) return scan(*standard);
+    BufferedFileInputStreamReader* buffered = stream.bufferedReader;
+    if (buffered != nullptr && buffered == stream.reader && buffered->fastPathsApply()) return scan(*buffered);
     return false;
 }
 

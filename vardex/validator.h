@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -37,33 +38,67 @@ inline bool hasRestrictedChar(const std::string& name, bool digitsRestricted) {
     return false;
 }
 
+// A name of at most 16 bytes as two words that hold every byte of it, read
+// with the NUL that ends a string's characters: two loads that may overlap
+// (7 to 16 bytes, or 3 to 6), or one of two bytes (1 or 2). Two names of the
+// same length are the same exactly when their keys are: no loop and no
+// library call for a name compared at every read of a validator's loop.
+struct NameKey {
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+
+    // text holds size characters and a NUL after them.
+    static NameKey of(const char* text, std::size_t size) {
+        NameKey key;
+        if (size >= 7) {
+            std::memcpy(&key.first, text, 8);
+            std::memcpy(&key.last, text + size - 7, 8);
+        } else if (size >= 3) {
+            std::uint32_t first, last;
+            std::memcpy(&first, text, 4);
+            std::memcpy(&last, text + size - 3, 4);
+            key.first = first;
+            key.last = last;
+        } else if (size > 0) {
+            std::uint16_t both;
+            std::memcpy(&both, text, 2);
+            key.first = both;
+        }
+        return key;
+    }
+
+    bool operator==(const NameKey& other) const { return ((first ^ other.first) | (last ^ other.last)) == 0; }
+};
+
 // The last entry that Validator::addBoundsHit recorded: its name, its flags
 // after that call, and the size of the map then.
 class LastBoundsHit {
 public:
-    bool covers(const std::string& name, ValidatorBoundsHit hit, std::size_t mapSize) const {
-        if (!valid || mapSize != sizeThen || name.size() != lastName.size()) return false;
-        if ((hit.minValueHit && !flags.minValueHit) || (hit.maxValueHit && !flags.maxValueHit)) return false;
-        // Names are short: a plain loop beats a library call here.
-        const char* a = name.data();
-        const char* b = lastName.data();
-        for (std::size_t i = 0; i < name.size(); i++)
-            if (a[i] != b[i]) return false;
-        return true;
+    static constexpr std::size_t KEYED = 16;   // longer names are compared whole
+
+    // hitFlags: bit 0 the minimum hit, bit 1 the maximum.
+    bool covers(const std::string& name, unsigned hitFlags, std::size_t mapSize) const {
+        // One branch for the tests that hold at nearly every read.
+        const std::size_t size = name.size();
+        if (((hitFlags & ~flags) | (mapSize ^ sizeThen) | (size ^ nameSize)) != 0) return false;
+        if (size <= KEYED) return NameKey::of(name.data(), size) == key;
+        return name == lastName;
     }
 
     void remember(const std::string& name, ValidatorBoundsHit recorded, std::size_t mapSize) {
         if (lastName != name) lastName = name;
-        flags = recorded;
+        nameSize = name.size();
+        key = NameKey::of(lastName.data(), nameSize);
+        flags = static_cast<unsigned>(recorded.minValueHit) | static_cast<unsigned>(recorded.maxValueHit) << 1;
         sizeThen = mapSize;
-        valid = true;
     }
 
 private:
-    bool valid = false;
     std::string lastName;
-    ValidatorBoundsHit flags;
-    std::size_t sizeThen = 0;
+    std::size_t nameSize = 0;
+    NameKey key;
+    unsigned flags = 0;                        // bit 0 the minimum hit, bit 1 the maximum
+    std::size_t sizeThen = static_cast<std::size_t>(-1);   // no map has this size: nothing remembered yet
 };
 
 }  // namespace vardex::detail
@@ -82,10 +117,10 @@ private:
     vardex::detail::LastBoundsHit lastBoundsHit;
 
     // The name test and the look-up, out of line so that the shortcut inlines.
-    [[gnu::noinline]] void recordBoundsHit(const std::string& name, ValidatorBoundsHit hit) {
+    [[gnu::noinline]] void recordBoundsHit(const std::string& name, bool minHit, bool maxHit) {
         if (vardex::detail::hasRestrictedChar(name, true)) return;
         ValidatorBoundsHit& recorded = boundsHitByName[name];
-        recorded = recorded.merge(hit);
+        recorded = recorded.merge(ValidatorBoundsHit(minHit, maxHit));
         lastBoundsHit.remember(name, recorded, boundsHitByName.size());
     }
 
@@ -112,7 +147,15 @@ public:
     // holds only while the map still has the size it had then (an entry
     // removed from outside drops it); it keeps no pointer into the map.
     void addBoundsHit(const std::string& name, ValidatorBoundsHit hit) {
-        if (!lastBoundsHit.covers(name, hit, boundsHitByName.size())) recordBoundsHit(name, hit);
+        noteBoundsHit(name, hit.minValueHit, hit.maxValueHit);
+    }
+
+    // The same with the two flags apart, as the readers call it: a hit built
+    // as a structure was kept in memory between the reads of a loop, and each
+    // read waited for the last one's to be stored and loaded again.
+    void noteBoundsHit(const std::string& name, bool minHit, bool maxHit) {
+        const unsigned hitFlags = static_cast<unsigned>(minHit) | static_cast<unsigned>(maxHit) << 1;
+        if (!lastBoundsHit.covers(name, hitFlags, boundsHitByName.size())) recordBoundsHit(name, minHit, maxHit);
     }
 
     void addFeature(const std::string& feature) {

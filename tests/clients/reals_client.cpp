@@ -57,13 +57,14 @@ public:
     explicit Texts(std::uint64_t seed) : random(seed) {}
 
     std::string next() {
-        switch (below(8)) {
+        switch (below(9)) {
             case 0: return printed(anyDouble(), "%.17g");
             case 1: return printed(anyDouble(), ("%." + std::to_string(1 + below(25)) + "g").c_str());
             case 2: return halfway();
             case 3: return printed(denormal(), below(2) ? "%.17g" : "%.30e");
             case 4:
             case 5: return shaped();
+            case 6: return decimal();
             default: return junk();
         }
     }
@@ -112,6 +113,20 @@ private:
     std::string digits(std::size_t count) {
         std::string text;
         for (std::size_t i = 0; i < count; i++) text += static_cast<char>('0' + below(10));
+        return text;
+    }
+
+    // A whole number of up to 20 digits, most near 2^53 (where the exact
+    // division of short decimals stops), with a point anywhere in it or none:
+    // the texts of that division and of its edges.
+    std::string decimal() {
+        std::uint64_t digits = random();
+        if (below(4) != 0) digits = (1ULL << 53) - 64 + below(128);
+        else if (below(2) == 0) digits >>= below(64);
+        std::string text = std::to_string(digits);
+        if (below(4) != 0) text.insert(below(text.size() + 1), ".");
+        if (below(3) == 0) text.insert(0, below(2) ? "-" : "+");
+        if (below(4) == 0) text.insert(text[0] == '-' || text[0] == '+' ? 1 : 0, std::string(below(4), '0'));
         return text;
     }
 
