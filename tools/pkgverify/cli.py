@@ -544,7 +544,7 @@ def check(problems: list[Problem], bin_dir: str, session: Session, args: argpars
         result = judge.run()
         done.append(result)
         session.finish_problem("complete")
-        print(reports.problem_table(result), flush=True)
+        print(reports.problem_table(result, reports.Palette(reports.colour_wanted(sys.stdout))), flush=True)
         if args.details:
             print(reports.details(result))
         print(flush=True)
