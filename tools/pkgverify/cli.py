@@ -429,20 +429,26 @@ def main(argv: Optional[list[str]] = None) -> int:
 
 
 def new_problem(argv: list[str]) -> int:
-    """./verify new NAME."""
-    p = argparse.ArgumentParser(prog="verify new", description=(
+    """./verify new NAME [--kind KIND]."""
+    p = argparse.ArgumentParser(prog="verify new", description=_fill(
         "Creates problem_<name>/, a working problem to start from: the sum of n integers, with a generator "
-        "(gen_<name>), a validator (val_<name>), a checker (chk_<name>), the main solution (sol_<name>), "
-        "package.txt, a sample test and a CMakeLists.txt. ./verify NAME then passes; edit from there."))
+        "(gen_<name>), a validator (val_<name>), a checker (chk_<name>) or, for an interactive problem, an "
+        "interactor (int_<name>), the main solution (sol_<name>), a deliberately wrong one (wrong_<name>), a "
+        "statement, a licence line, package.txt, a sample test and a CMakeLists.txt. ./verify NAME and its "
+        "export then pass; edit from there. Kinds: batch (the default), scored (groups of tests worth points, "
+        "a score role), interactive (the solution talks with an interactor)."))
     p.add_argument("name", metavar="NAME", help="the problem's name (letters, digits, underscores), e.g. D")
-    name = p.parse_args(argv).name
+    p.add_argument("--kind", choices=list(newproblem.KINDS), default="batch", help="the kind of problem")
+    args = p.parse_args(argv)
+    name = args.name
     why = newproblem.refusal(ROOT, name)
     if why:
         print(f"verify new: {why}", file=sys.stderr)
         return 2
-    folder = newproblem.create(ROOT, name)
+    folder = newproblem.create(ROOT, name, args.kind)
     rel = os.path.relpath(folder, os.getcwd())
-    print(f"created {folder}: gen.cpp, val.cpp, chk.cpp, sol.cpp, package.txt, CMakeLists.txt, tests/sample.txt")
+    files = ", ".join(newproblem.template_files(args.kind))
+    print(f"created {folder} ({args.kind}): {files}")
     print(f"check it with: ./verify {name}   (then edit {os.path.join(rel, 'package.txt')} and the programs)")
     return 0
 

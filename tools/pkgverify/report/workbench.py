@@ -197,5 +197,6 @@ def proposal_text(pkg_name: str, time_limit: float, given: bool, proposal: Optio
     else:
         lines.append("  no time-limit solution (role time-limit, or a group expected time-limit): nothing bounds "
                      "the limit from above")
-    lines.append(f"  {proposal['text']}")
+    if proposal["limit"] is None:
+        lines.append(f"  {proposal['text']}")
     return "\n".join(lines)
