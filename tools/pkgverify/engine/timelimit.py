@@ -106,9 +106,9 @@ def reasoning(p: Proposal) -> str:
     if limited is None:
         parts.append("no time-limit run bounds it from above")
     else:
-        bound = "at least " if p["highest_lower_bound"] else ""
+        more = " or more (a cap stopped that run)" if p["highest_lower_bound"] else ""
         parts.append(f"fastest time-limit solution's slowest run {_run_text(limited)} / "
-                     f"{p['time_limit_factor']:g}: at most {bound}{p['highest']:.2f} s")
+                     f"{p['time_limit_factor']:g}: at most {p['highest']:.2f} s{more}")
     if p["limit"] is None and p["highest_lower_bound"]:
         return ("no limit separates them as measured, but the time-limit run was stopped by a cap: give a "
                 "larger time-limit to measure it: " + "; ".join(parts))

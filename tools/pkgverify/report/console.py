@@ -160,17 +160,16 @@ def _mib(memory_bytes: float) -> str:
     return f"{memory_bytes / (1 << 20):.1f}"
 
 
-Paint = Callable[[int, str, str], str]   # (column, cell as written, cell padded) -> the padded cell to show
+Paint = Callable[[int, str], str]   # (column, cell as written) -> the cell to show (coloured)
 
 
 def _table(headers: Sequence[object], rows: Sequence[Sequence[object]], paint: Optional[Paint] = None) -> list[str]:
     widths = [max(len(str(r[i])) for r in [headers, *rows]) for i in range(len(headers))]
     lines = ["  ".join(str(c).ljust(w) for c, w in zip(headers, widths)).rstrip()]
     for row in rows:
-        cells = [str(c).ljust(w) for c, w in zip(row, widths)]
-        # Colour goes round the padded cell, so that the columns stay aligned.
-        if paint:
-            cells = [paint(i, str(c), cell) for i, (c, cell) in enumerate(zip(row, cells))]
+        # Colour goes round the cell's text, its padding after it, so that the columns stay aligned.
+        cells = [(paint(i, str(c)) if paint else str(c)) + " " * (w - len(str(c)))
+                 for i, (c, w) in enumerate(zip(row, widths))]
         lines.append("  ".join(cells).rstrip())
     return lines
 
@@ -252,12 +251,12 @@ def problem_table(report: ProblemReport, palette: Palette = PLAIN) -> str:
     verdict_columns = {i + 2: v for i, v in enumerate(columns)}
     holds_column = len(headers) - 2
 
-    def paint(column: int, cell: str, padded: str) -> str:
+    def paint(column: int, cell: str) -> str:
         if column in verdict_columns and cell != "0":
-            return palette.paint(padded, verdict_columns[column])
+            return palette.paint(cell, verdict_columns[column])
         if column == holds_column:
-            return palette.paint(padded, cell)
-        return padded
+            return palette.paint(cell)
+        return cell
 
     lines += ["  " + line for line in _table(headers, rows, paint)]
     if pkg.groups:

@@ -189,11 +189,11 @@ def proposal_text(pkg_name: str, time_limit: float, given: bool, proposal: Optio
     else:
         lines.append("  no accepted run (main, accepted, or a group expected accepted)")
     if limited:
-        bound = "at least " if proposal["highest_lower_bound"] else ""
         capped = " (stopped by a cap: it would have taken longer)" if limited["wall_capped"] else ""
+        more = " or more" if proposal["highest_lower_bound"] else ""
         lines.append(f"  fastest time-limit solution's slowest run: {'>' if limited['wall_capped'] else ''}"
                      f"{limited['time']:.2f} s ({limited['solution']}, test {limited['test']}){capped}; / "
-                     f"{proposal['time_limit_factor']:g}: at most {bound}{proposal['highest']:.2f} s")
+                     f"{proposal['time_limit_factor']:g}: at most {proposal['highest']:.2f} s{more}")
     else:
         lines.append("  no time-limit solution (role time-limit, or a group expected time-limit): nothing bounds "
                      "the limit from above")

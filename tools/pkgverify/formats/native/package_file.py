@@ -347,7 +347,10 @@ def _checker_test(text: str, number: int, folder: str) -> CheckerTest:
         raise _LineError(usage)
     ref, written, verdict = words[0], words[1], words[2]
     if verdict not in CHECKER_TEST_VERDICTS:
-        raise _LineError(f"unknown verdict '{verdict}'" + (_suggestion(verdict, CHECKER_TEST_VERDICTS)
+        # Verdicts are written in capitals (points aside): 'ok' is a slip of case.
+        same = [v for v in CHECKER_TEST_VERDICTS if v.lower() == verdict.lower()]
+        raise _LineError(f"unknown verdict '{verdict}'" + (f" (did you mean '{same[0]}'?)" if same else
+                                                            _suggestion(verdict, CHECKER_TEST_VERDICTS)
                                                             or f" ({usage})"))
     points = None
     if verdict == "points":
