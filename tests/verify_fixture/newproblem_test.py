@@ -11,6 +11,9 @@ import unittest
 
 from verify_test import ROOT
 
+# The format's reference checker (../shared/consumers/setup.sh build/consumers), where installed.
+CONSUMER = os.environ.get("VERIFY_CONSUMER", os.path.join(ROOT, "build", "consumers", "verifyproblem"))
+
 
 class NewProblem(unittest.TestCase):
     """New problem folders in a copy of the repository whose build folder was
@@ -127,6 +130,7 @@ test zz_gen 1 2
     def test_every_kind_passes_and_exports_as_made(self):
         cases = [
             # kind, name, the wrong solution's row (role, then OK WA), a line of the table
+            ("batch", "Ba", r"wrong_ba +wrong-answer +5 +2 ", r"\n  first failure of wrong_ba, test 6 WA: expected "),
             ("scored", "Sc", r"wrong_sc +score 40 +6 +2 ", r"\n  wrong_sc +40 +0 +40 +40\n"),
             ("interactive", "In", r"wrong_in +wrong-answer +5 +2 ", r"Problem In \(problem_in, interactive\)"),
         ]
@@ -143,6 +147,11 @@ test zz_gen 1 2
                 self.assertIn(f"verify: exported {os.path.join(out, name.lower())} ", done.stdout)
                 self.assertTrue(os.path.isfile(os.path.join(out, name.lower(), "problem_statement",
                                                             "problem.en.tex")))
+                if os.access(CONSUMER, os.X_OK):
+                    from export_test import reference_check
+                    errors, verdicts, summary = reference_check(os.path.join(out, name.lower()))
+                    self.assertEqual(errors, [], summary)
+                    self.assertEqual(len(verdicts), 2, summary)
         unknown = self.verify("new", "Zq", "--kind", "scoring")
         self.assertEqual(unknown.returncode, 2)
         self.assertIn("invalid choice: 'scoring'", unknown.stderr)

@@ -99,6 +99,9 @@ def plan(pkg: Package, targets: dict[str, Target] | None) -> Plan:
     short = short_name_of(pkg)
     if not short:
         raise Refusal(f"its name '{pkg.name}' gives no short name ([a-z0-9]+): add a 'short-name' line")
+    unsaid = legacy_cannot_say(pkg)
+    if unsaid:
+        raise Refusal(unsaid)
     if not pkg.statement:
         raise Refusal("it names no statement (a 'statement FILE' line): the format needs one")
     if not pkg.statement.endswith(".tex"):
@@ -134,9 +137,6 @@ def plan(pkg: Package, targets: dict[str, Target] | None) -> Plan:
                           f"worth {points[line.group]:g} points: the format scores the secret tests alone, and a "
                           "sample is written once, to data/sample (put the samples in a group of 0 points, or "
                           "before the first group)")
-    unsaid = legacy_cannot_say(pkg)
-    if unsaid:
-        raise Refusal(unsaid)
     validator = program(pkg.validator, "validator", targets)
     solutions = {s.name: program(s.name, "solution", targets) for s in pkg.solutions}
     return Plan(pkg, short, title, statement.without_samples(text), validator, judge, solutions)
