@@ -219,6 +219,8 @@ class Workbench(unittest.TestCase):
         one_line = workbench.excerpt(self.file("wide", b"x" * 100000))
         self.assertFalse(one_line.whole)
         self.assertLessEqual(len(one_line.head) + len(one_line.tail), 2 * workbench.SHOWN_BYTES + 2)
+        self.assertEqual((one_line.head_cut, one_line.tail_cut, large.head_cut, large.tail_cut),
+                         (True, True, False, False))
         self.assertIsNone(workbench.excerpt(os.path.join(self.folder.name, "missing")))
 
     def test_first_difference(self):

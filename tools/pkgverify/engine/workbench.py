@@ -37,6 +37,8 @@ class Excerpt:
     head: bytes
     tail: bytes = b""
     whole: bool = True
+    head_cut: bool = False    # the head ends inside a line
+    tail_cut: bool = False    # the tail starts inside a line
 
 
 def excerpt(path: str) -> Optional[Excerpt]:
@@ -59,9 +61,14 @@ def excerpt(path: str) -> Optional[Excerpt]:
             end = f.read(SHOWN_BYTES)
     except OSError:
         return None
-    start = b"\n".join(head[:SHOWN_BYTES].split(b"\n")[:HEAD_LINES])
-    tail = b"\n".join(end.rstrip(b"\n").split(b"\n")[-TAIL_LINES:]) + (b"\n" if end.endswith(b"\n") else b"")
-    return Excerpt(path, size, lines, start + b"\n", tail, whole=False)
+    head_lines = head[:SHOWN_BYTES].split(b"\n")
+    # The head ends inside a line when its last piece is not followed by a line end within the bytes read.
+    head_cut = len(head_lines) <= HEAD_LINES and not head[:SHOWN_BYTES].endswith(b"\n")
+    start = b"\n".join(head_lines[:HEAD_LINES])
+    end_lines = end.rstrip(b"\n").split(b"\n")
+    tail_cut = len(end_lines) <= TAIL_LINES and size > SHOWN_BYTES
+    tail = b"\n".join(end_lines[-TAIL_LINES:]) + (b"\n" if end.endswith(b"\n") else b"")
+    return Excerpt(path, size, lines, start + b"\n", tail, whole=False, head_cut=head_cut, tail_cut=tail_cut)
 
 
 @dataclass

@@ -16,6 +16,8 @@ from ..model.results import ProblemReport, Test
 from .console import PLAIN, Palette, time_text
 
 EXCHANGE_LINES = 500     # lines of an exchange shown; the rest passes unseen
+LINE_SHOWN = 160         # characters of a line of a file shown; a longer one is cut
+GOES_ON = " ... (the line goes on)"
 
 
 def _bytes_text(data: bytes) -> str:
@@ -40,8 +42,13 @@ def file_lines(title: str, part: Optional[Excerpt]) -> list[str]:
         return [head + ": empty"]
     body = _indent(part.head)
     if not part.whole:
+        if part.head_cut and body and not body[-1].endswith(GOES_ON):
+            body[-1] += GOES_ON
         body += [f"    ... (the middle not shown: {size_text(part.size)}, {part.lines} {lines_word} in all) ..."]
-        body += _indent(part.tail)
+        tail = _indent(part.tail)
+        if part.tail_cut and tail:
+            tail[0] = "    ..." + tail[0][4:]
+        body += tail
     return [head + ":"] + body
 
 
@@ -51,7 +58,7 @@ def _indent(data: bytes) -> list[str]:
     lines = text.split("\n")
     if ends:
         lines = lines[:-1]
-    shown = ["    " + line for line in lines]
+    shown = ["    " + (line if len(line) <= LINE_SHOWN else line[:LINE_SHOWN] + GOES_ON) for line in lines]
     if not ends and shown:
         shown[-1] += "  (no line end)"
     return shown
