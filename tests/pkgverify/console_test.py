@@ -131,6 +131,20 @@ class Exchange(unittest.TestCase):
 
 
 class Remaining(unittest.TestCase):
+    def test_on_a_terminal_once_a_step_took_a_while(self):
+        clock = iter([100.0, 100.5, 103.0, 110.0])    # the task's start, then each step's time
+        out = io.StringIO()
+        with contextlib.redirect_stderr(out), unittest.mock.patch.object(console.time, "monotonic",
+                                                                          lambda: next(clock)):
+            reporter = console.ConsoleReporter()
+            reporter.tty = True
+            steps = reporter.progress("p: running", 4)
+            for _ in range(3):
+                steps.step()
+        shown = out.getvalue().split("\r")[1:]
+        self.assertEqual(shown, ["p: running 0/4\033[K", "p: running 1/4\033[K",      # 0.5 s: too soon to say
+                                 "p: running 2/4, about 3 s left\033[K", "p: running 3/4, about 3 s left\033[K"])
+
     def test_texts(self):
         self.assertEqual([console.remaining_text(s) for s in (0.4, 8.2, 59.6, 200)], ["0 s", "8 s", "1 min 0 s",
                                                                                        "3 min 20 s"])

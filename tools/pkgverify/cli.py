@@ -746,12 +746,15 @@ def _run_by_hand(problem: Problem, args: argparse.Namespace, bin_dir: str, work:
     worst = 0
     for test in tests:
         printer = shown.ExchangePrinter(sys.stdout)
-        if pkg.interactor:
+        if pkg.interactor and test.answer:
             print(f"{args.solution} and the interactor {pkg.interactor} on {test.plan.text} ('<' the interactor, "
                   "'>' the solution):", flush=True)
             with interact.watching(printer):
                 run = workbench.run(args.solution, test)
             printer.finish()
+        elif pkg.interactor:
+            raise PackageError(f"{pkg.ident}: the input is invalid, and the interactor {pkg.interactor} reads only "
+                               "valid tests: not run")
         else:
             run = workbench.run(args.solution, test)
         print(shown.run_text(run, bench.excerpt(run.output), bool(pkg.interactor), palette), flush=True)

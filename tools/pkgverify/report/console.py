@@ -108,8 +108,10 @@ class _Count:
     def _remaining(self) -> str:
         """', about 12 s left' once a step is done and the task has taken a
         few seconds: the steps left at the pace so far (a terminal only)."""
+        if not self.done or self.done == self.total:
+            return ""
         elapsed = time.monotonic() - self.started
-        if not self.done or self.done == self.total or elapsed < REMAINING_AFTER:
+        if elapsed < REMAINING_AFTER:
             return ""
         left = elapsed / self.done * (self.total - self.done)
         return f", about {remaining_text(left)} left"
@@ -313,7 +315,8 @@ def score_table(report: ProblemReport) -> list[str]:
                + ["total", "expected"])
     rows = []
     for s in report.solutions:
-        expected = role_text(s.solution)[len("score "):] if s.solution.score else ""
+        lo, hi = s.solution.score or (0.0, 0.0)
+        expected = ("" if not s.solution.score else f"{lo:g}" if lo == hi else f"{lo:g}..{hi:g}")
         rows.append([s.solution.name] + [f"{s.groups.get(g.name, 0):g}" for g in groups]
                     + [f"{s.score():g}", expected])
     return _table(headers, rows)

@@ -18,6 +18,7 @@ from .console import PLAIN, Palette, time_text
 EXCHANGE_LINES = 500     # lines of an exchange shown; the rest passes unseen
 LINE_SHOWN = 160         # characters of a line of a file shown; a longer one is cut
 GOES_ON = " ... (the line goes on)"
+EXCHANGE_LINE = 1000     # characters of a line of an exchange shown
 
 
 def _bytes_text(data: bytes) -> str:
@@ -167,7 +168,9 @@ class ExchangePrinter:
         self.shown += 1
         if self.shown <= EXCHANGE_LINES:
             mark = "<" if who == "interactor" else ">"
-            print(f"{mark}{_bytes_text(line)}"[:1000], file=self.stream, flush=True)
+            text = _bytes_text(line)
+            cut = text if len(text) <= EXCHANGE_LINE else text[:EXCHANGE_LINE] + GOES_ON
+            print(f"{mark}{cut}", file=self.stream, flush=True)
         elif self.shown == EXCHANGE_LINES + 1:
             print(f"... (more than {EXCHANGE_LINES} lines: the rest is not shown)", file=self.stream, flush=True)
 
