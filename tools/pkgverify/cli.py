@@ -714,7 +714,9 @@ def _show(problem: Problem, args: argparse.Namespace, bin_dir: str, work: str, r
         print(shown.show_text(pkg.name, test, bench.excerpt(test.path), bench.excerpt(test.answer), run, output,
                               diff, bool(pkg.interactor), palette), flush=True)
         failed = failed or run.outcome is None
-    return 2 if failed else 0
+    for fault in workbench.findings.faults:
+        print(f"{palette.paint('FAULT')}: {fault}", flush=True)
+    return 2 if failed or workbench.findings.faults else 0
 
 
 def _typed_input() -> bytes:
@@ -760,7 +762,9 @@ def _run_by_hand(problem: Problem, args: argparse.Namespace, bin_dir: str, work:
         print(shown.run_text(run, bench.excerpt(run.output), bool(pkg.interactor), palette), flush=True)
         code = 2 if run.outcome is None else 0 if run.outcome.verdict in ("OK", "-") else 1
         worst = max(worst, code)
-    return worst
+    for fault in workbench.findings.faults:
+        print(f"{palette.paint('FAULT')}: {fault}", flush=True)
+    return 2 if workbench.findings.faults else worst
 
 
 def _time_limits(problems: list[Problem], bin_dir: str, work: str, jobs: int, reporter: ConsoleReporter,

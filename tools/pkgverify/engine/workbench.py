@@ -14,6 +14,7 @@ from dataclasses import dataclass, field
 from typing import BinaryIO, Optional
 
 from ..errors import PackageError, RunFault
+from ..model.findings import Findings
 from ..model.problem import PlanLine
 from ..model.results import Outcome, Test
 from ..system import cache, runner
@@ -130,7 +131,7 @@ class Bench:
     def __init__(self, judge: Judge, work: str) -> None:
         self.judge = judge
         self.folder = os.path.join(work, "workbench", judge.pkg.ident)
-        self.check_dir = judge.dir
+        self.findings = Findings()     # of the steps before the runs: their faults are shown too
 
     def prepare(self) -> list[Test]:
         """The chosen tests, generated, validated and answered as a check does."""
@@ -141,6 +142,9 @@ class Bench:
             tests = judge.generate()
             judge.validate_tests(tests)
             judge.conventions.make_answers(judge, tests)
+            # What comes before the runs of a check of these tests (a computed time limit, checker tests).
+            judge.report.tests = tests
+            judge.conventions.before_runs(judge, tests, self.findings)
         finally:
             judge.cache.save()
         # The runs shown go to the workbench's folder, the check's files stay as they are.
