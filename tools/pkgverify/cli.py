@@ -79,8 +79,17 @@ decides them (the programs' and the test's bytes, arguments, limits, the
 tool and its runner); a later run reuses them unless something in the key
 changed, and the tables mark them. --fresh runs everything again.
 
-./verify new NAME creates problem_<name>/, a working problem to start from
-(generator, validator, checker, main solution, package.txt, CMakeLists.txt).
+./verify new NAME [--kind batch|scored|interactive] creates problem_<name>/,
+a working problem to start from (generator, validator, checker or
+interactor, main solution, a wrong one, statement, package.txt,
+CMakeLists.txt) that passes as made and exports.
+
+The setter's workbench (each with --help): ./verify show PROBLEM TEST
+[SOLUTION] shows a test, its answer and a solution's output run now with
+where it differs, its verdict and message; ./verify run PROBLEM SOLUTION
+[TEST | -] runs one solution on a test or on input typed or piped (an
+interactive pair with its exchange as it happens); ./verify time-limit
+[PROBLEM ...] proposes a time limit from the runs.
 
 Exit code: 0 every role holds, 1 some role is contradicted (or --stress found
 a disagreement), 2 a fault of the package or of the command line, an
