@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """The engine's steps that need no program: the worker pool of a step (every
 fault of the step named, in the items' order), the parts of a problem a run
-chooses, and which runs near the limit are repeated within the budget."""
+chooses, which runs near the limit are repeated within the budget, the time
+limit proposed from the runs, and what the workbench shows of its files."""
 import os
 import sys
+import tempfile
 import unittest
 from types import SimpleNamespace
 from unittest import mock
@@ -11,10 +13,10 @@ from unittest import mock
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
                                 "tools"))
 
-from pkgverify.engine import pool, repeats, subset  # noqa: E402
+from pkgverify.engine import pool, repeats, subset, timelimit, workbench  # noqa: E402
 from pkgverify.errors import NoSpace, PackageError  # noqa: E402
 from pkgverify.model.findings import Findings  # noqa: E402
-from pkgverify.model.problem import Package, PlanLine, Solution  # noqa: E402
+from pkgverify.model.problem import Group, GroupExpectation, Package, PlanLine, Solution  # noqa: E402
 from pkgverify.model.results import Outcome, SolutionReport  # noqa: E402
 from pkgverify.reporting import Silent  # noqa: E402
 
@@ -144,6 +146,101 @@ class RepeatsNearTheLimit(unittest.TestCase):
         ])
         self.assertEqual(findings.warnings, ["sol on test 1: 0.95 s, near the time limit 1 s, was not repeated: the "
                                              "repeats' budget of 4 s of CPU time is spent"])
+
+
+def _report(name, role, times, groups=None, expectations=()):
+    """A solution's report: times maps a test number to (verdict, CPU time, the limit that stopped it)."""
+    outcomes = {n: Outcome(v, t, 0, stopped=stop) for n, (v, t, stop) in times.items()}
+    return SolutionReport(Solution(name, role, 1, groups=[GroupExpectation(*e) for e in expectations]), outcomes,
+                          group_of=groups or {})
+
+
+class TimeLimit(unittest.TestCase):
+    def test_proposals(self):
+        ok, tl = "OK", "TL"
+        cases = [
+            # reports, proposed limit, lowest, highest, what the reasoning says
+            ([_report("m", "main", {1: (ok, 0.21, ""), 2: (ok, 0.05, "")}),
+              _report("t", "time-limit", {1: (ok, 0.3, ""), 2: (tl, 1.8, "")})],
+             0.5, 0.5, 1.2, "proposed 0.5 s: slowest accepted 0.21 s (m, test 1) x 2"),
+            # The time-limit solution's slowest run counts: one TL is enough for its role.
+            ([_report("m", "main", {1: (ok, 0.4, "")}),
+              _report("t", "time-limit", {1: (tl, 0.9, ""), 2: (tl, 3.0, "")}),
+              _report("u", "time-limit", {1: (tl, 1.5, "cpu")})],
+             0.8, 0.8, 1.0, "at most 1.00 s or more (a cap stopped that run)"),
+            ([_report("m", "main", {1: (ok, 0.7, "")}), _report("t", "time-limit", {1: (tl, 1.5, "")})],
+             None, 1.4, 1.0, "no limit separates them: "),
+            ([_report("m", "main", {1: (ok, 0.7, "")}), _report("t", "time-limit", {1: (tl, 1.5, "cpu")})],
+             None, 1.4, 1.0, "the time-limit run was stopped by a cap"),
+            ([_report("m", "main", {1: (ok, 0.01, "")})], 0.1, 0.1, None, "no time-limit run bounds it from above"),
+            # Expectations per group: accepted on one group, a time-out on another.
+            ([_report("m", "main", {1: (ok, 0.1, ""), 2: (ok, 0.1, "")}),
+              _report("g", "rejected", {1: (ok, 0.35, ""), 2: (tl, 1.2, "")}, {1: "a", 2: "b"},
+                      [("a", "accepted"), ("b", "time-limit")])],
+             0.7, 0.7, 0.8, "slowest accepted 0.35 s (g, test 1)"),
+            ([_report("w", "wrong-answer", {1: ("WA", 0.2, "")})], None, None, None,
+             "no accepted run to propose a limit from"),
+        ]
+        for reports, limit, lowest, highest, said in cases:
+            with self.subTest(said=said):
+                p = timelimit.propose(reports)
+                self.assertEqual((p["limit"], p["lowest"], p["highest"]), (limit, lowest, highest))
+                self.assertIn(said, p["text"])
+
+    def test_rounding_up_to_the_resolution(self):
+        cases = [(0.001, 0.1), (0.1, 0.1), (0.10000001, 0.2), (0.11, 0.2), (0.6, 0.6), (2.34, 2.4)]
+        for seconds, limit in cases:
+            with self.subTest(seconds=seconds):
+                self.assertEqual(timelimit.round_up(seconds), limit)
+
+
+class Workbench(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.addCleanup(self.folder.cleanup)
+
+    def file(self, name, data):
+        path = os.path.join(self.folder.name, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def test_excerpts(self):
+        small = workbench.excerpt(self.file("small", b"1 2\n3\n"))
+        self.assertEqual((small.whole, small.head, small.lines, small.size), (True, b"1 2\n3\n", 2, 6))
+        unended = workbench.excerpt(self.file("unended", b"7"))
+        self.assertEqual((unended.whole, unended.lines), (True, 1))
+        large = workbench.excerpt(self.file("large", b"".join(b"%d\n" % i for i in range(1, 1001))))
+        self.assertFalse(large.whole)
+        self.assertEqual(large.lines, 1000)
+        self.assertEqual(large.head.split(b"\n")[:3], [b"1", b"2", b"3"])
+        self.assertEqual(large.head.count(b"\n"), workbench.HEAD_LINES)
+        self.assertEqual(large.tail, b"996\n997\n998\n999\n1000\n")
+        one_line = workbench.excerpt(self.file("wide", b"x" * 100000))
+        self.assertFalse(one_line.whole)
+        self.assertLessEqual(len(one_line.head) + len(one_line.tail), 2 * workbench.SHOWN_BYTES + 2)
+        self.assertEqual((one_line.head_cut, one_line.tail_cut, large.head_cut, large.tail_cut),
+                         (True, True, False, False))
+        self.assertIsNone(workbench.excerpt(os.path.join(self.folder.name, "missing")))
+
+    def test_first_difference(self):
+        cases = [
+            # output, answer, (line, first line shown, output lines, answer lines, ended, same tokens) or None
+            (b"1\n2\n", b"1\n2\n", None),
+            (b"1\n2\n3\n4\n", b"1\n2\n3\n5\n", (4, 2, [b"2\n", b"3\n", b"4\n"], [b"2\n", b"3\n", b"5\n"],
+                                             (False, False), False)),
+            (b"1\n", b"1\n2\n", (2, 1, [b"1\n"], [b"1\n", b"2\n"], (True, False), False)),
+            (b"1 2\n", b"1  2\n", (1, 1, [b"1 2\n"], [b"1  2\n"], (False, False), True)),
+            (b"1\n2", b"1\n2\n", (2, 1, [b"1\n", b"2"], [b"1\n", b"2\n"], (False, False), True)),
+        ]
+        for output, answer, expected in cases:
+            with self.subTest(output=output, answer=answer):
+                diff = workbench.first_difference(self.file("out", output), self.file("ans", answer))
+                if expected is None:
+                    self.assertIsNone(diff)
+                    continue
+                self.assertEqual((diff.line, diff.first, diff.output, diff.answer,
+                                  (diff.output_ended, diff.answer_ended), diff.same_tokens), expected)
 
 
 if __name__ == "__main__":

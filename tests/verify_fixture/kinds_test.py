@@ -274,7 +274,7 @@ class PackageLines(unittest.TestCase):
             faults = [
                 ("solution t score 60..50\n", "the score range 60..50 is empty"),
                 ("solution t score high\n", "expected a score such as 'score 40' or 'score 30..60', found 'high'"),
-                ("group g 10 best\ntest file a\n", "expected 'group <name> <points> [all|min]'"),
+                ("group g 10 best\ntest file a\n", "expected 'group <name> <points> [all|min] [depends <group> ...]'"),
                 ("group g 10\ngroup h 5\ntest file a\n", "group g has no test"),
                 ("test file a\nsolution t score 40\n", "a score role needs 'group <name> <points>' lines"),
                 ("group g 30\ntest file a\nsolution t score 40\n", "the score 40 is more than the 30 points of the "
@@ -328,7 +328,7 @@ stress gen_a {seed} {5..2}
             "package.txt:6: a second 'name' line (the first is line 1)",
             "package.txt:7: the points of a group must be a number from 0 to 1000000, found 'inf'",
             "package.txt:8: unknown group rule 'mni' (did you mean 'min'?) (expected 'group <name> <points> "
-            "[all|min]')",
+            "[all|min] [depends <group> ...]')",
             "package.txt:9: '{1..3' is not a range: write {lo..hi} with integers lo <= hi",
             "package.txt:10: the range {3..1} is empty",
             "package.txt:11: at most one {lo..hi} range per test line",

@@ -11,6 +11,9 @@ import unittest
 
 from verify_test import ROOT
 
+# The format's reference checker (../shared/consumers/setup.sh build/consumers), where installed.
+CONSUMER = os.environ.get("VERIFY_CONSUMER", os.path.join(ROOT, "build", "consumers", "verifyproblem"))
+
 
 class NewProblem(unittest.TestCase):
     """New problem folders in a copy of the repository whose build folder was
@@ -71,21 +74,23 @@ test zz_gen 1 2
     def test_made_by_verify_new_passes_as_made(self):
         made = self.verify("new", "D")
         self.assertEqual(made.returncode, 0, made.stderr)
-        self.assertTrue(made.stdout.startswith(f"created {os.path.join(self.root, 'problem_d')}: "), made.stdout)
+        self.assertTrue(made.stdout.startswith(f"created {os.path.join(self.root, 'problem_d')} (batch): "),
+                        made.stdout)
         with open(os.path.join(self.root, "problem_d", "CMakeLists.txt")) as f:
-            self.assertIn("foreach(program gen val chk sol)", f.read())
+            self.assertIn("foreach(program gen val chk sol wrong)", f.read())
         done = self.verify("D")
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         self.assertRegex(done.stdout, r"\n  sol_d +main +7 +0 +0 +0 +0 +0 ")
+        self.assertRegex(done.stdout, r"\n  wrong_d +wrong-answer +5 +2 +0 +0 +0 +0 .* yes ")
         self.assertNotIn("FAULT", done.stdout)
         # Later runs build what an edit concerns, as the compiler's dependency files tell.
         problem = os.path.join(self.root, "problem_d")
         edits = [
-            ("nothing", None, "the 5 targets are up to date"),
+            ("nothing", None, "the 6 targets are up to date"),
             ("the main solution", os.path.join(problem, "sol.cpp"), "building 1 target "),
             ("the framework", os.path.join(self.root, "vardex", "vardex.h"), "building 3 targets "),   # not sol_d
-            ("the package file", os.path.join(problem, "package.txt"), "the 5 targets are up to date"),
-            ("the CMakeLists.txt", os.path.join(problem, "CMakeLists.txt"), "building 5 targets "),
+            ("the package file", os.path.join(problem, "package.txt"), "the 6 targets are up to date"),
+            ("the CMakeLists.txt", os.path.join(problem, "CMakeLists.txt"), "building 6 targets "),
         ]
         for title, path, said in edits:
             with self.subTest(edit=title):
@@ -95,7 +100,7 @@ test zz_gen 1 2
                 self.assertEqual(again.returncode, 0, again.stdout + again.stderr)
                 self.assertIn(said, again.stderr)
                 # Rebuilt programs are the same bytes: every result is reused.
-                self.assertIn("7 of 7 results reused from earlier runs", again.stdout)
+                self.assertIn("14 of 14 results reused from earlier runs", again.stdout)
         # A FIFO, a link to a device and a name in another encoding in the problem folder: the
         # build stamp, the result cache and the sources hash pass them by, each said once.
         os.mkfifo(os.path.join(problem, "fifo"))
@@ -104,8 +109,8 @@ test zz_gen 1 2
             f.write(b"x")
         again = self.verify("D")
         self.assertEqual(again.returncode, 0, again.stdout + again.stderr)
-        self.assertIn("the 5 targets are up to date", again.stderr)
-        self.assertIn("7 of 7 results reused from earlier runs", again.stdout)
+        self.assertIn("the 6 targets are up to date", again.stderr)
+        self.assertIn("14 of 14 results reused from earlier runs", again.stdout)
         for note in (f"{problem}/fifo is a FIFO", f"{problem}/zero is a symbolic link"):
             self.assertEqual(again.stderr.count(f"verify: note: {note}: left out of the sources hash\n"), 1,
                              again.stderr)
@@ -121,6 +126,35 @@ test zz_gen 1 2
         again = self.verify("new", "E")
         self.assertEqual((again.returncode, again.stderr), (2, f"verify new: {dangling} exists already\n"))
         self.assertFalse(os.path.lexists(dangling + ".new"))
+
+    def test_every_kind_passes_and_exports_as_made(self):
+        cases = [
+            # kind, name, the wrong solution's row (role, then OK WA), a line of the table
+            ("batch", "Ba", r"wrong_ba +wrong-answer +5 +2 ", r"\n  first failure of wrong_ba, test 6 WA: expected "),
+            ("scored", "Sc", r"wrong_sc +score 40 +6 +2 ", r"\n  wrong_sc +40 +0 +40 +40\n"),
+            ("interactive", "In", r"wrong_in +wrong-answer +5 +2 ", r"Problem In \(problem_in, interactive\)"),
+        ]
+        out = os.path.join(self.folder.name, "exported")
+        for kind, name, wrong, line in cases:
+            with self.subTest(kind=kind):
+                made = self.verify("new", name, "--kind", kind)
+                self.assertEqual(made.returncode, 0, made.stderr)
+                self.assertIn(f"({kind}): ", made.stdout)
+                done = self.verify(name, "--export", "icpc", out)
+                self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+                self.assertRegex(done.stdout, wrong + r".* yes ")
+                self.assertRegex(done.stdout, line)
+                self.assertIn(f"verify: exported {os.path.join(out, name.lower())} ", done.stdout)
+                self.assertTrue(os.path.isfile(os.path.join(out, name.lower(), "problem_statement",
+                                                            "problem.en.tex")))
+                if os.access(CONSUMER, os.X_OK):
+                    from export_test import reference_check
+                    errors, verdicts, summary = reference_check(os.path.join(out, name.lower()))
+                    self.assertEqual(errors, [], summary)
+                    self.assertEqual(len(verdicts), 2, summary)
+        unknown = self.verify("new", "Zq", "--kind", "scoring")
+        self.assertEqual(unknown.returncode, 2)
+        self.assertIn("invalid choice: 'scoring'", unknown.stderr)
 
     def test_a_compile_error_shows_its_file_and_line(self):
         problem = self.add_problem("problem_zz", {

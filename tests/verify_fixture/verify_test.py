@@ -198,7 +198,7 @@ class Faults(unittest.TestCase):
         ("unknown key, far from any", "colour blue\n",
          "package.txt:6: unknown key 'colour' (known keys: name, validator, checker, interactor, time-limit, "
          "memory-limit, solution, test, stress, group, points-scale, invalid, short-name, statement, license, "
-         "rights-owner)\n"),
+         "rights-owner, checker-test)\n"),
         ("a path for a program", "solution ../bin/fixture_main main\ntest file hundred.txt\n",
          "package.txt:6: a program is named by its file name in the programs folder (build/bin), "
          "found '../bin/fixture_main'\n"),
@@ -749,7 +749,7 @@ class Subsets(unittest.TestCase):
         cases = [
             (["--tests", "5"], "verify: --tests: '5' is not within the tests 1..4 of sum\n"),
             (["--tests", "gen_x*"], "verify: --tests: 'gen_x*' matches no test of sum (a number, a range such as "
-                                    "3..7, or a glob of the plan line or the file name)\n"),
+                                    "3..7, a group's name, or a glob of the plan line or the file name)\n"),
             (["--solutions", "fixture_none"], "verify: --solutions: 'fixture_none' names no solution of sum (known: "),
         ]
         for extra, message in cases:

@@ -19,7 +19,7 @@ from typing import Optional
 from dataclasses import dataclass, field
 
 from .build import cmake, project
-from .engine import checks, subset
+from .engine import checks, subset, timelimit, workbench as bench
 from .engine.conventions import Conventions
 from .engine.judge import Judge
 from .engine.programs import TOOL_LIMITS
@@ -35,8 +35,9 @@ from .model.results import ProblemReport
 from .report import console as reports
 from .report import results_file as results
 from .report.console import ConsoleReporter
+from .report import workbench as shown
 from .report.html import page as html_report
-from .system import cache, outside, processes, runner, worklock
+from .system import cache, interact, outside, processes, runner, worklock
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -78,8 +79,17 @@ decides them (the programs' and the test's bytes, arguments, limits, the
 tool and its runner); a later run reuses them unless something in the key
 changed, and the tables mark them. --fresh runs everything again.
 
-./verify new NAME creates problem_<name>/, a working problem to start from
-(generator, validator, checker, main solution, package.txt, CMakeLists.txt).
+./verify new NAME [--kind batch|scored|interactive] creates problem_<name>/,
+a working problem to start from (generator, validator, checker or
+interactor, main solution, a wrong one, statement, package.txt,
+CMakeLists.txt) that passes as made and exports.
+
+The setter's workbench (each with --help): ./verify show PROBLEM TEST
+[SOLUTION] shows a test, its answer and a solution's output run now with
+where it differs, its verdict and message; ./verify run PROBLEM SOLUTION
+[TEST | -] runs one solution on a test or on input typed or piped (an
+interactive pair with its exchange as it happens); ./verify time-limit
+[PROBLEM ...] proposes a time limit from the runs.
 
 Exit code: 0 every role holds, 1 some role is contradicted (or --stress found
 a disagreement), 2 a fault of the package or of the command line, an
@@ -344,6 +354,8 @@ def main(argv: Optional[list[str]] = None) -> int:
         sys.stdout.reconfigure(errors="backslashreplace")
     if argv[:1] == ["new"]:
         return new_problem(argv[1:])
+    if argv[:1] and argv[0] in WORKBENCH:
+        return workbench(argv[0], argv[1:])
     args = parse(argv)
     reporter = ConsoleReporter()
     start = time.monotonic()
@@ -426,20 +438,26 @@ def main(argv: Optional[list[str]] = None) -> int:
 
 
 def new_problem(argv: list[str]) -> int:
-    """./verify new NAME."""
-    p = argparse.ArgumentParser(prog="verify new", description=(
+    """./verify new NAME [--kind KIND]."""
+    p = argparse.ArgumentParser(prog="verify new", description=_fill(
         "Creates problem_<name>/, a working problem to start from: the sum of n integers, with a generator "
-        "(gen_<name>), a validator (val_<name>), a checker (chk_<name>), the main solution (sol_<name>), "
-        "package.txt, a sample test and a CMakeLists.txt. ./verify NAME then passes; edit from there."))
+        "(gen_<name>), a validator (val_<name>), a checker (chk_<name>) or, for an interactive problem, an "
+        "interactor (int_<name>), the main solution (sol_<name>), a deliberately wrong one (wrong_<name>), a "
+        "statement, a licence line, package.txt, a sample test and a CMakeLists.txt. ./verify NAME and its "
+        "export then pass; edit from there. Kinds: batch (the default), scored (groups of tests worth points, "
+        "a score role), interactive (the solution talks with an interactor)."))
     p.add_argument("name", metavar="NAME", help="the problem's name (letters, digits, underscores), e.g. D")
-    name = p.parse_args(argv).name
+    p.add_argument("--kind", choices=list(newproblem.KINDS), default="batch", help="the kind of problem")
+    args = p.parse_args(argv)
+    name = args.name
     why = newproblem.refusal(ROOT, name)
     if why:
         print(f"verify new: {why}", file=sys.stderr)
         return 2
-    folder = newproblem.create(ROOT, name)
+    folder = newproblem.create(ROOT, name, args.kind)
     rel = os.path.relpath(folder, os.getcwd())
-    print(f"created {folder}: gen.cpp, val.cpp, chk.cpp, sol.cpp, package.txt, CMakeLists.txt, tests/sample.txt")
+    files = ", ".join(newproblem.template_files(args.kind))
+    print(f"created {folder} ({args.kind}): {files}")
     print(f"check it with: ./verify {name}   (then edit {os.path.join(rel, 'package.txt')} and the programs)")
     return 0
 
@@ -544,7 +562,7 @@ def check(problems: list[Problem], bin_dir: str, session: Session, args: argpars
         result = judge.run()
         done.append(result)
         session.finish_problem("complete")
-        print(reports.problem_table(result), flush=True)
+        print(reports.problem_table(result, reports.Palette(reports.colour_wanted(sys.stdout))), flush=True)
         if args.details:
             print(reports.details(result))
         print(flush=True)
@@ -585,3 +603,189 @@ def check(problems: list[Problem], bin_dir: str, session: Session, args: argpars
     if session.report:
         print(f"verify: report in {session.report}")
     return exit_code
+
+
+# The setter's workbench: ./verify show, ./verify run, ./verify time-limit.
+
+WORKBENCH = ("show", "run", "time-limit")
+
+WORKBENCH_HELP = {
+    "show": "Shows one test of a problem: its plan line, input and answer; with a solution, its output run now "
+            "under the problem's limits, where it first differs from the answer, the verdict, time, memory and the "
+            "checker's (or interactor's) message; without one, each solution's verdict on it. Large files show "
+            "their head and tail with their sizes. TEST names tests as --tests does (a number, a range, a glob of "
+            "the plan line or file name) or a group by its name.",
+    "run": "Runs one solution now, under the problem's limits, on one test (named as --tests names them) or on "
+           "standard input typed or piped (- or nothing): its output, verdict (a typed input that the validator "
+           "accepts is answered by the main solution and judged), time and memory. In an interactive problem the "
+           "solution is paired with the interactor (the input typed is the interactor's test) and the exchange "
+           "shows as it happens: '<' the interactor wrote it, '>' the solution did.",
+    "time-limit": "Checks each problem whole (reusing what earlier runs found) and proposes a time limit: the "
+                  f"slowest accepted run times {timelimit.ACCEPTED_FACTOR:g}, rounded up to "
+                  f"{timelimit.RESOLUTION:g} s, if the time-limit solutions' slowest runs stay over it by "
+                  f"{timelimit.TIME_LIMIT_FACTOR:g} times; says so when no limit separates them. Exit code 0 "
+                  "when a limit is proposed for every problem, 1 otherwise, 2 for a fault.",
+}
+
+
+def workbench_arguments(command: str, argv: list[str]) -> argparse.Namespace:
+    p = argparse.ArgumentParser(prog=f"verify {command}", description=_fill(WORKBENCH_HELP[command]))
+    if command == "show":
+        p.add_argument("problem", metavar="PROBLEM", help="the problem (A, B, C or a package folder name)")
+        p.add_argument("tests", metavar="TEST", help="the test: a number, range, glob or group name")
+        p.add_argument("solution", nargs="?", metavar="SOLUTION", help="the solution to run on it")
+    elif command == "run":
+        p.add_argument("problem", metavar="PROBLEM", help="the problem (A, B, C or a package folder name)")
+        p.add_argument("solution", metavar="SOLUTION", help="the solution to run")
+        p.add_argument("tests", nargs="?", default="-", metavar="TEST",
+                       help="the test (as --tests names them), or - for standard input (the default)")
+    else:
+        p.add_argument("problems", nargs="*", metavar="PROBLEM", help="the problems (default all)")
+    p.add_argument("--package", action="append", metavar="FILE", help="package file or problem folder (repeatable)")
+    p.add_argument("-j", "--jobs", type=int, default=2, metavar="N", help="programs run at once (default 2)")
+    p.add_argument("--bin", metavar="DIR", help="folder of the programs (default <build folder>/bin)")
+    p.add_argument("--work", metavar="DIR", help="folder for tests and outputs (default build)")
+    p.add_argument("--no-build", action="store_true", help="do not build first")
+    p.add_argument("--build-dir", metavar="DIR", help="CMake build folder (default build)")
+    p.add_argument("--runner", metavar="PATH", help="the runner program (default <build folder>/bin/vrun)")
+    p.add_argument("--max-file-size", type=int, default=outside.MAX_FILE_SIZE >> 20, metavar="MIB",
+                   help="cap on each file a package names, and on the input typed or piped")
+    args = p.parse_args(argv)
+    if args.jobs < 1:
+        p.error("-j needs a positive number")
+    if command != "time-limit":
+        args.problems = [args.problem]
+    return args
+
+
+def workbench(command: str, argv: list[str]) -> int:
+    """./verify show | run | time-limit: the package is read, built and
+    checked as far as the command needs, under the work folder's lock."""
+    args = workbench_arguments(command, argv)
+    reporter = ConsoleReporter()
+    for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(sig, _interrupt)
+    outside.set_max_file_size(args.max_file_size << 20)
+    lock = None
+    try:
+        work = os.path.abspath(args.work or os.path.join(ROOT, "build"))
+        if os.path.exists(work) and not os.path.isdir(work):
+            raise PackageError(f"--work {work} is not a folder")
+        lock = worklock.acquire(work)
+        build_dir = os.path.abspath(args.build_dir or os.path.join(ROOT, "build"))
+        bin_dir = os.path.abspath(args.bin or os.path.join(build_dir, "bin"))
+        problems, errors = select_packages(args, work, bin_dir, reporter)
+        prepare(args, [p.pkg for p in problems], errors, build_dir, bin_dir, work, reporter)
+        runner_path = os.path.abspath(args.runner or os.path.join(build_dir, "bin", "vrun"))
+        runner.use(runner_path)
+        tool = cache.tool_digest(os.path.dirname(os.path.abspath(__file__)), runner_path)
+        palette = reports.Palette(reports.colour_wanted(sys.stdout))
+        if command == "time-limit":
+            return _time_limits(problems, bin_dir, work, args.jobs, reporter, tool)
+        problem = problems[0]
+        if command == "show":
+            return _show(problem, args, bin_dir, work, reporter, tool, palette)
+        return _run_by_hand(problem, args, bin_dir, work, reporter, tool, palette)
+    except (PackageError, RunnerMissing, WriteFailed) as e:
+        print(f"verify {command}: {e}", file=sys.stderr)
+        return 2
+    except Interrupted as e:
+        print(f"verify {command}: interrupted{f' ({e})' if str(e) else ''}", file=sys.stderr)
+        return 2
+    finally:
+        if lock:
+            lock.release()
+
+
+def _show(problem: Problem, args: argparse.Namespace, bin_dir: str, work: str, reporter: ConsoleReporter,
+          tool: str, palette: reports.Palette) -> int:
+    pkg = problem.pkg
+    numbers = subset.tests(args.tests, pkg, "show")
+    if args.solution is None:
+        # Every solution on the tests, as a check of them finds it (reused while nothing changed).
+        judge = Judge(pkg, problem.rules, bin_dir, work, args.jobs, reporter, tool=tool, tests=numbers)
+        result = judge.run()
+        for test in result.tests:
+            print("\n".join(shown.test_lines(pkg.name, test, bench.excerpt(test.path), bench.excerpt(test.answer))
+                            + ["verdicts (from the check of this test):"]
+                            + shown.verdict_lines(result, test.number, palette)), flush=True)
+        print("\n".join(reports.findings_lines(result, palette)), flush=True)
+        return 2 if result.checks.faults else 0
+    pkg.solution(args.solution)
+    judge = Judge(pkg, problem.rules, bin_dir, work, args.jobs, reporter, tool=tool, tests=numbers,
+                  solutions=[args.solution])
+    workbench = bench.Bench(judge, work)
+    failed = False
+    for test in workbench.prepare():
+        run = workbench.run(args.solution, test)
+        output = bench.excerpt(run.output)
+        diff = bench.first_difference(run.output, test.answer) if output and os.path.isfile(test.answer) else None
+        print(shown.show_text(pkg.name, test, bench.excerpt(test.path), bench.excerpt(test.answer), run, output,
+                              diff, bool(pkg.interactor), palette), flush=True)
+        failed = failed or run.outcome is None
+    for fault in workbench.findings.faults:
+        print(f"{palette.paint('FAULT')}: {fault}", flush=True)
+    return 2 if failed or workbench.findings.faults else 0
+
+
+def _typed_input() -> bytes:
+    """Standard input, typed or piped, within --max-file-size."""
+    if sys.stdin.isatty():
+        print("verify run: type the input, then Ctrl-D on a line of its own", file=sys.stderr, flush=True)
+    cap = outside.max_file_size()
+    data = sys.stdin.buffer.read(cap + 1)
+    if len(data) > cap:
+        raise PackageError(f"the input on standard input is over {cap >> 20} MiB (--max-file-size)")
+    return data
+
+
+def _run_by_hand(problem: Problem, args: argparse.Namespace, bin_dir: str, work: str, reporter: ConsoleReporter,
+                 tool: str, palette: reports.Palette) -> int:
+    pkg = problem.pkg
+    pkg.solution(args.solution)
+    typed = args.tests == "-"
+    judge = Judge(pkg, problem.rules, bin_dir, work, args.jobs, reporter, tool=tool,
+                  tests=None if typed else subset.tests(args.tests, pkg, "run"), solutions=[args.solution])
+    workbench = bench.Bench(judge, work)
+    if typed:
+        test, validation = workbench.typed(_typed_input())
+        if not validation.accepted:
+            print(f"the validator {pkg.validator} refuses the input {validation.message}", flush=True)
+        tests = [test]
+    else:
+        tests = workbench.prepare()
+    worst = 0
+    for test in tests:
+        printer = shown.ExchangePrinter(sys.stdout)
+        if pkg.interactor and test.answer:
+            print(f"{args.solution} and the interactor {pkg.interactor} on {test.plan.text} ('<' the interactor, "
+                  "'>' the solution):", flush=True)
+            with interact.watching(printer):
+                run = workbench.run(args.solution, test)
+            printer.finish()
+        elif pkg.interactor:
+            raise PackageError(f"{pkg.ident}: the input is invalid, and the interactor {pkg.interactor} reads only "
+                               "valid tests: not run")
+        else:
+            run = workbench.run(args.solution, test)
+        print(shown.run_text(run, bench.excerpt(run.output), bool(pkg.interactor), palette), flush=True)
+        code = 2 if run.outcome is None else 0 if run.outcome.verdict in ("OK", "-") else 1
+        worst = max(worst, code)
+    for fault in workbench.findings.faults:
+        print(f"{palette.paint('FAULT')}: {fault}", flush=True)
+    return 2 if workbench.findings.faults else worst
+
+
+def _time_limits(problems: list[Problem], bin_dir: str, work: str, jobs: int, reporter: ConsoleReporter,
+                 tool: str) -> int:
+    worst = 0
+    for problem in problems:
+        pkg = problem.pkg
+        judge = Judge(pkg, problem.rules, bin_dir, work, jobs, reporter, tool=tool)
+        result = judge.run()
+        proposal = result.checks.proposal
+        print(shown.proposal_text(pkg.name, result.time_limit, pkg.time_limit_given, proposal), flush=True)
+        for fault in result.checks.faults:
+            print(f"  FAULT: {fault}", flush=True)
+        worst = max(worst, 2 if result.checks.faults else 0 if proposal and proposal["limit"] else 1)
+    return worst

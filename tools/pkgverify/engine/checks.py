@@ -11,6 +11,7 @@ from typing import Optional
 
 from ..model.findings import Findings, Margin
 from ..model.results import SolutionReport, Test
+from . import timelimit
 from .conventions import Context
 
 
@@ -240,6 +241,9 @@ def margins(ctx: Context, solutions: list[SolutionReport], findings: Findings) -
         "slowest_accepted": _margin(slowest),
         "fastest_time_limit": _margin(fastest_tl),
     }
+    # A limit proposed from the runs of the whole plan (an imported problem computes its own).
+    if ctx.whole and not ctx.pkg.convention:
+        findings.proposal = timelimit.propose(solutions)
 
 
 def _margin(entry: Run | None) -> Margin | None:

@@ -246,7 +246,8 @@ class Judge:
                 self.program(program)   # a missing program is reported before the runs
         chosen = [s for s in self.pkg.solutions
                   if self.chosen_solutions is None or s.name in self.chosen_solutions]
-        reports = [SolutionReport(s, every_test=self.whole) for s in chosen]
+        group_of = {t.number: t.plan.group for t in tests}
+        reports = [SolutionReport(s, every_test=self.whole, group_of=group_of) for s in chosen]
         self.report.solutions = reports
         pairs = [(r, t) for r in reports for t in tests]
         for r in reports:

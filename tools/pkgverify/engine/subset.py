@@ -1,7 +1,7 @@
 """--solutions and --tests: the part of a problem a run checks. Solutions are
-named by name or glob (sol_a_*); tests by number, range (3..7 or 3-7) or a
-glob matched against the plan line (gen_a -n 8*) and a hand-written test's
-file name (wrap.txt). Items are separated by commas."""
+named by name or glob (sol_a_*); tests by number, range (3..7 or 3-7), a
+group's name, or a glob matched against the plan line (gen_a -n 8*) and a
+hand-written test's file name (wrap.txt). Items are separated by commas."""
 
 from __future__ import annotations
 
@@ -34,26 +34,31 @@ def solutions(spec: Optional[str], pkg: Package) -> Optional[list[str]]:
     return [s.name for s in pkg.solutions if s.name in chosen]
 
 
-def tests(spec: Optional[str], pkg: Package) -> Optional[set[int]]:
-    """The numbers of the tests spec selects (None: all)."""
+def tests(spec: Optional[str], pkg: Package, what: str = "--tests") -> Optional[set[int]]:
+    """The numbers of the tests spec selects (None: all); what names the
+    option in messages."""
     if spec is None:
         return None
     count = len(pkg.plan)
     chosen: set[int] = set()
+    groups = {g.name for g in pkg.groups}
     for item in _items(spec):
+        if item in groups:
+            chosen.update(n for n, plan in enumerate(pkg.plan, 1) if plan.group == item)
+            continue
         match = _RANGE.fullmatch(item)
         if match:
             lo = int(match.group(1))
             hi = int(match.group(2) or lo)
             if not 1 <= lo <= hi <= count:
-                raise PackageError(f"--tests: '{item}' is not within the tests 1..{count} of {pkg.name}")
+                raise PackageError(f"{what}: '{item}' is not within the tests 1..{count} of {pkg.name}")
             chosen.update(range(lo, hi + 1))
             continue
         found = {n for n, plan in enumerate(pkg.plan, 1)
                  if fnmatch.fnmatchcase(plan.text, item)
                  or (plan.file and fnmatch.fnmatchcase(os.path.basename(plan.file), item))}
         if not found:
-            raise PackageError(f"--tests: '{item}' matches no test of {pkg.name} (a number, a range such as "
-                               "3..7, or a glob of the plan line or the file name)")
+            raise PackageError(f"{what}: '{item}' matches no test of {pkg.name} (a number, a range such as "
+                               "3..7, a group's name, or a glob of the plan line or the file name)")
         chosen |= found
     return chosen

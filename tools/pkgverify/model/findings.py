@@ -36,6 +36,32 @@ class Repeated(TypedDict):
     reused: bool
 
 
+class CheckerTestResult(TypedDict):
+    """A checker test judged: what the package line expects and what the checker said."""
+    line: int
+    test: int
+    output: str          # the output file of the package
+    expected: str        # "OK", "WA", "PE" or "points 0.5"
+    verdict: str         # the checker's, in the same terms
+    fraction: float
+    message: str
+    agrees: bool
+
+
+class Proposal(TypedDict):
+    """A time limit proposed from the runs (engine/timelimit.py)."""
+    limit: Optional[float]           # None: no limit separates the accepted and the time-limit runs
+    lowest: Optional[float]          # the smallest limit the accepted runs allow
+    highest: Optional[float]         # the largest limit the time-limit runs allow (None: no such run)
+    highest_lower_bound: bool        # that largest limit comes from a run a cap stopped: it may be higher
+    slowest_accepted: Optional[Margin]
+    slowest_time_limit: Optional[Margin]   # the fastest time-limit solution's slowest run
+    accepted_factor: float
+    time_limit_factor: float
+    resolution: float
+    text: str                        # the reasoning in one line
+
+
 @dataclass
 class Findings:
     faults: list[str] = field(default_factory=list)      # any fault makes ./verify exit with 2
@@ -43,5 +69,7 @@ class Findings:
     coverage: Coverage = field(default_factory=lambda: Coverage())
     margins: Margins = field(default_factory=lambda: Margins())
     repeated: list[Repeated] = field(default_factory=list)
+    checker_tests: list[CheckerTestResult] = field(default_factory=list)
+    proposal: Optional[Proposal] = None
 
 

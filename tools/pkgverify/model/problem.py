@@ -69,6 +69,23 @@ class Expectation(Protocol):
 
 
 @dataclass
+class GroupExpectation:
+    """What a solution must do on the tests of one group: a role of the role
+    rules over that group's tests alone, or (role "score") the group's
+    points within (lo, hi)."""
+    group: str
+    role: str
+    score: Optional[tuple[float, float]] = None
+
+    def text(self) -> str:
+        if self.role != "score":
+            return f"{self.group}={self.role}"
+        assert self.score is not None   # the package refuses a score expectation without one
+        lo, hi = self.score
+        return f"{self.group}={lo:g}" if lo == hi else f"{self.group}={lo:g}..{hi:g}"
+
+
+@dataclass
 class Solution:
     name: str
     role: str
@@ -77,6 +94,8 @@ class Solution:
     # An imported problem's rule for this role: decides holds() and score()
     # in place of the role rules below.
     expectation: Optional[Expectation] = None
+    # Expectations on single groups, each on top of the role over all tests.
+    groups: list[GroupExpectation] = field(default_factory=list)
 
 
 @dataclass
@@ -85,6 +104,9 @@ class Group:
     points: float
     rule: str                 # "all": every test OK; "min": points times the smallest test fraction
     line: int
+    # Groups (declared above it) that must pass, every test OK, for this
+    # group's points to count: a subtask built on others.
+    depends: list[str] = field(default_factory=list)
 
 
 @dataclass
@@ -101,6 +123,21 @@ class PlanLine:
 
 
 @dataclass
+class CheckerTest:
+    """A hand-made output of one test and the verdict the checker must give
+    it: OK, WA, PE, or points (the checker's points, as quitp gives them)."""
+    line: int                # line number in the package file
+    test: int                # the test's number in the plan
+    output: str              # absolute path of the output file, inside the problem folder
+    verdict: str             # "OK", "WA", "PE" or "points"
+    points: Optional[float] = None   # for "points"
+    ref: str = ""            # the test as the line names it (a number, or the file of a 'test file' line)
+
+    def expected(self) -> str:
+        return f"points {self.points:g}" if self.verdict == "points" and self.points is not None else self.verdict
+
+
+@dataclass
 class Package:
     path: str
     ident: str              # the package folder's name, e.g. problem_a
@@ -112,7 +149,8 @@ class Package:
     points_scale: float = 1.0
     groups: list[Group] = field(default_factory=list)
     invalid: list[PlanLine] = field(default_factory=list)   # inputs the validator must refuse
-    time_limit: float = 1.0
+    checker_tests: list[CheckerTest] = field(default_factory=list)   # outputs the checker must judge so
+    time_limit: float = 1.0  # seconds; the default when the package gives none (see time_limit_given)
     memory_limit: int = 256  # MiB
     solutions: list[Solution] = field(default_factory=list)
     plan: list[PlanLine] = field(default_factory=list)
@@ -131,6 +169,11 @@ class Package:
     skipped: list[str] = field(default_factory=list)   # texts: submissions not run (no compiler here, ...)
     unchecked: list[str] = field(default_factory=list)   # parts not checked that change no verdict (statements, ...)
     lines: dict[str, int] = field(default_factory=dict)          # key of a one-time line -> its line number
+
+    @property
+    def time_limit_given(self) -> bool:
+        """Whether the package states its time limit (else one is proposed from the runs)."""
+        return "time-limit" in self.lines or bool(self.convention)
 
     @property
     def main(self) -> Optional[Solution]:

@@ -8,7 +8,7 @@ from dataclasses import asdict, dataclass, field
 from typing import Any, Optional, TypedDict
 
 from .findings import Findings
-from .problem import FAILING, Package, PlanLine, Solution, role_allows, role_holds
+from .problem import FAILING, GroupExpectation, Package, PlanLine, Solution, role_allows, role_holds
 
 Json = Any     # a value read from or written to a JSON file (a cached record)
 Bounds = dict[str, set[str]]    # value name -> the sides of its range a test hits: "min", "max"
@@ -58,6 +58,7 @@ class SolutionReport:
     groups: dict[str, float] = field(default_factory=dict)      # group name -> points (scored problems)
     every_test: bool = True   # run on every test of the plan (else on a subset: the role is not confirmed)
     faulted: dict[int, str] = field(default_factory=dict)   # test number -> the fault that left it without a verdict
+    group_of: dict[int, str] = field(default_factory=dict)  # test number -> its group ("" before the first)
 
     def counts(self) -> dict[str, int]:
         counts: dict[str, int] = {}
@@ -76,11 +77,36 @@ class SolutionReport:
         when a fault left a run without a verdict."""
         if self.faulted:
             return None
+        found = [self._role_holds()] + [self.group_holds(e) for e in self.solution.groups]
+        if False in found:
+            return False
+        return None if None in found else True
+
+    def _role_holds(self) -> Optional[bool]:
+        """The role over all tests, as holds() says it."""
         if not self.every_test:
             return None if self.solution.expectation or role_allows(self.solution.role, self.counts()) else False
         if self.solution.expectation:
             return self.solution.expectation.holds(self.outcomes)
         return role_holds(self.solution.role, self.counts(), self.score(), self.solution.score)
+
+    def group_counts(self, group: str) -> dict[str, int]:
+        """The verdict counts of the group's tests."""
+        counts: dict[str, int] = {}
+        for n, o in self.outcomes.items():
+            if self.group_of.get(n) == group:
+                counts[o.verdict] = counts.get(o.verdict, 0) + 1
+        return counts
+
+    def group_holds(self, expect: GroupExpectation) -> Optional[bool]:
+        """Whether an expectation on one group holds, with the same care as
+        holds(): on a part of the tests only a contradiction is known."""
+        counts = self.group_counts(expect.group)
+        if not self.every_test:
+            return None if expect.role == "score" or role_allows(expect.role, counts) else False
+        if expect.role == "score":
+            return role_holds("score", counts, self.groups.get(expect.group, 0.0), expect.score)
+        return role_holds(expect.role, counts)
 
     def first_failure(self) -> Optional[tuple[int, Outcome]]:
         for number in sorted(self.outcomes):

@@ -4,15 +4,46 @@ solution-by-test matrix."""
 
 from __future__ import annotations
 
+import os
 import sys
 import threading
-from collections.abc import Iterable, Sequence
-from typing import Optional
+import time
+from collections.abc import Callable, Iterable, Sequence
+from typing import IO, Optional
 
-from ..model.findings import Coverage
+from ..model.findings import Coverage, Proposal
 from ..model.problem import VERDICTS, Solution
 from ..model.results import Outcome, ProblemReport, SolutionReport, Subset
 from ..reporting import Progress
+
+
+# ANSI colours of the verdicts and of what needs a look, on a terminal only.
+COLOURS = {"OK": "32", "yes": "32", "WA": "31", "PE": "33", "PT": "36", "TL": "34", "RE": "35", "ML": "33",
+           "NO": "1;31", "FAULT": "1;31", "fault": "1;31", "warning": "33"}
+
+
+def colour_wanted(stream: IO[str]) -> bool:
+    """Colour on a terminal, never when NO_COLOR is set or the terminal is dumb."""
+    try:
+        tty = stream.isatty()
+    except (AttributeError, ValueError):
+        return False
+    return tty and "NO_COLOR" not in os.environ and os.environ.get("TERM", "") != "dumb"
+
+
+class Palette:
+    """Paints a word by what it says (a verdict, NO, FAULT), or leaves it
+    as it is when off."""
+
+    def __init__(self, on: bool = False) -> None:
+        self.on = on
+
+    def paint(self, text: str, word: Optional[str] = None) -> str:
+        code = COLOURS.get(word if word is not None else text.strip())
+        return f"\033[{code}m{text}\033[0m" if self.on and code and text else text
+
+
+PLAIN = Palette(False)
 
 
 class ConsoleReporter:
@@ -60,6 +91,7 @@ class _Count:
     def __init__(self, console: ConsoleReporter, label: str, total: int) -> None:
         self.console, self.label, self.total, self.done, self.reused = console, label, total, 0, 0
         self.next_mark = 1
+        self.started = time.monotonic()
         self._show()
 
     def step(self, reused: bool = False) -> None:
@@ -73,15 +105,35 @@ class _Count:
             text += f" ({self.reused} reused)"
         return text
 
+    def _remaining(self) -> str:
+        """', about 12 s left' once a step is done and the task has taken a
+        few seconds: the steps left at the pace so far (a terminal only)."""
+        if not self.done or self.done == self.total:
+            return ""
+        elapsed = time.monotonic() - self.started
+        if elapsed < REMAINING_AFTER:
+            return ""
+        left = elapsed / self.done * (self.total - self.done)
+        return f", about {remaining_text(left)} left"
+
     def _show(self) -> None:
         if self.console.tty:
-            self.console.status(self._text())
+            self.console.status(self._text() + self._remaining() + "\033[K")
             if self.done == self.total:
                 self.console.keep()
         elif self.done == self.total or self.done * 4 >= self.next_mark * self.total:
             self.console.note(self._text())
             while self.next_mark * self.total <= self.done * 4:
                 self.next_mark += 1
+
+
+REMAINING_AFTER = 2.0    # seconds a task runs before its remaining time is shown
+
+
+def remaining_text(seconds: float) -> str:
+    """'8 s', '3 min 20 s'."""
+    whole = int(seconds + 0.5)
+    return f"{whole} s" if whole < 60 else f"{whole // 60} min {whole % 60} s"
 
 
 # Runs whose CPU time is a lower bound: stopped by a cap before their end.
@@ -110,11 +162,17 @@ def _mib(memory_bytes: float) -> str:
     return f"{memory_bytes / (1 << 20):.1f}"
 
 
-def _table(headers: Sequence[object], rows: Sequence[Sequence[object]]) -> list[str]:
+Paint = Callable[[int, str], str]   # (column, cell as written) -> the cell to show (coloured)
+
+
+def _table(headers: Sequence[object], rows: Sequence[Sequence[object]], paint: Optional[Paint] = None) -> list[str]:
     widths = [max(len(str(r[i])) for r in [headers, *rows]) for i in range(len(headers))]
     lines = ["  ".join(str(c).ljust(w) for c, w in zip(headers, widths)).rstrip()]
     for row in rows:
-        lines.append("  ".join(str(c).ljust(w) for c, w in zip(row, widths)).rstrip())
+        # Colour goes round the cell's text, its padding after it, so that the columns stay aligned.
+        cells = [(paint(i, str(c)) if paint else str(c)) + " " * (w - len(str(c)))
+                 for i, (c, w) in enumerate(zip(row, widths))]
+        lines.append("  ".join(cells).rstrip())
     return lines
 
 
@@ -125,11 +183,14 @@ def verdicts(report: ProblemReport) -> tuple[str, ...]:
 
 
 def role_text(solution: Solution) -> str:
+    """'time-limit', 'score 30..60', with the expectations per group after it
+    ('time-limit small=accepted large=time-limit')."""
+    groups = "".join(" " + e.text() for e in solution.groups)
     if solution.role != "score":
-        return solution.role
+        return solution.role + groups
     assert solution.score is not None   # the package refuses the role score without one
     lo, hi = solution.score
-    return f"score {lo:g}" if lo == hi else f"score {lo:g}..{hi:g}"
+    return (f"score {lo:g}" if lo == hi else f"score {lo:g}..{hi:g}") + groups
 
 
 def holds_text(holds: Optional[bool]) -> str:
@@ -158,7 +219,12 @@ def subset_text(subset: Subset) -> str:
     return " and ".join(parts)
 
 
-def problem_table(report: ProblemReport) -> str:
+def failure_text(number: int, outcome: Outcome) -> str:
+    """'test 3 WA', 'test 4 TL >1.52 s': a time-limit failure with its time as measured."""
+    return f"test {number} {outcome.verdict}" + (f" {time_text(outcome)} s" if outcome.verdict == "TL" else "")
+
+
+def problem_table(report: ProblemReport, palette: Palette = PLAIN) -> str:
     pkg = report.package
     kind = ", interactive" if pkg.interactor else ""
     runs = sum(len(s.outcomes) for s in report.solutions)
@@ -180,24 +246,77 @@ def problem_table(report: ProblemReport) -> str:
         failure = ""
         if first:
             number, outcome = first
-            failure = f"test {number} {outcome.verdict}: {report.tests_by_number()[number].plan.text}"
+            failure = f"{failure_text(number, outcome)}: {report.tests_by_number()[number].plan.text}"
         rows.append([s.solution.name, role_text(s.solution)] + [counts.get(v, 0) for v in columns]
                     + [slowest_text(s) + " s", _mib(s.peak_memory()), s.reused(),
                        "fault" if s.faulted else holds_text(s.holds()), failure])
-    lines += ["  " + line for line in _table(headers, rows)]
+    verdict_columns = {i + 2: v for i, v in enumerate(columns)}
+    holds_column = len(headers) - 2
+
+    def paint(column: int, cell: str) -> str:
+        if column in verdict_columns and cell != "0":
+            return palette.paint(cell, verdict_columns[column])
+        if column == holds_column:
+            return palette.paint(cell)
+        return cell
+
+    lines += ["  " + line for line in _table(headers, rows, paint)]
     if pkg.groups:
         lines += ["  " + line for line in score_table(report)]
-    lines += findings_lines(report)
+    lines += group_expectation_lines(report, palette)
+    lines += first_failure_lines(report, palette)
+    lines += findings_lines(report, palette)
     return "\n".join(lines)
+
+
+def group_expectation_lines(report: ProblemReport, palette: Palette = PLAIN) -> list[str]:
+    """Each expectation per group: what was expected, what the group's tests
+    gave, and whether it holds."""
+    lines = []
+    for s in report.solutions:
+        for e in s.solution.groups:
+            counts = s.group_counts(e.group)
+            found = ", ".join(f"{n} {v}" for v, n in counts.items() if n) or "not run"
+            if e.role == "score":
+                found = f"{s.groups.get(e.group, 0.0):g} points ({found})"
+            holds = s.group_holds(e) if not s.faulted else None
+            lines.append(f"  expected of {s.solution.name} on group {e.group}: {e.text().split('=', 1)[1]}, "
+                         f"found {found}: " + palette.paint(holds_text(holds)))
+    return lines
+
+
+def first_failure_lines(report: ProblemReport, palette: Palette = PLAIN) -> list[str]:
+    """The message of each solution's first failure (the checker's, the
+    interactor's or the runner's), under the table."""
+    lines = []
+    for s in report.solutions:
+        first = s.first_failure()
+        if first and first[1].message:
+            number, outcome = first
+            lines.append(f"  first failure of {s.solution.name}, test {number} "
+                         f"{palette.paint(outcome.verdict)}: {one_line(outcome.message)}")
+    return lines
+
+
+MESSAGE_SHOWN = 160    # characters of a message in a line under the table
+
+
+def one_line(text: str, width: int = MESSAGE_SHOWN) -> str:
+    """A message on one line, cut to width characters ('...' marks the cut)."""
+    flat = " ".join(text.split())
+    return flat if len(flat) <= width else flat[:width - 3] + "..."
 
 
 def score_table(report: ProblemReport) -> list[str]:
     """Each solution's points per group, its score and the score its role expects."""
     groups = report.package.groups
-    headers = ["score"] + [f"{g.name} ({g.points:g}, {g.rule})" for g in groups] + ["total", "expected"]
+    headers = (["score"] + [f"{g.name} ({g.points:g}, {g.rule}" + (f", after {'+'.join(g.depends)}" if g.depends
+                                                                    else "") + ")" for g in groups]
+               + ["total", "expected"])
     rows = []
     for s in report.solutions:
-        expected = role_text(s.solution)[len("score "):] if s.solution.score else ""
+        lo, hi = s.solution.score or (0.0, 0.0)
+        expected = ("" if not s.solution.score else f"{lo:g}" if lo == hi else f"{lo:g}..{hi:g}")
         rows.append([s.solution.name] + [f"{s.groups.get(g.name, 0):g}" for g in groups]
                     + [f"{s.score():g}", expected])
     return _table(headers, rows)
@@ -217,7 +336,14 @@ def coverage_lines(coverage: Coverage) -> tuple[str, str]:
     return ", ".join(bounds), ", ".join(features)
 
 
-def findings_lines(report: ProblemReport) -> list[str]:
+def proposal_lines(proposal: Optional[Proposal], given: bool, limit: float) -> list[str]:
+    """The proposed time limit, for a package that gives none."""
+    if proposal is None or given:
+        return []
+    return [f"  time limit: the package gives none (judged at {limit:g} s); {proposal['text']}"]
+
+
+def findings_lines(report: ProblemReport, palette: Palette = PLAIN) -> list[str]:
     found = report.checks
     if found is None:
         return []
@@ -243,8 +369,12 @@ def findings_lines(report: ProblemReport) -> list[str]:
         earlier = ", in an earlier run" if r.get("reused") else ""
         lines.append(f"  near the limit, run {len(r['times'])} times one at a time{earlier} and judged on the "
                      f"median: {r['solution']} test {r['test']} ({times} s): {r['verdict']}")
-    lines += [f"  warning: {w}" for w in found.warnings]
-    lines += [f"  FAULT: {f}" for f in found.faults]
+    lines += proposal_lines(found.proposal, report.package.time_limit_given, report.time_limit)
+    if found.checker_tests:
+        agree = sum(r["agrees"] for r in found.checker_tests)
+        lines.append(f"  checker tests: {agree} of {len(found.checker_tests)} judged as their lines expect")
+    lines += [f"  {palette.paint('warning')}: {w}" for w in found.warnings]
+    lines += [f"  {palette.paint('FAULT')}: {f}" for f in found.faults]
     return lines
 
 

@@ -84,8 +84,9 @@ def problem_entry(report: ProblemReport, state: str, ran_at: str, run_id: str, s
         "kind": "interactive" if pkg.interactor else "batch",
         "time_limit": report.time_limit,
         "memory_limit_mib": pkg.memory_limit,
-        "groups": [{"name": g.name, "points": g.points, "rule": g.rule,
+        "groups": [{"name": g.name, "points": g.points, "rule": g.rule, "depends": g.depends,
                     "tests": [t.number for t in report.tests if t.plan.group == g.name]} for g in pkg.groups],
+        "time_limit_given": pkg.time_limit_given,
         "tests": [{"number": t.number, "file": t.path, "package_line": t.plan.line, "plan": t.plan.text,
                    "bytes": _size(t.path), "sample": t.plan.sample, "group": t.plan.group or None,
                    "bounds": {k: sorted(v) for k, v in t.bounds.items()}, "features": t.features}
@@ -101,6 +102,10 @@ def problem_entry(report: ProblemReport, state: str, ran_at: str, run_id: str, s
             "score": s.score(),
             "group_scores": s.groups or None,
             "expected_score": list(s.solution.score) if s.solution.score else None,
+            "group_expectations": [{"group": e.group, "expected": e.text().split("=", 1)[1],
+                                    "counts": s.group_counts(e.group), "points": s.groups.get(e.group),
+                                    "holds": s.group_holds(e) if state == "complete" else None}
+                                   for e in s.solution.groups],
             "faulted": [{"test": n, "message": text} for n, text in sorted(s.faulted.items())],
             "results": [{"test": n, "verdict": o.verdict, "time": round(o.time, 3),
                          "memory_kib": o.memory >> 10, "message": o.message, "fraction": o.fraction,
@@ -112,7 +117,8 @@ def problem_entry(report: ProblemReport, state: str, ran_at: str, run_id: str, s
     found = report.checks
     if found is not None:
         entry.update({"faults": found.faults, "warnings": found.warnings, "coverage": found.coverage,
-                      "margins": found.margins, "repeated": found.repeated})
+                      "margins": found.margins, "repeated": found.repeated, "checker_tests": found.checker_tests,
+                      "time_limit_proposal": found.proposal})
     if fault:
         entry["fault"] = fault
     return entry
@@ -134,7 +140,9 @@ ENTRY_SHAPE = {"problem": str, "id": str, "package": str, "state": str, "ran_at"
                "tests": [{"number": int, "file": str, "package_line": int, "plan": str}],
                "solutions": [SOLUTION_SHAPE]}
 OPTIONAL_SHAPE = {"faults": TEXTS, "warnings": TEXTS, "coverage": {}, "margins": {}, "repeated": [{}],
-                  "fault": str}
+                  "fault": str, "checker_tests": [{"line": int, "test": int, "expected": str, "verdict": str,
+                                                   "agrees": bool}],
+                  "time_limit_proposal": ({"limit": (NUMBER, None), "text": str}, None)}
 
 
 def fits(value: Json, shape: object) -> bool:

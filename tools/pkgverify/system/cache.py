@@ -42,7 +42,8 @@ def _stamp(path: str) -> Optional[list[int]]:
 # by the rules of each format).
 DECIDING = ("system/cache.py", "system/runner.py", "system/interact.py", "engine/judge.py", "engine/checks.py",
             "engine/repeats.py", "engine/programs.py", "formats/native/conventions.py",
-            "formats/native/result_file.py", "formats/native/statement.py", "formats/icpc/conventions.py",
+            "formats/native/result_file.py", "formats/native/statement.py", "formats/native/checker_tests.py",
+            "formats/icpc/conventions.py",
             "formats/icpc/grading.py", "formats/icpc/reader.py", "formats/icpc/loader.py",
             "formats/icpc/checktestdata.py")
 

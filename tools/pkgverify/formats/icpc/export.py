@@ -99,6 +99,9 @@ def plan(pkg: Package, targets: dict[str, Target] | None) -> Plan:
     short = short_name_of(pkg)
     if not short:
         raise Refusal(f"its name '{pkg.name}' gives no short name ([a-z0-9]+): add a 'short-name' line")
+    unsaid = legacy_cannot_say(pkg)
+    if unsaid:
+        raise Refusal(unsaid)
     if not pkg.statement:
         raise Refusal("it names no statement (a 'statement FILE' line): the format needs one")
     if not pkg.statement.endswith(".tex"):
@@ -137,6 +140,24 @@ def plan(pkg: Package, targets: dict[str, Target] | None) -> Plan:
     validator = program(pkg.validator, "validator", targets)
     solutions = {s.name: program(s.name, "solution", targets) for s in pkg.solutions}
     return Plan(pkg, short, title, statement.without_samples(text), validator, judge, solutions)
+
+
+def legacy_cannot_say(pkg: Package) -> str:
+    """What of the package the legacy version has no place for ('' when
+    nothing): checker tests, expectations per group, groups that depend on
+    others."""
+    if pkg.checker_tests:
+        return (f"its checker tests (package line {pkg.checker_tests[0].line}) have no place in the legacy "
+                "version, which holds no outputs for the checker to judge")
+    expecting = next((s for s in pkg.solutions if s.groups), None)
+    if expecting:
+        return (f"the legacy version states one verdict per submission, not the expectations per group of "
+                f"{expecting.name} (package line {expecting.line})")
+    depending = next((g for g in pkg.groups if g.depends), None)
+    if depending:
+        return (f"the legacy version cannot make the points of group {depending.name} depend on other groups "
+                f"(package line {depending.line})")
+    return ""
 
 
 def program(name: str, what: str, targets: dict[str, Target]) -> Program:

@@ -30,7 +30,7 @@ from ...model.problem import Package
 from ...model.results import Bounds, Features, Json, Outcome, SolutionReport, Test
 from ...system import interact, outside, runner
 from ...system.runner import OUTPUT_LIMIT
-from . import result_file, statement
+from . import checker_tests, result_file, statement
 
 TESTSET = "tests"     # the test set named to the validator (--testset)
 
@@ -116,6 +116,11 @@ class NativeConventions:
         return main.name
 
     def before_runs(self, ctx: Context, tests: list[Test], findings: Findings) -> None:
+        if self.pkg.checker_tests:
+            checker = ctx.program(self.pkg.checker)
+            findings.checker_tests = checker_tests.run_all(
+                ctx, self.pkg, tests, lambda test, output, base: self.check(ctx, checker, test, output, base))
+            findings.faults += checker_tests.faults(self.pkg, findings.checker_tests)
         if ctx.whole:
             findings.faults += self.check_statement(ctx, tests)
 

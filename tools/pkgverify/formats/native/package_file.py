@@ -13,17 +13,20 @@ import shlex
 from typing import Optional
 
 from ...errors import PackageError, error_text
-from ...model.problem import RANGE, ROLES, SHORT_NAME, Group, Package, PlanLine, Solution, short_name_of
+from ...model.problem import (RANGE, ROLES, SHORT_NAME, CheckerTest, Group, GroupExpectation, Package, PlanLine,
+                              Solution, short_name_of)
 from ...system import outside
 
 # The standard checkers of builtin:NAME and the programs behind them.
 BUILTIN_CHECKERS = {"tokens": "builtin_tokens", "integers": "builtin_integers", "reals": "builtin_reals",
                     "lines": "builtin_lines", "yes-no": "builtin_yes_no"}
 GROUP_RULES = ("all", "min")
+# The verdicts a checker test may expect (points takes a number after it).
+CHECKER_TEST_VERDICTS = ("OK", "WA", "PE", "points")
 
 # The first word of each package-file line.
 KEYS = ("name", "validator", "checker", "interactor", "time-limit", "memory-limit", "solution", "test", "stress",
-        "group", "points-scale", "invalid", "short-name", "statement", "license", "rights-owner")
+        "group", "points-scale", "invalid", "short-name", "statement", "license", "rights-owner", "checker-test")
 # Keys that may appear once in a package file.
 UNIQUE_KEYS = ("name", "validator", "checker", "interactor", "time-limit", "memory-limit", "stress", "points-scale",
                "short-name", "statement", "license", "rights-owner")
@@ -193,6 +196,8 @@ def _read_line(pkg: Package, key: str, rest: str, number: int, folder: str) -> N
         pkg.groups.append(_group(rest, number, pkg.groups))
     elif key == "solution":
         pkg.solutions.append(_solution(rest, number, pkg.solutions))
+    elif key == "checker-test":
+        pkg.checker_tests.append(_checker_test(rest, number, folder))
     elif key in ("test", "invalid"):
         try:
             texts = expand_ranges(rest)
@@ -252,40 +257,111 @@ def _checker(text: str) -> tuple[str, list[str]]:
     return BUILTIN_CHECKERS[kind], []
 
 
+GROUP_USAGE = "expected 'group <name> <points> [all|min] [depends <group> ...]'"
+
+
 def _group(text: str, number: int, groups: list[Group]) -> Group:
     words = text.split()
+    depends: list[str] = []
+    if "depends" in words:
+        at = words.index("depends")
+        words, depends = words[:at], words[at + 1:]
+        if not depends:
+            raise _LineError("'depends' needs the groups this one builds on (" + GROUP_USAGE[len("expected "):] + ")")
     if len(words) not in (2, 3):
-        raise _LineError("expected 'group <name> <points> [all|min]'")
+        raise _LineError(GROUP_USAGE)
     if len(words) == 3 and words[2] not in GROUP_RULES:
-        raise _LineError(f"unknown group rule '{words[2]}'{_suggestion(words[2], GROUP_RULES)} "
-                         "(expected 'group <name> <points> [all|min]')")
+        raise _LineError(f"unknown group rule '{words[2]}'{_suggestion(words[2], GROUP_RULES)} ({GROUP_USAGE})")
     earlier = next((g for g in groups if g.name == words[0]), None)
     if earlier:
         raise _LineError(f"group {words[0]} listed twice (the first is line {earlier.line})")
     points = _number(words[1], "the points of a group", 0, MAX_POINTS)
-    return Group(words[0], points, words[2] if len(words) == 3 else "all", number)
+    above = [g.name for g in groups]
+    for name in depends:
+        if name == words[0]:
+            raise _LineError(f"group {name} depends on itself")
+        if name not in above:
+            raise _LineError(f"group {words[0]} depends on '{name}', which is no group above this line"
+                             + (_suggestion(name, above) or (f" (groups above: {', '.join(above)})" if above else
+                                                             " (a group depends only on groups above it)")))
+    if len(set(depends)) < len(depends):
+        raise _LineError(f"group {words[0]} names a group twice after 'depends'")
+    return Group(words[0], points, words[2] if len(words) == 3 else "all", number, depends)
+
+
+# The roles an expectation on one group may state (besides a score).
+GROUP_ROLES = tuple(r for r in ROLES if r not in ("main", "score"))
 
 
 def _solution(text: str, number: int, solutions: list[Solution]) -> Solution:
     words = text.split()
     named = [r for r in ROLES if r != "score"]
-    usage = (f"expected 'solution <program> <role>' with a role among {', '.join(named)}, "
-             "or 'solution <program> score A..B'")
+    usage = (f"expected 'solution <program> <role> [<group>=<role or score> ...]' with a role among "
+             f"{', '.join(named)}, or 'solution <program> score A..B [...]'")
     if len(words) < 2:
         raise _LineError(usage)
     name, role = _program_name(words[0]), words[1]
     score = None
-    if role == "score" and len(words) == 3:
-        score = _score(words[2])
+    rest = words[2:]
+    if role == "score" and rest and "=" not in rest[0]:
+        score, rest = _score(rest[0]), rest[1:]
     elif role not in ROLES:
         raise _LineError(f"unknown role '{role}'" + (_suggestion(role, ROLES)
                                                       or f" (roles: {', '.join(named)}, score A..B)"))
-    elif role not in named or len(words) != 2:
+    elif role not in named:
         raise _LineError(usage)
+    if rest and role == "main":
+        raise _LineError("the main solution passes every test: it takes no expectations per group")
+    expectations = [_group_expectation(word, usage) for word in rest]
+    seen = [e.group for e in expectations]
+    twice = next((g for i, g in enumerate(seen) if g in seen[:i]), None)
+    if twice:
+        raise _LineError(f"group {twice} has two expectations on this line")
     earlier = next((s for s in solutions if s.name == name), None)
     if earlier:
         raise _LineError(f"solution {name} listed twice (the first is line {earlier.line})")
-    return Solution(name, role, number, score)
+    return Solution(name, role, number, score, groups=expectations)
+
+
+def _group_expectation(word: str, usage: str) -> GroupExpectation:
+    """'small=accepted', 'large=time-limit', 'large=40', 'large=0..30'."""
+    group, sep, expect = word.partition("=")
+    if not sep or not group or not expect:
+        raise _LineError(f"'{word}' is not an expectation on a group: write <group>=<role>, such as "
+                         f"small=accepted, or <group>=<points>, such as large=0..30 ({usage})")
+    if re.fullmatch(r"[\d.]+", expect):
+        return GroupExpectation(group, "score", _score(expect))
+    if expect not in GROUP_ROLES:
+        raise _LineError(f"unknown role '{expect}' for group {group}" + (
+            _suggestion(expect, GROUP_ROLES) or f" (roles of a group: {', '.join(GROUP_ROLES)}, or its points A..B)"))
+    return GroupExpectation(group, expect)
+
+
+def _checker_test(text: str, number: int, folder: str) -> CheckerTest:
+    """'3 tests/off-by-one.out points 0.5': an output of test 3 (a number of
+    the plan, or the file of a 'test file' line) and the verdict it must get."""
+    usage = ("expected 'checker-test <test> <output file> OK|WA|PE|points <p>', the test by its number in the "
+             "plan or by the file of its 'test file' line")
+    words = _split(text)
+    if len(words) < 3:
+        raise _LineError(usage)
+    ref, written, verdict = words[0], words[1], words[2]
+    if verdict not in CHECKER_TEST_VERDICTS:
+        # Verdicts are written in capitals (points aside): 'ok' is a slip of case.
+        same = [v for v in CHECKER_TEST_VERDICTS if v.lower() == verdict.lower()]
+        raise _LineError(f"unknown verdict '{verdict}'" + (f" (did you mean '{same[0]}'?)" if same else
+                                                            _suggestion(verdict, CHECKER_TEST_VERDICTS)
+                                                            or f" ({usage})"))
+    points = None
+    if verdict == "points":
+        if len(words) != 4:
+            raise _LineError("'points' needs the points the checker gives, such as 'points 0.5'")
+        points = _number(words[3], "the points of a checker test", 0, MAX_POINTS)
+    elif len(words) != 3:
+        raise _LineError(usage)
+    path = _existing_file(folder, written)
+    test = int(ref) if ref.isdigit() else 0
+    return CheckerTest(number, test, path, verdict, points, ref=ref)
 
 
 def _score(text: str) -> tuple[float, float]:
@@ -300,19 +376,25 @@ def _score(text: str) -> tuple[float, float]:
     return lo, hi
 
 
+def _existing_file(folder: str, written: str) -> str:
+    """The path of a file a line names: inside the problem folder, and there."""
+    path = os.path.normpath(os.path.join(folder, written))
+    _inside_folder(folder, written)
+    # Only a missing file is named here; what else a file may not be is
+    # checked as it is read (outside.py).
+    if not os.path.lexists(path):
+        here = os.path.dirname(path)
+        names = sorted(os.listdir(here)) if os.path.isdir(here) else []
+        raise _LineError(f"no file {written} in {folder}{_suggestion(os.path.basename(path), names)}")
+    return path
+
+
 def _plan_line(number: int, text: str, folder: str, group: str = "") -> PlanLine:
     words = _split(text)
     if words[0] == "file":
         if len(words) not in (2, 3) or (len(words) == 3 and words[2] != "sample"):
             raise _LineError("expected 'test file <path> [sample]'")
-        path = os.path.normpath(os.path.join(folder, words[1]))
-        _inside_folder(folder, words[1])
-        # Only a missing file is named here; what else a file may not be is
-        # checked as it is read (outside.py).
-        if not os.path.lexists(path):
-            here = os.path.dirname(path)
-            names = sorted(os.listdir(here)) if os.path.isdir(here) else []
-            raise _LineError(f"no file {words[1]} in {folder}{_suggestion(os.path.basename(path), names)}")
+        path = _existing_file(folder, words[1])
         return PlanLine(number, text, file=path, sample=len(words) == 3, group=group)
     return PlanLine(number, text, generator=_program_name(words[0]), args=words[1:], group=group)
 
@@ -379,6 +461,8 @@ def _whole_file_errors(pkg: Package, failed: set[str]) -> list[str]:
             errors.append(f"{pkg.path}:{g.line}: group {g.name} has no test")
     total = sum(g.points for g in pkg.groups)
     for s in pkg.solutions:
+        if "group" not in failed:    # a group line that could not be read is reported already
+            errors += _group_expectation_errors(pkg, s)
         if not s.score:
             continue
         if not pkg.groups:
@@ -386,6 +470,53 @@ def _whole_file_errors(pkg: Package, failed: set[str]) -> list[str]:
         elif s.score[0] > total + 1e-9:
             errors.append(f"{pkg.path}:{s.line}: the score {s.score[0]:g} is more than the {total:g} points "
                           "of the groups")
+    if "checker-test" not in failed:
+        errors += _checker_test_errors(pkg)
+    return errors
+
+
+def _group_expectation_errors(pkg: Package, solution: Solution) -> list[str]:
+    """Expectations per group name groups of the file, and points they can have."""
+    errors = []
+    points = {g.name: g.points for g in pkg.groups}
+    for e in solution.groups:
+        if e.group not in points:
+            known = list(points)
+            errors.append(f"{pkg.path}:{solution.line}: no group '{e.group}' in the package"
+                          + (_suggestion(e.group, known) or (f" (groups: {', '.join(known)})" if known
+                                                             else " (it has no 'group' line)")))
+        elif e.score and e.score[0] > points[e.group] + 1e-9:
+            errors.append(f"{pkg.path}:{solution.line}: group {e.group} is worth {points[e.group]:g} points, "
+                          f"less than the {e.score[0]:g} expected")
+    return errors
+
+
+def _checker_test_errors(pkg: Package) -> list[str]:
+    """Checker tests need a checker, a test of the plan, and points a test can give."""
+    errors = []
+    files = {p.file: i for i, p in enumerate(pkg.plan, 1) if p.file}
+    folder = os.path.dirname(pkg.path)
+    for c in pkg.checker_tests:
+        where = f"{pkg.path}:{c.line}"
+        if not pkg.checker and "checker" not in pkg.lines:
+            errors.append(f"{where}: a checker test needs a 'checker' line (the interactor's verdicts are not "
+                          "tested this way)")
+            continue
+        if not c.test:
+            path = os.path.normpath(os.path.join(folder, c.ref))
+            c.test = files.get(path, 0)
+            if not c.test:
+                names = [os.path.relpath(p, folder) for p in files]
+                errors.append(f"{where}: '{c.ref}' is neither a test number nor the file of a 'test file' line"
+                              + _suggestion(c.ref, names))
+                continue
+        elif not 1 <= c.test <= len(pkg.plan):
+            errors.append(f"{where}: no test {c.test}: the plan has {len(pkg.plan)} test"
+                          + ("s" if len(pkg.plan) != 1 else ""))
+            continue
+        if c.points is not None and c.points > pkg.points_scale + 1e-9:
+            errors.append(f"{where}: points {c.points:g} are more than a whole test (points-scale "
+                          f"{pkg.points_scale:g})")
     return errors
 
 

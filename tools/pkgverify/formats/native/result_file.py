@@ -105,11 +105,17 @@ def verdict_of(judgement: Judgement, points_scale: float) -> tuple[str, float, s
 def group_scores(package: Package, tests: list[Test], outcomes: Mapping[int, Outcome]) -> dict[str, float]:
     """{group name: points} for one solution: outcomes maps a test number to
     its Outcome (with .fraction). Rule all: the group's points when every test
-    is whole; rule min: the points times the smallest fraction."""
+    is whole; rule min: the points times the smallest fraction. A group that
+    depends on others scores nothing unless each of them passes: every test
+    whole, and the groups it depends on passed in turn."""
     scores: dict[str, float] = {}
+    passed: dict[str, bool] = {}
     for g in package.groups:
         fractions = [outcomes[t.number].fraction for t in tests if t.plan.group == g.name and t.number in outcomes]
-        if not fractions:
+        # A group depends only on groups above it, so theirs are known.
+        built_on = all(passed.get(name, False) for name in g.depends)
+        passed[g.name] = bool(fractions) and all(f == 1 for f in fractions) and built_on
+        if not fractions or not built_on:
             scores[g.name] = 0.0
         elif g.rule == "all":
             scores[g.name] = g.points if all(f == 1 for f in fractions) else 0.0

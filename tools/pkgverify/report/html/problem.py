@@ -193,7 +193,9 @@ def points_text(value: object) -> str:
 
 
 def group_label(group: dict[str, Json]) -> str:
-    return f"{text(group.get('name'))} ({points_text(group.get('points'))}, {text(group.get('rule')) or 'all'})"
+    after = ", after " + "+".join(text(d) for d in items(group.get("depends"))) if items(group.get("depends")) else ""
+    return (f"{text(group.get('name'))} ({points_text(group.get('points'))}, {text(group.get('rule')) or 'all'}"
+            f"{after})")
 
 
 def expected_text(expected: object) -> str:
@@ -525,6 +527,24 @@ def findings(problem: dict[str, Json]) -> str:
         times = ", ".join(f"{number(t):.2f}" for t in items(r.get("times")))
         out.append(f"<p class=\"repeated\">near the limit, run again: {esc(r.get('solution'))} on test "
                    f"{esc(r.get('test'))}: {esc(times)} s, judged {esc(r.get('verdict'))} on the median</p>")
+    for s in dicts(problem.get("solutions")):
+        for e in dicts(s.get("group_expectations")):
+            counts = ", ".join(f"{n} {v}" for v, n in mapping(e.get("counts")).items() if n) or "not run"
+            points = f"{number(e.get('points')):g} points, " if e.get("points") is not None else ""
+            holds = ("yes" if e.get("holds") is True else "<span class=\"broken\">NO</span>"
+                     if e.get("holds") is False else "not judged")
+            out.append(f"<p class=\"group-expectation\">expected of {esc(s.get('name'))} on group "
+                       f"{esc(e.get('group'))}: {esc(e.get('expected'))}; found {esc(points + counts)}: {holds}</p>")
+    tests = dicts(problem.get("checker_tests"))
+    if tests:
+        agree = sum(1 for t in tests if t.get("agrees") is True)
+        out.append(f"<p class=\"checker-tests\"><b>checker tests</b>: {agree} of {len(tests)} judged as their "
+                   "lines expect" + "".join(f"; line {esc(t.get('line'))}: expected {esc(t.get('expected'))}, "
+                                            f"given {esc(t.get('verdict') or 'no verdict')}"
+                                            for t in tests if t.get("agrees") is not True) + "</p>")
+    proposal = mapping(problem.get("time_limit_proposal"))
+    if proposal and problem.get("time_limit_given") is False:
+        out.append(f"<p class=\"proposal\"><b>time limit</b>: the package gives none; {esc(proposal.get('text'))}</p>")
     parts, never = _coverage(mapping(problem.get("coverage")))
     if parts:
         out.append(f"<p class=\"coverage\"><b>validator coverage</b>: {esc(', '.join(parts))}"
