@@ -41,6 +41,7 @@ class Language:
     run: tuple[str, ...]
     compile: tuple[str, ...] = ()
     shebang: str = ""         # a .py file counts for this language only with this in its first line
+    entry: str = ""           # the main file of a folder of sources (the format's default entry point)
 
 
 def _words(text: str) -> tuple[str, ...]:
@@ -59,9 +60,9 @@ LANGUAGES = (
     Language("c", "C", 950, ("*.c",), _words("{binary}"),
              _words("{cc} -O2 -std=gnu17 -static -o {binary} {files} -lm")),
     Language("python2", "Python 2", 860, ("*.py", "*.py2"), _words("{python2} {main}"),
-             _words("{python2} -m py_compile {files}"), shebang="python2"),
+             _words("{python2} -m py_compile {files}"), shebang="python2", entry="__main__.py"),
     Language("python3", "Python 3", 850, ("*.py", "*.py3"), _words("{python3} {main}"),
-             _words("{python3} -m py_compile {files}")),
+             _words("{python3} -m py_compile {files}"), entry="__main__.py"),
     Language("java", "Java", 800, ("*.java",),
              _words("java -Dfile.encoding=UTF-8 -XX:+UseSerialGC -XX:-UsePerfData -Xss64m -Xms{memory}m "
                     "-Xmx{memory}m -cp {path} {mainclass}"),
@@ -111,8 +112,12 @@ class Source:
 
     @property
     def main(self) -> str:
-        """The file the run command names: the only source, else main.*, else the first."""
+        """The file the run command names: the only source, else the entry
+        point the format's languages table gives (Python: __main__.py), else
+        main.*, else the first."""
         sources = self.sources()
+        if self.language and self.language.entry and self.language.entry in sources:
+            return self.language.entry
         mains = [f for f in sources if os.path.basename(f).lower().startswith("main.")]
         return (mains or sources)[0]
 
