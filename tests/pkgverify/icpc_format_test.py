@@ -119,6 +119,35 @@ class Reading(unittest.TestCase):
                                  "data/secret/testdata.yaml": "grader_flags: sum\n"}, "name: S\ntype: scoring\n")
         self.assertIn("on_reject: break may leave the secret tests unjudged", "\n".join(breaking.faults))
 
+    def test_validation_scripts_are_input_validators(self):
+        # A problem whose only validators are scripts has validators all the same.
+        problem = self.problem({"input_validators/v.py": None, "input_validators/format.ctd": "INT(1, 9) NEWLINE\n",
+                                "input_validators/range.viva": "n < 10\n"}, "name: V\n")
+        self.assertEqual([os.path.basename(p) for p in problem.input_validators], ["format.ctd", "range.viva"])
+        self.assertEqual(problem.faults, [])
+
+    def test_custom_grading_and_its_grader(self):
+        custom = {"data/secret/testdata.yaml": "grading: custom\ngrader_flags: weight 3\n"}
+        cases = [
+            # (files, problem.yaml, the grader read, faults, warnings about graders)
+            ({**custom, "graders/g.py": ""}, "name: G\ntype: scoring\n", "g.py", [], []),
+            (custom, "name: G\ntype: scoring\n", "",
+             ["data/: a group asks for custom grading, but graders/ holds no grader"], []),
+            ({**custom, "graders/g.py": ""}, "name: G\n", "",
+             ["graders/: custom grading (secret) in a pass-fail problem; graders are for scoring problems only"], []),
+            ({"graders/g.py": ""}, "name: G\ntype: scoring\n", "", [],
+             ["graders/g.py: no group asks for custom grading (grading: custom in testdata.yaml); not run"]),
+        ]
+        for files, yaml_text, grader, faults, warnings in cases:
+            with self.subTest(faults=faults, warnings=warnings):
+                problem = self.problem(files, yaml_text)
+                self.assertEqual(os.path.basename(problem.grader), grader)
+                self.assertEqual([f for f in problem.faults if "scoring problems only" not in f or "graders" in f],
+                                 faults)
+                self.assertEqual([w for w in problem.warnings if "graders" in w], warnings)
+                # A custom grader's flags are its arguments: no warning about them.
+                self.assertFalse([w for w in problem.warnings if "grader flag" in w])
+
     def test_scoring_keys_in_a_pass_fail_problem_are_faults(self):
         problem = self.problem({"data/secret/testdata.yaml": "range: 0 10\n"}, "name: P\n")
         self.assertIn("applies to scoring problems only", "\n".join(problem.faults))
@@ -231,7 +260,6 @@ class Version2025(unittest.TestCase):
              "max_score and score_aggregation"),
             ({"data/secret/1.files/x": ""}, NEW, "data/secret/1.files: files for the submission's working folder"),
             ({"static_validator/s.py": ""}, NEW, "static_validator/: static validation"),
-            ({"input_validators/v.ctd": ""}, NEW, "input_validators/v.ctd: input validation scripts"),
             ({"output_validators/x.py": ""}, NEW, "output_validators: a folder of version legacy"),
             ({"submissions/submissions.yaml": "accepted:\n  entrypoint: Main\n"}, NEW,
              "submissions/submissions.yaml:2: entrypoint is not honoured here"),
