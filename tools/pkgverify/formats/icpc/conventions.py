@@ -22,6 +22,7 @@ import os
 import random
 import shutil
 import signal
+from collections.abc import Mapping
 from dataclasses import asdict, dataclass, field
 
 from ...engine import checks
@@ -471,11 +472,25 @@ class IcpcConventions:
         """The judging key, the test's settings (its arguments, the output
         validator's flags, its scoring) and the stretched limit."""
         return {"judging": self.judging_key(ctx), "settings": repr(self.cases[test.number].settings),
-                "high": self.high}
+                "high": self.high, "extra_time": self.extra_time(name)}
 
     def judge_run(self, ctx: Context, name: str, test: Test, limits: runner.Limits) -> Outcome:
+        if not self.extra_time(name):
+            limits = ctx.limits      # the extra time would change nothing of its role: not spent
         run = self.early.pop((name, test.number), None) or self.run(ctx, name, test, limits)
         return self.outcome(ctx, run)
+
+    def extra_time(self, name: str) -> bool:
+        """Whether a submission runs up to the stretched limit (or only up to the time limit)."""
+        expectation = self.expectations.get(name)
+        return expectation is None or expectation.needs_extra_time()
+
+    def role_decided(self, ctx: Context, report: SolutionReport, outcomes: Mapping[int, Outcome]) -> bool:
+        """The format's grading decides the final verdict: a legacy group with
+        on_reject: break stops at its first rejected test, so the tests after
+        it change nothing (at the limit and with the extra time alike)."""
+        expectation = self.expectations.get(report.solution.name)
+        return expectation is not None and expectation.decided(outcomes)
 
     def group_scores(self, ctx: Context, report: SolutionReport, tests: list[Test]) -> dict[str, float]:
         expectation = report.solution.expectation

@@ -108,6 +108,35 @@ class Expectation:
     def final(self, outcomes: Outcomes, at_high: bool = False) -> Result:
         return grade(self.problem.root, self.results(outcomes, at_high), custom=self.grader)
 
+    def decided(self, outcomes: Outcomes) -> bool:
+        """Whether the final result at the time limit and with the extra time
+        is known from these outcomes alone: grading reads no test they lack
+        (a group with on_reject: break stops at its first rejected item; one
+        with continue, a custom grader and ignore_sample read every test)."""
+        number_of = {id(case): n for n, case in self.cases.items()}
+        for at_high in (False, True):
+            read_missing = False
+            known = self.results(outcomes, at_high)
+
+            def result_of(case: Case) -> Result:
+                nonlocal read_missing
+                read_missing = read_missing or number_of[id(case)] not in outcomes
+                return known(case)
+
+            # A custom grader is never run on a missing result (it grades "JE" itself).
+            grade(self.problem.root, result_of, custom=self.grader)
+            if read_missing:
+                return False
+        return True
+
+    def needs_extra_time(self) -> bool:
+        """Whether runs past the time limit can change whether the role holds.
+        Not for a submission expected to time out alone, with no score asked,
+        graded by the default grader: the extra time only turns a TLE into
+        another verdict, which never makes a final TLE out of another one."""
+        return tuple(self.submission.expected) != ("TLE",) or self.submission.score is not None \
+            or self.grader is not None
+
     def matches(self, result: Result) -> bool:
         verdict, score = result
         if verdict not in self.submission.expected:
@@ -221,6 +250,14 @@ class Expectation2025(Expectation):
 
     def final(self, outcomes: Outcomes, at_high: bool = False) -> Result:
         return grade_2025(self.problem, self.results(outcomes, at_high))
+
+    def decided(self, outcomes: Outcomes) -> bool:
+        """Never before every test has run: each requirement is on every test it names."""
+        return False
+
+    def needs_extra_time(self) -> bool:
+        """Always: a submission may bound the time limit from above, which only runs up to the extra time show."""
+        return True
 
     def unmet(self, outcomes: Outcomes, at_high: bool) -> list[str]:
         """The requirements the runs do not meet, each named by where it is written."""
