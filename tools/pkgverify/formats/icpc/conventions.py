@@ -472,18 +472,26 @@ class IcpcConventions:
         """The judging key, the test's settings (its arguments, the output
         validator's flags, its scoring) and the stretched limit."""
         return {"judging": self.judging_key(ctx), "settings": repr(self.cases[test.number].settings),
-                "high": self.high, "extra_time": self.extra_time(name)}
+                "high": self.high, "extra_time": self.extra_time(ctx, name)}
 
     def judge_run(self, ctx: Context, name: str, test: Test, limits: runner.Limits) -> Outcome:
-        if not self.extra_time(name):
+        if not self.extra_time(ctx, name):
             limits = ctx.limits      # the extra time would change nothing of its role: not spent
         run = self.early.pop((name, test.number), None) or self.run(ctx, name, test, limits)
         return self.outcome(ctx, run)
 
-    def extra_time(self, name: str) -> bool:
-        """Whether a submission runs up to the stretched limit (or only up to the time limit)."""
+    def extra_time(self, ctx: Context, name: str) -> bool:
+        """Whether a submission's next run goes up to the stretched limit, or
+        only up to the time limit: a submission expected to time out whose
+        runs past the limit cannot change its role stops at the limit once
+        one of its runs has shown a time over the stretched limit (the margin
+        the format asks for)."""
         expectation = self.expectations.get(name)
-        return expectation is None or expectation.needs_extra_time()
+        if expectation is None or expectation.needs_extra_time():
+            return True
+        report = next((r for r in ctx.report.solutions if r.solution.name == name), None)
+        outcomes = list(report.outcomes.values()) if report else []
+        return not any(o.stopped in ("cpu", "wall", "idle") and o.time >= self.high - 1e-9 for o in outcomes)
 
     def role_decided(self, ctx: Context, report: SolutionReport, outcomes: Mapping[int, Outcome]) -> bool:
         """The format's grading decides the final verdict: a legacy group with

@@ -133,7 +133,8 @@ class Expectation:
         """Whether runs past the time limit can change whether the role holds.
         Not for a submission expected to time out alone, with no score asked,
         graded by the default grader: the extra time only turns a TLE into
-        another verdict, which never makes a final TLE out of another one."""
+        another verdict, which never makes a final TLE out of another one
+        (the runs past the limit show only the margin of the limit)."""
         return tuple(self.submission.expected) != ("TLE",) or self.submission.score is not None \
             or self.grader is not None
 

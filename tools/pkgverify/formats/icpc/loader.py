@@ -151,6 +151,11 @@ def load(path: str, work: str, reporter: Reporter, jobs: int = 2,
     submissions, submission_jobs = _submissions(problem, names, found, pkg.skipped)
     reporter.note(f"{ident}: building {len(tool_jobs) + len(submission_jobs)} programs into {pkg.bin_dir}")
     failures = _build_all(tool_jobs + submission_jobs, pkg.bin_dir, jobs, problem.compile_time)
+    dynamic = [(os.path.relpath(job[1].path, folder), text) for job, (failure, text) in
+               zip(tool_jobs + submission_jobs, failures) if not failure and text]
+    if dynamic:
+        found.append(("warning", f"{len(dynamic)} program(s) linked without -static, which does not link here "
+                                 f"({dynamic[0][1].split(': ', 1)[1].strip()}): {', '.join(w for w, _ in dynamic)}"))
     for (_, program, _, _, _), (failure, text) in zip(tool_jobs, failures):
         if failure:
             raise PackageError(f"{os.path.relpath(program.path, folder)}: {text}")
@@ -298,16 +303,18 @@ def _submissions(problem: icpc_format.Problem, names: _Names, found: list[tuple[
 
 
 def _build_all(jobs: list[Job], bin_dir: str, workers: int, seconds: float) -> list[tuple[str, str]]:
-    """("", "") for each program built, else ("unavailable" or "failed", why)."""
+    """("", "") for each program built ("", "dynamic: ERROR" when it was
+    linked without -static), else ("unavailable" or "failed", why)."""
     def build(job: Job) -> tuple[str, str]:
         name, program, memory, own_folder, extra = job
         try:
-            languages.build_program(program, os.path.join(bin_dir, name), memory, own_folder, extra, seconds)
+            built = languages.build_program(program, os.path.join(bin_dir, name), memory, own_folder, extra,
+                                            seconds)
         except languages.Unavailable as e:
             return "unavailable", str(e)
         except languages.BuildFailed as e:
             return "failed", str(e)
-        return "", ""
+        return "", f"dynamic: {built.dynamic}" if built.dynamic else ""
 
     with ThreadPoolExecutor(max_workers=workers) as pool:
         return list(pool.map(build, jobs))
