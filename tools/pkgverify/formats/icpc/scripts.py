@@ -6,7 +6,10 @@ runs through the runner like any input validator, with the same limits and
 the same reading of its exit code.
 
 - A .ctd script runs on the tool's own reader of the language
-  (checktestdata.py), with the tool's Python: it runs wherever the tool does.
+  (checktestdata.py, which needs only Python's standard library), with the
+  tool's Python: it runs wherever the tool does. The reader is copied beside
+  the script, so that a run sees it even where the runner gives it a /tmp
+  of its own (a checkout in /tmp).
 - A .viva script runs on VIVA where it is installed: a `viva` command on the
   PATH (`viva SCRIPT INPUT` exits 0 on a valid input), or the jar that
   $VIVA_JAR names, run by `java -jar`. Elsewhere it is not run, and the
@@ -24,7 +27,7 @@ from ...system import outside
 
 CHECKTESTDATA, VIVA = ".ctd", ".viva"
 ENDINGS = (CHECKTESTDATA, VIVA)
-TOOLS = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+READER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "checktestdata.py")
 
 
 def is_script(path: str) -> bool:
@@ -61,8 +64,9 @@ def install(path: str, executable: str, where: str) -> None:
     with open(script, "rb") as f:
         digest = hashlib.sha256(f.read()).hexdigest()
     if path.endswith(CHECKTESTDATA):
-        lines = [f"PYTHONPATH={shlex.quote(TOOLS)} exec {shlex.quote(sys.executable)} -m "
-                 f"pkgverify.formats.icpc.checktestdata {shlex.quote(script)} \"$@\""]
+        reader = os.path.join(os.path.dirname(executable), "checktestdata.py")
+        shutil.copyfile(READER, reader)
+        lines = [f"exec {shlex.quote(sys.executable)} {shlex.quote(reader)} {shlex.quote(script)} \"$@\""]
     else:
         command = viva_command()
         assert command is not None   # missing() said it is there
