@@ -25,13 +25,14 @@ ROOT = os.environ.get("VERIFY_ROOT", os.path.dirname(os.path.dirname(os.path.dir
 FIXTURES = os.path.join(ROOT, "tests", "icpc_fixture")
 BIN = os.environ.get("VERIFY_BUILTIN_BIN", os.path.join(ROOT, "build", "bin"))
 RUNNER = os.environ.get("VERIFY_RUNNER", os.path.join(BIN, "vrun"))
-PROBLEMS = ("mean", "pairsum", "guess", "isqrt", "twice", "highest")
+PROBLEMS = ("mean", "pairsum", "guess", "isqrt", "twice", "highest", "weighted")
 
 
-def verify(work, *packages):
+def verify(work, *packages, options=(), env=None):
     args = [a for p in packages for a in ("--package", p)]
     return subprocess.run([sys.executable, os.path.join(ROOT, "verify"), "--no-build", "--runner", RUNNER,
-                           "--bin", BIN, "--work", work, *args], capture_output=True, text=True, timeout=1200)
+                           "--bin", BIN, "--work", work, *options, *args], capture_output=True, text=True,
+                          timeout=1200, env=env)
 
 
 def results(work):
@@ -58,7 +59,8 @@ def setUpModule():
     Shared.tmp = tempfile.TemporaryDirectory(prefix="verify-icpc-")
     Shared.work = os.path.join(Shared.tmp.name, "work")
     Shared.before = tree_digest(FIXTURES)
-    Shared.run = verify(Shared.work, *(os.path.join(FIXTURES, p) for p in PROBLEMS))
+    # Every run made, so that the verdicts of every test show (RunsStop checks the runs left out).
+    Shared.run = verify(Shared.work, *(os.path.join(FIXTURES, p) for p in PROBLEMS), options=["--all-tests"])
 
 
 def tearDownModule():
@@ -152,9 +154,22 @@ class EveryRoleHolds(unittest.TestCase):
         self.assertEqual(solutions["first"]["role"], "wrong-answer")
         # Every part is checked but the statements, and the last line says so.
         self.assertIn("verify: every role holds; not checked: statements (Mean, Pair sum, Guess, Integer square "
-                      "root, Twice, Highest)", Shared.run.stdout)
+                      "root, Twice, Highest, Weighted maximum)", Shared.run.stdout)
         self.assertIn("version 2023-07 is the draft that became 2025-09: read by the rules of 2025-09",
                       "\n".join(self.data["twice"]["warnings"]))
+
+    def test_custom_grader_and_scores_with_every_verdict(self):
+        solutions = self.solutions("weighted")
+        self.assertEqual({name: s["score"] for name, s in solutions.items()},
+                         {"best": 100, "positive": 80, "small": 40, "first": 0})
+        # The grader's scores per group: its weight times the share of tests passed.
+        self.assertEqual(solutions["positive"]["group_scores"],
+                         {"sample": 1, "secret/01-small": 20, "secret/02-large": 60})
+        self.assertEqual(solutions["first"]["role"], "wrong-answer")
+        warnings = self.data["weighted"]["warnings"]
+        self.assertIn("the output validator writes score.txt with a rejection: legacy takes it as the test's score; "
+                      "version 2025-09 and some judges take it for a judge error", warnings)
+        self.assertIn("data/generate.py: not a file of the format; ignored", warnings)
 
     def test_multi_pass(self):
         self.assertEqual(self.verdicts("twice", "first"), ["WA", "OK", "WA"])
@@ -322,6 +337,120 @@ class PublishedConventions(unittest.TestCase):
         self.assertEqual(done.returncode, 2, done.stdout + done.stderr)
         self.assertIn("generators/generators.yaml: the tests of this problem are made by it, and this tool does not "
                       "generate tests: data/ has no secret test yet, so nothing is judged", done.stderr)
+
+
+def without_java(folder):
+    """A copy's Java submission left out: the tests below do not need the JVM's start-up."""
+    java = os.path.join(folder, "submissions", "accepted", "Mean.java")
+    if os.path.exists(java):
+        os.remove(java)
+    return folder
+
+
+def fake_program(where, name, text):
+    """An executable script standing for a program of the machine."""
+    os.makedirs(where, exist_ok=True)
+    path = os.path.join(where, name)
+    with open(path, "w") as f:
+        f.write(text)
+    os.chmod(path, 0o755)
+    return path
+
+
+# A stand-in for VIVA, as the tool starts it (viva SCRIPT [ARGS] INPUT, 0 on a valid input): the
+# script holds the largest count n the input may start with.
+FAKE_VIVA = """#!/bin/sh
+eval input=\\${$#}
+limit=$(cat "$1"); n=$(head -n 1 "$input")
+[ "$n" -le "$limit" ] && exit 0
+echo "n = $n is over $limit"; exit 1
+"""
+
+
+class PublishedPrograms(unittest.TestCase):
+    """Validators, graders and compilers as published problems use them: a
+    checktestdata script, a VIVA one with and without VIVA, a grader that
+    fails, a machine whose compiler cannot link statically."""
+
+    def test_a_checktestdata_validator_refuses_a_test_naming_its_line(self):
+        with tempfile.TemporaryDirectory(prefix="verify-icpc-ctd-") as where:
+            folder = copy("weighted", where)
+            for ext, text in ((".in", "2\n1  2\n"), (".ans", "2\n")):
+                with open(os.path.join(folder, "data", "secret", "01-small", "3" + ext), "w") as f:
+                    f.write(text)
+            done = verify(Shared.work, folder)
+        self.assertEqual(done.returncode, 2, done.stdout + done.stderr)
+        self.assertIn("(package line 4: data/secret/01-small/3.in) is invalid by input (rejected): input line 2, "
+                      "column 3:", done.stderr)
+        self.assertIn("(script line 4)", done.stderr)
+
+    def test_a_grader_that_gives_no_result_is_a_fault(self):
+        with tempfile.TemporaryDirectory(prefix="verify-icpc-grader-") as where:
+            folder = copy("weighted", where)
+            with open(os.path.join(folder, "graders", "weighted.py"), "w") as f:
+                f.write("import sys\nsys.stdin.read()\nprint('great')\n")
+            done = verify(Shared.work, folder)
+        self.assertEqual(done.returncode, 2, done.stdout + done.stderr)
+        self.assertIn("FAULT: graders/weighted.py on the results of data/secret/01-small: the grader wrote 'great', "
+                      "not a verdict and a score ('AC 30')", done.stdout)
+
+    def test_viva_validators_run_where_viva_is_installed(self):
+        with tempfile.TemporaryDirectory(prefix="verify-icpc-viva-") as where:
+            folder = without_java(copy("mean", where))
+            with open(os.path.join(folder, "input_validators", "count.viva"), "w") as f:
+                f.write("5\n")
+            fake = os.path.join(where, "bin")
+            fake_program(fake, "viva", FAKE_VIVA)
+            # PATH without any VIVA of the machine, then with the stand-in first.
+            path = os.pathsep.join(d for d in os.environ.get("PATH", "").split(os.pathsep)
+                                   if not os.path.exists(os.path.join(d, "viva")))
+            # The work folder beside the stand-in: a run's own /tmp holds the entry of its program alone.
+            work = os.path.join(where, "work")
+            absent = verify(work, folder, env={**os.environ, "PATH": path, "VIVA_JAR": ""})
+            present = verify(work, folder, env={**os.environ, "PATH": fake + os.pathsep + path})
+        self.assertEqual(absent.returncode, 0, absent.stdout + absent.stderr)
+        self.assertIn("input_validators/count.viva: not run: VIVA is not installed here", absent.stderr)
+        self.assertIn("not checked: statements (Mean), VIVA input validation (Mean)", absent.stdout.splitlines()[-2])
+        self.assertEqual(present.returncode, 2, present.stdout + present.stderr)
+        self.assertIn("data/secret/3.in) is invalid by count (rejected): n = 6 is over 5", present.stderr)
+
+    def test_static_linking_falls_back_where_it_cannot_link(self):
+        compiler = shutil.which(os.environ.get("CXX", "g++"))
+        with tempfile.TemporaryDirectory(prefix="verify-icpc-static-") as where:
+            folder = without_java(copy("mean", where))
+            # A compiler whose static libraries are missing: every -static link fails.
+            fake = fake_program(os.path.join(where, "bin"), "c++-without-static", f"""#!/bin/sh
+for word in "$@"; do
+  [ "$word" = -static ] && {{ echo "/usr/bin/ld: cannot find -lstdc++: No such file or directory" >&2; exit 1; }}
+done
+exec {compiler} "$@"
+""")
+            done = verify(os.path.join(where, "work"), folder, env={**os.environ, "CXX": fake})
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertEqual(done.stdout.count("linked without -static"), 1, done.stdout)
+        self.assertIn("1 program(s) linked without -static, which does not link here (/usr/bin/ld: cannot find "
+                      "-lstdc++: No such file or directory): submissions/wrong_answer/whole.cpp", done.stdout)
+
+
+class RunsStop(unittest.TestCase):
+    """A legacy submission's final verdict is its first rejected test's: the
+    tests after it are not run, unless --all-tests."""
+
+    def test_runs_stop_once_the_role_is_decided(self):
+        with tempfile.TemporaryDirectory(prefix="verify-icpc-stop-") as where:
+            folder = without_java(copy("mean", where))
+            verdicts = {}
+            for options in ([], ["--all-tests"]):
+                # One run at a time: each run starts once the one before it is judged.
+                done = verify(os.path.join(where, "work"), folder, options=["-j", "1", *options])
+                self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+                verdicts[tuple(options)] = {s["name"]: [r["verdict"] for r in s["results"]]
+                                            for s in results(os.path.join(where, "work"))["mean"]["solutions"]}
+                self.assertEqual("runs not made" in done.stderr, not options, done.stderr)
+        self.assertEqual(verdicts[()], {"mean.c": ["OK"] * 4, "mean.py": ["OK"] * 4, "crash": ["OK", "RE"],
+                                        "spin": ["OK", "OK", "OK", "TL"], "whole": ["WA"]})
+        self.assertEqual(verdicts[("--all-tests",)]["crash"], ["OK", "RE", "RE", "OK"])
+        self.assertEqual(verdicts[("--all-tests",)]["whole"][:2], ["WA", "OK"])
 
 
 class Faults(unittest.TestCase):

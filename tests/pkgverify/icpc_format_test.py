@@ -119,6 +119,35 @@ class Reading(unittest.TestCase):
                                  "data/secret/testdata.yaml": "grader_flags: sum\n"}, "name: S\ntype: scoring\n")
         self.assertIn("on_reject: break may leave the secret tests unjudged", "\n".join(breaking.faults))
 
+    def test_validation_scripts_are_input_validators(self):
+        # A problem whose only validators are scripts has validators all the same.
+        problem = self.problem({"input_validators/v.py": None, "input_validators/format.ctd": "INT(1, 9) NEWLINE\n",
+                                "input_validators/range.viva": "n < 10\n"}, "name: V\n")
+        self.assertEqual([os.path.basename(p) for p in problem.input_validators], ["format.ctd", "range.viva"])
+        self.assertEqual(problem.faults, [])
+
+    def test_custom_grading_and_its_grader(self):
+        custom = {"data/secret/testdata.yaml": "grading: custom\ngrader_flags: weight 3\n"}
+        cases = [
+            # (files, problem.yaml, the grader read, faults, warnings about graders)
+            ({**custom, "graders/g.py": ""}, "name: G\ntype: scoring\n", "g.py", [], []),
+            (custom, "name: G\ntype: scoring\n", "",
+             ["data/: a group asks for custom grading, but graders/ holds no grader"], []),
+            ({**custom, "graders/g.py": ""}, "name: G\n", "",
+             ["graders/: custom grading (secret) in a pass-fail problem; graders are for scoring problems only"], []),
+            ({"graders/g.py": ""}, "name: G\ntype: scoring\n", "", [],
+             ["graders/g.py: no group asks for custom grading (grading: custom in testdata.yaml); not run"]),
+        ]
+        for files, yaml_text, grader, faults, warnings in cases:
+            with self.subTest(faults=faults, warnings=warnings):
+                problem = self.problem(files, yaml_text)
+                self.assertEqual(os.path.basename(problem.grader), grader)
+                self.assertEqual([f for f in problem.faults if "scoring problems only" not in f or "graders" in f],
+                                 faults)
+                self.assertEqual([w for w in problem.warnings if "graders" in w], warnings)
+                # A custom grader's flags are its arguments: no warning about them.
+                self.assertFalse([w for w in problem.warnings if "grader flag" in w])
+
     def test_scoring_keys_in_a_pass_fail_problem_are_faults(self):
         problem = self.problem({"data/secret/testdata.yaml": "range: 0 10\n"}, "name: P\n")
         self.assertIn("applies to scoring problems only", "\n".join(problem.faults))
@@ -231,7 +260,6 @@ class Version2025(unittest.TestCase):
              "max_score and score_aggregation"),
             ({"data/secret/1.files/x": ""}, NEW, "data/secret/1.files: files for the submission's working folder"),
             ({"static_validator/s.py": ""}, NEW, "static_validator/: static validation"),
-            ({"input_validators/v.ctd": ""}, NEW, "input_validators/v.ctd: input validation scripts"),
             ({"output_validators/x.py": ""}, NEW, "output_validators: a folder of version legacy"),
             ({"submissions/submissions.yaml": "accepted:\n  entrypoint: Main\n"}, NEW,
              "submissions/submissions.yaml:2: entrypoint is not honoured here"),
@@ -391,6 +419,50 @@ class Grading(unittest.TestCase):
         self.assertEqual(icpc_grading.test_result(case, "AC", None), ("AC", 5))
         self.assertEqual(icpc_grading.test_result(case, "AC", 2.5), ("AC", 2.5))    # score.txt
         self.assertEqual(icpc_grading.test_result(case, "WA", None), ("WA", -1))
+        self.assertEqual(icpc_grading.test_result(case, "WA", 0.0), ("WA", 0.0))    # legacy: score.txt of a rejection
+
+    def test_a_custom_grader_grades_its_groups(self):
+        layout = {"sample": {"1": None}, "secret": {"a": {"1": None, "2": None}, "b": {"1": None}}}
+        settings = {"": Settings(on_reject="continue"), "secret": Settings(on_reject="continue"),
+                    "secret/a": Settings(grading="custom", grader_flags=("weight", "3"), on_reject="continue")}
+        verdicts = {"sample/1": "AC", "secret/a/1": "WA", "secret/a/2": "AC", "secret/b/1": "AC"}
+        asked = []
+
+        def grader(group, results):
+            asked.append((group.name, group.settings.grader_flags, results))
+            return "AC", 3.0 * sum(score for _, score in results)
+
+        result = icpc_grading.grade(tree(settings, layout), lambda c: icpc_grading.test_result(c, verdicts[c.name], None),
+                                    custom=grader)
+        # Only secret/a asks for it, with its items' results in order; the others add up by default.
+        self.assertEqual(asked, [("secret/a", ("weight", "3"), [("WA", 0.0), ("AC", 1.0)])])
+        self.assertEqual(result, ("AC", 1 + 3 + 1))
+
+    def test_a_final_verdict_decided_by_the_tests_run(self):
+        from types import SimpleNamespace
+        from pkgverify.model.results import Outcome
+        layout = {"sample": {"1": None}, "secret": {"1": None, "2": None, "3": None}}
+
+        def expectation(settings):
+            root = tree(settings, layout)
+            return icpc_grading.Expectation(SimpleNamespace(root=root), None, dict(enumerate(root.cases(), 1)))
+
+        def run(low, high=None):
+            return Outcome("OK", 0.1, 1, format_verdicts=(low, high or low))
+
+        breaking, going_on = expectation({}), expectation({"secret": Settings(on_reject="continue")})
+        cases = [
+            # (the outcomes so far, decided with on_reject: break, decided with continue in secret)
+            ({1: run("AC"), 2: run("WA")}, True, False),       # secret stops at its first rejected test
+            ({1: run("AC"), 3: run("WA")}, False, False),      # secret/1 not run yet: it comes first
+            ({1: run("WA")}, True, True),                       # the sample stops data/ (break at the top)
+            ({1: run("AC"), 2: run("TLE", "AC")}, False, False),   # with the extra time secret/2 passes: go on
+            ({1: run("AC"), 2: run("AC"), 3: run("AC"), 4: run("AC")}, True, True),
+        ]
+        for outcomes, at_break, at_continue in cases:
+            with self.subTest(outcomes=sorted(outcomes)):
+                self.assertEqual(breaking.decided(outcomes), at_break)
+                self.assertEqual(going_on.decided(outcomes), at_continue)
 
     def test_computed_time_limit(self):
         problem = type("P", (), {"ac_factor": 5.0, "resolution": 1.0})()

@@ -62,8 +62,8 @@ class Run:
         cls.export_work = os.path.join(cls.tmp.name, "checked")
         packages = [a for p in EXPORTED for a in ("--package", os.path.join(ROOT, p, "package.txt"))]
         cls.exported = verify("--work", cls.original_work, "--export", "icpc", cls.out, *packages)
-        # A and C from their folders, B from its zip.
-        cls.checked = verify("--work", cls.export_work,
+        # A and C from their folders, B from its zip; every run made, so that every test's verdict compares.
+        cls.checked = verify("--work", cls.export_work, "--all-tests",
                              "--package", os.path.join(cls.out, EXPORTED["problem_a"]),
                              "--package", os.path.join(cls.out, EXPORTED["problem_b"] + ".zip"),
                              "--package", os.path.join(cls.out, EXPORTED["problem_c"]))

@@ -160,6 +160,9 @@ def parse(argv: list[str]) -> argparse.Namespace:
     p.add_argument("--tests", metavar="LIST",
                    help="check only these tests: numbers, ranges (3..7, 3-7) or globs of the plan line or "
                         "file name, separated by commas; roles then hold only over every test")
+    p.add_argument("--all-tests", action="store_true",
+                   help="run every test of every solution, even once its role is decided (an ICPC problem's "
+                        "submission whose final verdict its earlier tests decide runs no more of them)")
     p.add_argument("--max-file-size", type=int, default=outside.MAX_FILE_SIZE >> 20, metavar="MIB",
                    help="cap on each file a package names: a test or answer file, a zip entry "
                         f"(default {outside.MAX_FILE_SIZE >> 20})")
@@ -557,7 +560,7 @@ def check(problems: list[Problem], bin_dir: str, session: Session, args: argpars
     for problem, (tests, solutions) in zip(problems, chosen):
         pkg = problem.pkg
         judge = Judge(pkg, problem.rules, bin_dir, session.work, args.jobs, session.reporter, fresh=args.fresh,
-                      tool=tool, tests=tests, solutions=solutions)
+                      tool=tool, tests=tests, solutions=solutions, all_tests=args.all_tests)
         session.start_problem(judge)
         result = judge.run()
         done.append(result)

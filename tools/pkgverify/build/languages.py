@@ -23,6 +23,7 @@ from ..system import processes
 from . import cmake
 
 COMPILE_SECONDS = 60.0        # the format's default compilation time limit
+STATIC = "-static"            # the judges' static link, left out where this machine cannot link so
 SOURCE_BYTES = 16 << 20       # a program's files together, read at most this much
 
 
@@ -41,6 +42,7 @@ class Language:
     run: tuple[str, ...]
     compile: tuple[str, ...] = ()
     shebang: str = ""         # a .py file counts for this language only with this in its first line
+    entry: str = ""           # the main file of a folder of sources (the format's default entry point)
 
 
 def _words(text: str) -> tuple[str, ...]:
@@ -59,9 +61,9 @@ LANGUAGES = (
     Language("c", "C", 950, ("*.c",), _words("{binary}"),
              _words("{cc} -O2 -std=gnu17 -static -o {binary} {files} -lm")),
     Language("python2", "Python 2", 860, ("*.py", "*.py2"), _words("{python2} {main}"),
-             _words("{python2} -m py_compile {files}"), shebang="python2"),
+             _words("{python2} -m py_compile {files}"), shebang="python2", entry="__main__.py"),
     Language("python3", "Python 3", 850, ("*.py", "*.py3"), _words("{python3} {main}"),
-             _words("{python3} -m py_compile {files}")),
+             _words("{python3} -m py_compile {files}"), entry="__main__.py"),
     Language("java", "Java", 800, ("*.java",),
              _words("java -Dfile.encoding=UTF-8 -XX:+UseSerialGC -XX:-UsePerfData -Xss64m -Xms{memory}m "
                     "-Xmx{memory}m -cp {path} {mainclass}"),
@@ -111,8 +113,12 @@ class Source:
 
     @property
     def main(self) -> str:
-        """The file the run command names: the only source, else main.*, else the first."""
+        """The file the run command names: the only source, else the entry
+        point the format's languages table gives (Python: __main__.py), else
+        main.*, else the first."""
         sources = self.sources()
+        if self.language and self.language.entry and self.language.entry in sources:
+            return self.language.entry
         mains = [f for f in sources if os.path.basename(f).lower().startswith("main.")]
         return (mains or sources)[0]
 
@@ -275,6 +281,7 @@ class Built:
     executable: str
     log: str
     reused: bool = False      # the build of an earlier run, same sources and command
+    dynamic: str = ""         # linked without -static, since the static link failed here: its first error
 
 
 def _program_files(program: Source, extra: dict[str, bytes]) -> tuple[dict[str, bytes], str]:
@@ -381,14 +388,19 @@ def build_program(program: Source, executable: str, memory_mib: int, in_own_fold
     if _read(stamp_path) == stamp and os.path.isdir(folder):
         # The same files built by the same commands in an earlier run.
         _write_starter(executable, run_command, cwd)
-        return Built(executable, log, reused=True)
+        return Built(executable, log, reused=True, dynamic=_read(executable + ".dynamic"))
     if os.path.exists(stamp_path):
         os.remove(stamp_path)
     _write_files(program, contents, folder)
     with open(log, "wb"):
         pass
+    dynamic = ""
     if compile_command:
         code = _run_step(compile_command, folder, log, compile_seconds)
+        if code != 0 and STATIC in compile_command:
+            # The judges link statically; a machine without the static libraries links dynamically.
+            dynamic = _first_complaint(_read(log))
+            code = _run_step([w for w in compile_command if w != STATIC], folder, log, compile_seconds)
         if code != 0:
             raise BuildFailed(f"does not compile ({' '.join(compile_command)}; log in {log}):\n"
                               + cmake.first_error(_read(log)))
@@ -397,7 +409,16 @@ def build_program(program: Source, executable: str, memory_mib: int, in_own_fold
     _write_starter(executable, run_command, cwd)
     with open(stamp_path, "w", encoding="utf-8") as f:
         f.write(stamp)
-    return Built(executable, log)
+    with open(executable + ".dynamic", "w", encoding="utf-8") as f:
+        f.write(dynamic)
+    return Built(executable, log, dynamic=dynamic)
+
+
+def _first_complaint(log: str) -> str:
+    """The first line of a compiler's output that says what is wrong (an
+    error, else any line that is not a command of the log)."""
+    lines = [line.strip() for line in log.splitlines() if line.strip() and not line.startswith("$ ")]
+    return next((line for line in lines if "error" in line.lower() or "cannot" in line), lines[0] if lines else "")
 
 
 def _read(path: str, limit: int = 1 << 16) -> str:

@@ -12,6 +12,7 @@ part of the engine it may use."""
 
 from __future__ import annotations
 
+from collections.abc import Mapping
 from typing import Callable, NamedTuple, Optional, Protocol, TypeVar
 
 from ..model.findings import Findings
@@ -115,6 +116,12 @@ class Conventions(Protocol):
 
     def judge_run(self, ctx: Context, name: str, test: Test, limits: runner.Limits) -> Outcome:
         """Runs one solution on one test and judges it."""
+        ...
+
+    def role_decided(self, ctx: Context, report: SolutionReport, outcomes: Mapping[int, Outcome]) -> bool:
+        """Whether the runs a solution still has to make can no longer change
+        whether its role holds, given its outcomes settled so far: the engine
+        then makes none of them (unless every test is asked for)."""
         ...
 
     def group_scores(self, ctx: Context, report: SolutionReport, tests: list[Test]) -> dict[str, float]:

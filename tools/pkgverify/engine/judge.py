@@ -32,10 +32,11 @@ Done = TypeVar("Done")
 class Judge:
     def __init__(self, package: Package, conventions: Conventions, bin_dir: str, work_dir: str, jobs: int,
                  reporter: Reporter, fresh: bool = False, tool: str = "", tests: Optional[set[int]] = None,
-                 solutions: Optional[list[str]] = None) -> None:
+                 solutions: Optional[list[str]] = None, all_tests: bool = False) -> None:
         """tests: the numbers of the tests to run (None: all); solutions: the
         names of the solutions to run (None: all); tool: the digest of the
-        tool and its runner, part of every cache key."""
+        tool and its runner, part of every cache key; all_tests: run every
+        test of every solution, even once its role is decided."""
         self.pkg = package
         self.conventions = conventions
         self.bin_dir = package.bin_dir or bin_dir
@@ -49,6 +50,7 @@ class Judge:
         self.cache = cache.Cache(work_dir, f"{package.ident}-{cache.key_of({'p': package.path})[:12]}", self.fresh)
         self.chosen_tests = tests
         self.chosen_solutions = solutions
+        self.all_tests = all_tests
         # What is known so far; the results file shows it when the run stops on the way.
         self.report = ProblemReport(package, checks=Findings(), time_limit=self.time_limit)
         if tests is not None or solutions is not None:
@@ -253,9 +255,30 @@ class Judge:
         for r in reports:
             os.makedirs(os.path.join(self.dir, r.solution.name), exist_ok=True)
         again = repeats.Repeats(self, self.report.checks)
+        decided: set[str] = set()      # solutions whose roles their settled runs decide
+        unneeded: dict[str, int] = {}  # solution -> its runs not made for that
+
+        def needed(report: SolutionReport) -> bool:
+            """Whether the solution's next run can still change whether its role holds."""
+            if self.all_tests or not self.whole:
+                return True
+            with self.lock:
+                if report.solution.name in decided:
+                    return False
+                # A run waiting for its repeats near the limit may still change its verdict.
+                settled = {n: o for n, o in report.outcomes.items() if not again.near(o)}
+            if not self.conventions.role_decided(self, report, settled):
+                return True
+            with self.lock:
+                decided.add(report.solution.name)
+            return False
 
         def one(pair: tuple[SolutionReport, Test]) -> Optional[Outcome]:
             report, test = pair
+            if not needed(report):
+                with self.lock:
+                    unneeded[report.solution.name] = unneeded.get(report.solution.name, 0) + 1
+                return None
             try:
                 outcome, key = self.run_solution(report.solution.name, test)
             except RunFault as e:
@@ -266,7 +289,8 @@ class Judge:
                     self.report.checks.faults.append(str(e))
                 return None
             # Kept as soon as known, so a stopped run still reports it.
-            report.outcomes[test.number] = outcome
+            with self.lock:
+                report.outcomes[test.number] = outcome
             again.offer(report, test, outcome, key)
             return outcome
 
@@ -279,6 +303,10 @@ class Judge:
             again.abort()
             raise
         again.finish()
+        if unneeded:
+            self.reporter.note(f"{self.pkg.ident}: {sum(unneeded.values())} of {len(pairs)} runs not made: the "
+                               f"roles of {', '.join(sorted(unneeded))} were decided by their earlier tests "
+                               "(--all-tests makes every run)")
 
     def run_key(self, name: str, test: Test) -> str:
         return self.key("run", solution=self.program_digest(name), input=test.digest, answer=test.answer_digest,

@@ -45,7 +45,7 @@ DECIDING = ("system/cache.py", "system/runner.py", "system/interact.py", "engine
             "formats/native/result_file.py", "formats/native/statement.py", "formats/native/checker_tests.py",
             "formats/icpc/conventions.py",
             "formats/icpc/grading.py", "formats/icpc/reader.py", "formats/icpc/loader.py",
-            "formats/icpc/checktestdata.py")
+            "formats/icpc/checktestdata.py", "formats/icpc/scripts.py", "formats/icpc/graders.py")
 
 
 def tool_digest(tool_folder: str, runner: str) -> str:

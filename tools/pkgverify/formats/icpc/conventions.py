@@ -22,6 +22,7 @@ import os
 import random
 import shutil
 import signal
+from collections.abc import Mapping
 from dataclasses import asdict, dataclass, field
 
 from ...engine import checks
@@ -33,6 +34,7 @@ from ...model.results import Json, Outcome, SolutionReport, Test
 from ...system import interact, outside, runner
 from . import grading as icpc_grading
 from . import reader as icpc_format
+from .graders import CustomGrader
 from .reader import Case, Problem, Settings
 from .tables import V2025
 
@@ -92,7 +94,7 @@ class IcpcConventions:
 
     def __init__(self, problem: Problem, cases: dict[int, Case], validators: list[str], checker: str,
                  accepted: list[str], found: list[tuple[str, str]], answer_validators: list[str] | None = None,
-                 validator_names: list[str] | None = None) -> None:
+                 validator_names: list[str] | None = None, grader: CustomGrader | None = None) -> None:
         self.problem = problem
         self.cases = cases                  # test number -> case
         self.validators = validators        # program names of the input validators
@@ -113,6 +115,8 @@ class IcpcConventions:
         self.folders: dict[str, dict[str, tuple[int, int]]] = {}   # submission -> its folder's files before the runs
         # Each submission's expectation (also Solution.expectation, which the engine asks).
         self.expectations: dict[str, icpc_grading.Expectation | icpc_grading.Expectation2025] = {}
+        self.noted: set[str] = set()       # warnings the runs gave, each said once after them
+        self.grader = grader                # the custom grader (legacy graders/), if a group asks for it
 
     # Input validators
     def settings_of(self, ctx: Context, path: str) -> Settings:
@@ -135,19 +139,24 @@ class IcpcConventions:
         record = ctx.cache.get(key)
         if record is None:
             record = {"accepted": True, "message": ""}
+            stopped = False      # a limit's stop is this run's alone: not kept for the next
             for name, own_flags in zip(self.validators, flags):
                 err = f"{path}.{os.path.basename(name)}.val"
                 result = runner.run([ctx.program(name), *own_flags], path, err + ".out", err + ".err", TOOL_LIMITS)
                 said = "\n".join(t for t in (tail(err + ".out"), tail(err + ".err")) if t)
-                if abnormal_end(result) or result.exit_code not in (ACCEPT, REJECT):
-                    # Neither accepted nor rejected: the validator itself failed.
-                    raise PackageError(f"{os.path.relpath(path, ctx.dir)}: the input validator {name} failed "
-                                       f"({result.describe()}; it accepts with {ACCEPT}, rejects with {REJECT}): "
-                                       f"{said}")
-                if result.exit_code == REJECT:
-                    record = {"accepted": False, "message": f"by {name} (rejected): {said}"}
+                if result.message:
+                    # It could not even start: no word on the input.
+                    raise PackageError(f"{os.path.relpath(path, ctx.dir)}: the input validator {name} could not "
+                                       f"run: {result.message}")
+                if abnormal_end(result) or result.exit_code != ACCEPT:
+                    # The format: any end but 42 leaves the input unconfirmed, a crash too.
+                    how = "rejected" if result.exit_code == REJECT and not abnormal_end(result) else \
+                        f"{result.describe()}, not {ACCEPT}"
+                    record = {"accepted": False, "message": f"by {name} ({how}): {said}"}
+                    stopped = bool(result.stopped)
                     break
-            ctx.cache.put(key, record)
+            if not stopped:
+                ctx.cache.put(key, record)
         return Validation(record["accepted"], record["message"], {}, {})
 
     # Checks of the problem itself, before the submissions run
@@ -267,8 +276,14 @@ class IcpcConventions:
             empty = os.path.join(ctx.dir, "answers", "empty-output")
             with open(empty, "wb"):
                 pass
-            if self.check(ctx, tests[0], empty, empty)[0] == "AC":
-                findings.warnings.append(f"the output validator accepts an empty output on {tests[0].plan.text}")
+            # A probe: what it finds is worth a look, never the end of the check.
+            try:
+                accepted = self.check(ctx, tests[0], empty, empty)[0] == "AC"
+            except RunFault as e:
+                findings.warnings.append(f"an empty output as the output of {tests[0].plan.text}: {e}")
+            else:
+                if accepted:
+                    findings.warnings.append(f"the output validator accepts an empty output on {tests[0].plan.text}")
 
     # The output validator
     def check(self, ctx: Context, test: Test, output: str, base: str, test_input: str | None = None,
@@ -305,15 +320,17 @@ class IcpcConventions:
 
     def said(self, ctx: Context, test: Test, exit_code: int, feedback: str, message: str) -> tuple[str, float | None, str]:
         """The verdict, score and message an output validator left: score.txt
-        only with an accepted output, and only where the problem allows it."""
+        only where the problem is scored by it (legacy reads it with a
+        rejection too, as the test's score)."""
         score_file = os.path.join(feedback, "score.txt")
         has_score = os.path.isfile(score_file)
         where = f"{ctx.pkg.ident}: {test.plan.text}"
         if self.problem.version == V2025:
             return self.said_2025(where, test, exit_code, feedback, message)
-        if exit_code == REJECT:
+        if exit_code == REJECT and not (has_score and self.problem.custom_score):
             if has_score:
-                raise RunFault(f"{where}: the output validator wrote score.txt with a rejection")
+                raise RunFault(f"{where}: the output validator wrote score.txt with a rejection, but the problem is "
+                               "not scored by it (validation: custom score)")
             return "WA", None, message
         if has_score and not self.problem.custom_score:
             raise RunFault(f"{where}: the output validator wrote score.txt, but the problem is not scored by "
@@ -325,7 +342,12 @@ class IcpcConventions:
                 score = float(text)
             except ValueError:
                 raise RunFault(f"{where}: score.txt holds '{text[:40]}', not a number") from None
-        elif self.problem.score_required and not os.path.isfile(os.path.join(feedback, "nextpass.in")):
+        if exit_code == REJECT:
+            # Legacy takes a test's score from score.txt, whatever the verdict (the grader gets it).
+            self.noted.add("the output validator writes score.txt with a rejection: legacy takes it as the test's "
+                           "score; version 2025-09 and some judges take it for a judge error")
+            return "WA", score, message
+        if not has_score and self.problem.score_required and not os.path.isfile(os.path.join(feedback, "nextpass.in")):
             raise RunFault(f"{where}: the output validator accepted without writing score.txt, which "
                                "validation: custom score asks for")
         return "AC", score, message
@@ -450,11 +472,33 @@ class IcpcConventions:
         """The judging key, the test's settings (its arguments, the output
         validator's flags, its scoring) and the stretched limit."""
         return {"judging": self.judging_key(ctx), "settings": repr(self.cases[test.number].settings),
-                "high": self.high}
+                "high": self.high, "extra_time": self.extra_time(ctx, name)}
 
     def judge_run(self, ctx: Context, name: str, test: Test, limits: runner.Limits) -> Outcome:
+        if not self.extra_time(ctx, name):
+            limits = ctx.limits      # the extra time would change nothing of its role: not spent
         run = self.early.pop((name, test.number), None) or self.run(ctx, name, test, limits)
         return self.outcome(ctx, run)
+
+    def extra_time(self, ctx: Context, name: str) -> bool:
+        """Whether a submission's next run goes up to the stretched limit, or
+        only up to the time limit: a submission expected to time out whose
+        runs past the limit cannot change its role stops at the limit once
+        one of its runs has shown a time over the stretched limit (the margin
+        the format asks for)."""
+        expectation = self.expectations.get(name)
+        if expectation is None or expectation.needs_extra_time():
+            return True
+        report = next((r for r in ctx.report.solutions if r.solution.name == name), None)
+        outcomes = list(report.outcomes.values()) if report else []
+        return not any(o.stopped in ("cpu", "wall", "idle") and o.time >= self.high - 1e-9 for o in outcomes)
+
+    def role_decided(self, ctx: Context, report: SolutionReport, outcomes: Mapping[int, Outcome]) -> bool:
+        """The format's grading decides the final verdict: a legacy group with
+        on_reject: break stops at its first rejected test, so the tests after
+        it change nothing (at the limit and with the extra time alike)."""
+        expectation = self.expectations.get(report.solution.name)
+        return expectation is not None and expectation.decided(outcomes)
 
     def group_scores(self, ctx: Context, report: SolutionReport, tests: list[Test]) -> dict[str, float]:
         expectation = report.solution.expectation
@@ -465,7 +509,8 @@ class IcpcConventions:
         verdict, decisive = run.verdict(limit)
         high_verdict, _ = run.verdict(self.high)
         shown, message = shown_verdict(verdict, decisive, limit, ctx.run_limits.wall, self.problem.output)
-        score = decisive.score if verdict == "AC" else None
+        # The validator's score of its own verdict (legacy: a rejection's score.txt too).
+        score = decisive.score if verdict == "AC" or (verdict == "WA" and decisive.said == "WA") else None
         return Outcome(shown, max(p.cpu for p in run.passes), max(p.memory for p in run.passes), message,
                        1.0 if verdict == "AC" else 0.0, stopped=decisive.stopped,
                        format_verdicts=(verdict, high_verdict), score=score)
@@ -533,6 +578,7 @@ class IcpcConventions:
     # After the runs
     def after_runs(self, ctx: Context, reports: list[SolutionReport], findings: Findings) -> None:
         problem = self.problem
+        findings.warnings += sorted(self.noted)
         for report in reports:
             expectation = self.expectations[report.solution.name]
             low = expectation.final(report.outcomes)
@@ -561,6 +607,9 @@ class IcpcConventions:
             elif expectation.submission.folder == "accepted":
                 runs = [o.time for o in report.outcomes.values()]
                 self.slowest_accepted = max([self.slowest_accepted] + runs)
+        if self.grader:
+            # Every result a role asks for is graded by now (above); what failed is a fault.
+            findings.faults += [f for f in self.grader.faults if f not in findings.faults]
         if problem.time_limit is not None and self.slowest_accepted * problem.ac_factor > problem.time_limit:
             what = "accepted run" if problem.version != V2025 else "run of the submissions that bound it from below"
             text = (f"{problem.time_limit_from}: the time limit {problem.time_limit:g} s is tighter than the slowest "
@@ -592,7 +641,8 @@ class IcpcConventions:
         if folder == "accepted" and verdict == "AC" and abs(full) != float("inf") and score != full:
             findings.warnings.append(f"{report.solution.name} (accepted) gets {score:g}, not the full score {full:g}")
         scores: dict[str, tuple[str, float]] = {}
-        icpc_grading.grade(problem.root, expectation.results(report.outcomes, False), scores)
+        icpc_grading.grade(problem.root, expectation.results(report.outcomes, False), scores,
+                           custom=expectation.grader)
         for group in problem.root.groups():
             if group.name not in scores:
                 continue

@@ -49,26 +49,35 @@ def aggregate(results: list[Result], group: Group, top: bool) -> Result:
 
 
 def test_result(case: Case, verdict: str, score: float | None) -> Result:
-    """A test's verdict with its score: the output validator's score of an
-    accepted output, else the group's accept_score or reject_score."""
+    """A test's verdict with its score: the output validator's score.txt
+    (legacy takes it with a rejection too), else the group's accept_score or
+    reject_score."""
     settings = case.group.settings
-    if verdict == "AC":
-        return verdict, settings.accept_score if score is None else score
-    return verdict, settings.reject_score
+    if score is not None:
+        return verdict, score
+    return verdict, settings.accept_score if verdict == "AC" else settings.reject_score
+
+
+# A custom grader: a group's result from the results of its items (graders.py).
+Grader = Callable[[Group, list[Result]], Result]
 
 
 def grade(group: Group, result_of: Callable[[Case], Result], scores: dict[str, Result] | None = None,
-          top: bool = True) -> Result:
+          top: bool = True, custom: Grader | None = None) -> Result:
     """The group's result. With on_reject: break a group stops at its first
-    item that is not accepted (the items after it are not judged). scores,
-    when given, receives every group's result by name."""
+    item that is not accepted (the items after it are not judged). A group
+    with grading: custom is graded by the custom grader, the others by the
+    default one. scores, when given, receives every group's result by name."""
     results: list[Result] = []
     for item in group.items:
-        result = grade(item, result_of, scores, False) if isinstance(item, Group) else result_of(item)
+        result = grade(item, result_of, scores, False, custom) if isinstance(item, Group) else result_of(item)
         results.append(result)
         if result[0] != "AC" and group.settings.on_reject == "break":
             break
-    result = aggregate(results, group, top)
+    if custom is not None and group.settings.grading == "custom":
+        result = custom(group, results)
+    else:
+        result = aggregate(results, group, top)
     if scores is not None:
         scores[group.name] = result
     return result
@@ -82,6 +91,7 @@ class Expectation:
     problem: Problem
     submission: Submission
     cases: dict[int, Case]    # test number -> its case
+    grader: Grader | None = None     # the custom grader, for the groups that ask for it
 
     def results(self, outcomes: Outcomes, at_high: bool) -> Callable[[Case], Result]:
         number_of = {id(case): n for n, case in self.cases.items()}
@@ -96,7 +106,37 @@ class Expectation:
         return result_of
 
     def final(self, outcomes: Outcomes, at_high: bool = False) -> Result:
-        return grade(self.problem.root, self.results(outcomes, at_high))
+        return grade(self.problem.root, self.results(outcomes, at_high), custom=self.grader)
+
+    def decided(self, outcomes: Outcomes) -> bool:
+        """Whether the final result at the time limit and with the extra time
+        is known from these outcomes alone: grading reads no test they lack
+        (a group with on_reject: break stops at its first rejected item; one
+        with continue, a custom grader and ignore_sample read every test)."""
+        number_of = {id(case): n for n, case in self.cases.items()}
+        for at_high in (False, True):
+            read_missing = False
+            known = self.results(outcomes, at_high)
+
+            def result_of(case: Case) -> Result:
+                nonlocal read_missing
+                read_missing = read_missing or number_of[id(case)] not in outcomes
+                return known(case)
+
+            # A custom grader is never run on a missing result (it grades "JE" itself).
+            grade(self.problem.root, result_of, custom=self.grader)
+            if read_missing:
+                return False
+        return True
+
+    def needs_extra_time(self) -> bool:
+        """Whether runs past the time limit can change whether the role holds.
+        Not for a submission expected to time out alone, with no score asked,
+        graded by the default grader: the extra time only turns a TLE into
+        another verdict, which never makes a final TLE out of another one
+        (the runs past the limit show only the margin of the limit)."""
+        return tuple(self.submission.expected) != ("TLE",) or self.submission.score is not None \
+            or self.grader is not None
 
     def matches(self, result: Result) -> bool:
         verdict, score = result
@@ -120,7 +160,7 @@ class Expectation:
 
     def group_scores(self, outcomes: Outcomes) -> dict[str, float]:
         scores: dict[str, Result] = {}
-        grade(self.problem.root, self.results(outcomes, False), scores)
+        grade(self.problem.root, self.results(outcomes, False), scores, custom=self.grader)
         return {name: result[1] for name, result in scores.items() if name in scored_groups(self.problem)}
 
 
@@ -211,6 +251,14 @@ class Expectation2025(Expectation):
 
     def final(self, outcomes: Outcomes, at_high: bool = False) -> Result:
         return grade_2025(self.problem, self.results(outcomes, at_high))
+
+    def decided(self, outcomes: Outcomes) -> bool:
+        """Never before every test has run: each requirement is on every test it names."""
+        return False
+
+    def needs_extra_time(self) -> bool:
+        """Always: a submission may bound the time limit from above, which only runs up to the extra time show."""
+        return True
 
     def unmet(self, outcomes: Outcomes, at_high: bool) -> list[str]:
         """The requirements the runs do not meet, each named by where it is written."""

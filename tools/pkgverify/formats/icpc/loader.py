@@ -19,7 +19,9 @@ from ...reporting import Reporter
 from ...system import outside
 from . import grading as icpc_grading
 from . import reader as icpc_format
+from . import scripts
 from .conventions import IcpcConventions
+from .graders import CustomGrader
 from .tables import V2025
 
 DEFAULT_VALIDATOR = "icpc_default_validator"     # the tool's default output validator (tools/checkers)
@@ -91,7 +93,8 @@ def _groups(problem: icpc_format.Problem) -> list[Group]:
             if name != "sample":
                 groups.append(Group(name, math.inf if top is None else top, by_name[name].settings.aggregation, 0))
         return groups
-    return [Group(name, by_name[name].settings.score_range[1], by_name[name].settings.score_rule, 0)
+    return [Group(name, by_name[name].settings.score_range[1],
+                  "custom" if by_name[name].settings.grading == "custom" else by_name[name].settings.score_rule, 0)
             for name in icpc_grading.scored_groups(problem)]
 
 
@@ -136,13 +139,23 @@ def load(path: str, work: str, reporter: Reporter, jobs: int = 2,
     found: list[tuple[str, str]] = []     # ("fault" or "warning", text)
     names = _Names(problem.input_validators + problem.answer_validators
                    + [problem.output_validator or DEFAULT_VALIDATOR] + [s.path for s in problem.submissions])
-    validators, answer_validators, checker, tool_jobs = _judging_programs(problem, names, found)
+    validators, answer_validators, checker, tool_jobs, script_jobs = _judging_programs(problem, names, found)
+    for name, script in script_jobs:
+        scripts.install(script, os.path.join(pkg.bin_dir, name), os.path.relpath(script, folder))
+    if any(scripts.missing(path) for path in problem.input_validators):
+        pkg.unchecked.append("VIVA input validation")
     if not problem.output_validator:
         _link_default(os.path.join(pkg.bin_dir, checker), default)
         pkg.targets.append(DEFAULT_VALIDATOR)
+    grader = _grader(problem, names, tool_jobs, pkg.bin_dir)
     submissions, submission_jobs = _submissions(problem, names, found, pkg.skipped)
     reporter.note(f"{ident}: building {len(tool_jobs) + len(submission_jobs)} programs into {pkg.bin_dir}")
     failures = _build_all(tool_jobs + submission_jobs, pkg.bin_dir, jobs, problem.compile_time)
+    dynamic = [(os.path.relpath(job[1].path, folder), text) for job, (failure, text) in
+               zip(tool_jobs + submission_jobs, failures) if not failure and text]
+    if dynamic:
+        found.append(("warning", f"{len(dynamic)} program(s) linked without -static, which does not link here "
+                                 f"({dynamic[0][1].split(': ', 1)[1].strip()}): {', '.join(w for w, _ in dynamic)}"))
     for (_, program, _, _, _), (failure, text) in zip(tool_jobs, failures):
         if failure:
             raise PackageError(f"{os.path.relpath(program.path, folder)}: {text}")
@@ -158,7 +171,7 @@ def load(path: str, work: str, reporter: Reporter, jobs: int = 2,
         elif failure:
             found.append(("fault", f"{where}: {text}"))
         else:
-            pkg.solutions.append(_solution(name, submission, problem, cases))
+            pkg.solutions.append(_solution(name, submission, problem, cases, grader))
             if problem.version == V2025:
                 # Every submission with a rule that permits no TLE bounds the time limit from below.
                 if any(rule.lower_bound for rule in submission.rules):
@@ -172,7 +185,7 @@ def load(path: str, work: str, reporter: Reporter, jobs: int = 2,
         pkg.checker = checker
     found = [("fault", f) for f in problem.faults] + [("warning", w) for w in problem.warnings] + found
     rules = IcpcConventions(problem, cases, validators, checker, accepted, found, answer_validators,
-                            [os.path.basename(p) for p in problem.input_validators])
+                            [os.path.basename(p) for p in problem.input_validators], grader)
     for solution in pkg.solutions:
         rules.expectations[solution.name] = _expectation_of(solution)
     for _, text in found:
@@ -188,15 +201,29 @@ def _has_secret_tests(folder: str) -> bool:
 
 
 def _judging_programs(problem: icpc_format.Problem, names: _Names,
-                      found: list[tuple[str, str]]) -> tuple[list[str], list[str], str, list[Job]]:
+                      found: list[tuple[str, str]]) -> tuple[list[str], list[str], str, list[Job],
+                                                             list[tuple[str, str]]]:
     """The input validators' and answer validators' names, the output
-    validator's name and the jobs that build them (none for the tool's
-    default output validator)."""
+    validator's name, the jobs that build them (none for the tool's default
+    output validator) and the validation scripts to install, (name, path).
+    A script that cannot run here (VIVA not installed) is left out with a
+    warning."""
     jobs: list[Job] = []
     kinds: dict[str, list[str]] = {"input_validators": [], "answer_validators": []}
+    script_jobs: list[tuple[str, str]] = []     # (name, path) of the validation scripts
     for folder, paths in (("input_validators", problem.input_validators),
                           ("answer_validators", problem.answer_validators)):
         for path in paths:
+            if scripts.is_script(path):
+                why = scripts.missing(path)
+                if why:
+                    found.append(("warning", f"{os.path.relpath(path, problem.folder)}: not run: {why}; the tests "
+                                             "are not validated by it"))
+                    continue
+                name = names.give(path, folder)
+                kinds[folder].append(name)
+                script_jobs.append((name, path))
+                continue
             program = languages.source(path)
             if program is None:
                 found.append(("fault", f"{os.path.relpath(path, problem.folder)}: no language for this program"))
@@ -207,14 +234,27 @@ def _judging_programs(problem: icpc_format.Problem, names: _Names,
             jobs.append((name, program, problem.validation_memory, False, {}))
     validators, answers = kinds["input_validators"], kinds["answer_validators"]
     if not problem.output_validator:
-        return validators, answers, names.give(DEFAULT_VALIDATOR, "tool"), jobs
+        return validators, answers, names.give(DEFAULT_VALIDATOR, "tool"), jobs, script_jobs
     program = languages.source(problem.output_validator)
     if program is None:
         raise PackageError(f"{problem.output_validator}: no language for the output validator")
     program.transform = problem.substitute if problem.constants else None
     checker = names.give(problem.output_validator, "output_validator")
     jobs.append((checker, program, problem.validation_memory, False, {}))
-    return validators, answers, checker, jobs
+    return validators, answers, checker, jobs, script_jobs
+
+
+def _grader(problem: icpc_format.Problem, names: _Names, jobs: list[Job], bin_dir: str) -> CustomGrader | None:
+    """The problem's custom grader, its build added to jobs; None without one."""
+    if not problem.grader:
+        return None
+    program = languages.source(problem.grader)
+    where = os.path.relpath(problem.grader, problem.folder)
+    if program is None:
+        raise PackageError(f"{where}: no language for the grader")
+    name = names.give(problem.grader, "graders")
+    jobs.append((name, program, problem.validation_memory, False, {}))
+    return CustomGrader(os.path.join(bin_dir, name), where, os.path.join(bin_dir, name + ".grades"))
 
 
 def _submissions(problem: icpc_format.Problem, names: _Names, found: list[tuple[str, str]],
@@ -263,30 +303,32 @@ def _submissions(problem: icpc_format.Problem, names: _Names, found: list[tuple[
 
 
 def _build_all(jobs: list[Job], bin_dir: str, workers: int, seconds: float) -> list[tuple[str, str]]:
-    """("", "") for each program built, else ("unavailable" or "failed", why)."""
+    """("", "") for each program built ("", "dynamic: ERROR" when it was
+    linked without -static), else ("unavailable" or "failed", why)."""
     def build(job: Job) -> tuple[str, str]:
         name, program, memory, own_folder, extra = job
         try:
-            languages.build_program(program, os.path.join(bin_dir, name), memory, own_folder, extra, seconds)
+            built = languages.build_program(program, os.path.join(bin_dir, name), memory, own_folder, extra,
+                                            seconds)
         except languages.Unavailable as e:
             return "unavailable", str(e)
         except languages.BuildFailed as e:
             return "failed", str(e)
-        return "", ""
+        return "", f"dynamic: {built.dynamic}" if built.dynamic else ""
 
     with ThreadPoolExecutor(max_workers=workers) as pool:
         return list(pool.map(build, jobs))
 
 
 def _solution(name: str, submission: icpc_format.Submission, problem: icpc_format.Problem,
-              cases: dict[int, icpc_format.Case]) -> Solution:
+              cases: dict[int, icpc_format.Case], grader: CustomGrader | None) -> Solution:
     """The submission as a solution of the package; its role holds by the
     format's grading (an expected score shows as the role "score")."""
     solution = Solution(name, submission.role, 0)
     if submission.score is not None and not submission.tagged:
         solution.role, solution.score = "score", submission.score
     kind = icpc_grading.Expectation2025 if problem.version == V2025 else icpc_grading.Expectation
-    solution.expectation = kind(problem, submission, cases)
+    solution.expectation = kind(problem, submission, cases, grader)
     return solution
 
 

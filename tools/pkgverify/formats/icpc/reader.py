@@ -27,6 +27,7 @@ from typing import Any
 from ...build import languages
 from ...errors import PackageError
 from ...system import outside
+from . import scripts
 from .tables import (DEFAULT_RULES, FOLDERS, FOUR, FOUR_VERDICTS, LEGACY, ORDER, RESULT_WORDS, V2025,
                      VERSION_FOLDERS)
 
@@ -758,7 +759,8 @@ class _Reader:
             settings.grading = "default"
         settings.grader_flags = tuple(str(raw.get("grader_flags", "") or "").split())
         for flag in settings.grader_flags:
-            if flag not in GRADER_FLAGS:
+            # A custom grader takes any arguments; the default one knows its flags.
+            if flag not in GRADER_FLAGS and settings.grading == "default":
                 self.warnings.append(f"{where}: unknown grader flag '{flag}'{_close(flag, GRADER_FLAGS)}; ignored")
         for key, default in (("accept_score", 1.0), ("reject_score", 0.0)):
             value = raw.get(key, default)
@@ -818,7 +820,7 @@ class _Reader:
 
     def group(self, folder: str, name: str, parent: Table, legacy_grading: Table) -> Group:
         settings, raw, own = self.settings(folder, parent, legacy_grading)
-        if "ignore_sample" in settings.grader_flags:
+        if "ignore_sample" in settings.grader_flags and settings.grading == "default":
             if "ignore_sample" in str(own.get("grader_flags", "")).split():
                 self.faults.append(f"data/{name}/testdata.yaml: grader_flags ignore_sample is for data/ alone "
                                    "(it takes the result of data/secret over data/sample)")
@@ -1215,12 +1217,10 @@ class _Reader:
             self.warnings.append("input_format_validators/ is the old name of input_validators/")
             validators = old
         for path in self.program_entries(validators):
-            if path.endswith((".ctd", ".viva")):
-                self.refusals.append(f"{self.rel(path)}: input validation scripts in this language are not run "
-                                     "here")
-            else:
+            # A checktestdata or VIVA script is an input validator too (formats/icpc/scripts.py runs it).
+            if not scripts.is_script(path):
                 self.program_form(path, "input validator")
-                problem.input_validators.append(path)
+            problem.input_validators.append(path)
         if not problem.input_validators:
             self.faults.append("input_validators/: no input validator")
         if self.version == V2025:
@@ -1238,12 +1238,15 @@ class _Reader:
             graders = self.program_entries(os.path.join(folder, "graders"))
             if len(graders) > 1:
                 self.faults.append("graders/: more than one grader")
-            if graders:
-                problem.grader = graders[0]
             custom = [g.name or "data" for g in problem.root.groups() if g.settings.grading == "custom"]
-            if custom and problem.grader:
-                self.refusals.append(f"graders/{os.path.basename(problem.grader)}: custom graders are not run here "
-                                     f"(groups {', '.join(custom)} ask for it)")
+            if graders and custom and not self.scoring:
+                self.faults.append(f"graders/: custom grading ({', '.join(custom)}) in a pass-fail problem; graders "
+                                   "are for scoring problems only")
+            elif graders and custom:
+                problem.grader = graders[0]
+            elif graders:
+                self.warnings.append(f"graders/{os.path.basename(graders[0])}: no group asks for custom grading "
+                                     "(grading: custom in testdata.yaml); not run")
             elif custom:
                 self.faults.append("data/: a group asks for custom grading, but graders/ holds no grader")
         elif os.path.isdir(os.path.join(folder, "graders")):

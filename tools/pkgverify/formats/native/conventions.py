@@ -18,6 +18,7 @@ from __future__ import annotations
 import os
 import shutil
 import signal
+from collections.abc import Mapping
 from dataclasses import asdict
 from typing import Optional
 
@@ -227,6 +228,12 @@ class NativeConventions:
         return checked
 
     # Scores and the checks after the runs
+    def role_decided(self, ctx: Context, report: SolutionReport, outcomes: Mapping[int, Outcome]) -> bool:
+        """Never before the last test: a role here counts the verdicts of every
+        test (an accepted solution's every OK, a time-limit one's every other
+        test OK), and the table shows them all."""
+        return False
+
     def group_scores(self, ctx: Context, report: SolutionReport, tests: list[Test]) -> dict[str, float]:
         return result_file.group_scores(self.pkg, tests, report.outcomes) if self.pkg.groups else {}
 

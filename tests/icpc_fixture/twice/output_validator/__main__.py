@@ -1,7 +1,10 @@
 """First pass: the output must be twice n; then the second pass gets
-"back <2n>" (nextpass.in) and must answer n."""
+"back <2n>" (nextpass.in) and must answer n. A folder of Python files:
+__main__.py is its entry point, feedback.py a module beside it."""
 import os
 import sys
+
+from feedback import verdict as say
 
 input_file, answer_file, feedback = sys.argv[1:4]
 with open(input_file) as f:
@@ -10,9 +13,7 @@ output = sys.stdin.read().split()
 
 
 def verdict(code, message):
-    with open(os.path.join(feedback, "judgemessage.txt"), "w") as f:
-        f.write(message + "\n")
-    sys.exit(code)
+    say(feedback, code, message)
 
 
 if words[0] == "back":
