@@ -139,7 +139,6 @@ class IcpcConventions:
         record = ctx.cache.get(key)
         if record is None:
             record = {"accepted": True, "message": ""}
-            stopped = False      # a limit's stop is this run's alone: not kept for the next
             for name, own_flags in zip(self.validators, flags):
                 err = f"{path}.{os.path.basename(name)}.val"
                 result = runner.run([ctx.program(name), *own_flags], path, err + ".out", err + ".err", TOOL_LIMITS)
@@ -148,15 +147,17 @@ class IcpcConventions:
                     # It could not even start: no word on the input.
                     raise PackageError(f"{os.path.relpath(path, ctx.dir)}: the input validator {name} could not "
                                        f"run: {result.message}")
-                if abnormal_end(result) or result.exit_code != ACCEPT:
-                    # The format: any end but 42 leaves the input unconfirmed, a crash too.
-                    how = "rejected" if result.exit_code == REJECT and not abnormal_end(result) else \
-                        f"{result.describe()}, not {ACCEPT}"
+                if result.stopped or result.exit_code < 0:
+                    # Stopped by a limit or killed by a signal, it gave no exit code at all: a fault of the
+                    # validator, never a refusal (a crash on an invalid input would otherwise pass for one).
+                    raise PackageError(f"{os.path.relpath(path, ctx.dir)}: the input validator {name} failed "
+                                       f"({result.describe()}): {said}")
+                if result.exit_code != ACCEPT:
+                    # The format: any exit code but 42 leaves the input unconfirmed.
+                    how = "rejected" if result.exit_code == REJECT else f"{result.describe()}, not {ACCEPT}"
                     record = {"accepted": False, "message": f"by {name} ({how}): {said}"}
-                    stopped = bool(result.stopped)
                     break
-            if not stopped:
-                ctx.cache.put(key, record)
+            ctx.cache.put(key, record)
         return Validation(record["accepted"], record["message"], {}, {})
 
     # Checks of the problem itself, before the submissions run
