@@ -344,6 +344,8 @@ def _markdown_line(page: Page, context: str) -> int:
 
 def first_page_image(pdf_path: str, base: str, seconds: float) -> None:
     """The PDF's first page as base.png (pdftoppm). Raises RenderError."""
+    if not shutil.which("pdftoppm"):
+        raise RenderError(f"{pdf_path}: no picture of the first page: pdftoppm is not installed (Debian: poppler-utils)")
     command = [shutil.which("pdftoppm") or "pdftoppm", "-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile",
                pdf_path, base]
     page = Page(pdf_path, "", "")

@@ -23,7 +23,7 @@ from . import render, statement
 FOLDER = "statement"
 FILES = {"pdf": "statement.pdf", "html": "statement.html", "image": "statement.png"}
 IMAGE_SECONDS = 60.0
-_CODE = [os.path.join(os.path.dirname(os.path.abspath(__file__)), name)
+CODE = [os.path.join(os.path.dirname(os.path.abspath(__file__)), name)
          for name in ("render.py", "rendering.py", "statement.py")]
 
 
@@ -61,7 +61,7 @@ class StatementRender:
         return ctx.key("render", sources=outside.sources_digest(os.path.dirname(self.pkg.path), ctx.reporter),
                        statement=self.pkg.statement, samples=samples, interactions=interactions,
                        limits=[self.pkg.time_limit, self.pkg.memory_limit], renderers=renderers(),
-                       code=[cache.digest_file(path) for path in _CODE],
+                       code=[cache.digest_file(path) for path in CODE],
                        epoch=os.environ.get("SOURCE_DATE_EPOCH", ""))
 
     def start(self) -> None:
