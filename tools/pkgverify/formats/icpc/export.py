@@ -314,6 +314,24 @@ ROLE_FOLDER_2025 = {"main": "accepted", "accepted": "accepted", "wrong-answer": 
                     "memory-limit": "run_time_error", "rejected": "rejected"}
 
 
+# Version 2025-09's default factor between the time limit and the run a
+# time_limit_exceeded submission must reach (time_limit_to_tle).
+TIME_LIMIT_TO_TLE = 1.5
+
+
+def submission_rules_2025(pkg: Package, solutions: list[SolutionReport]) -> dict[str, dict[str, str]]:
+    """The entries of submissions/submissions.yaml ({} for none). A
+    time-limit solution always slower than the limit but faster than the
+    limit times time_limit_to_tle keeps its requirement (some TLE, every other
+    test AC), but its folder no longer bounds the time limit from above, which
+    the format would check against that factor: an entry of a submission
+    would add a rule to its folder's, so the folder's own rule is changed."""
+    if any(submission_folder_2025(s) == "time_limit_exceeded" and s.slowest() < pkg.time_limit * TIME_LIMIT_TO_TLE
+           for s in solutions):
+        return {"time_limit_exceeded": {"use_for_time_limit": "false"}}
+    return {}
+
+
 def submission_folder_2025(solution: SolutionReport) -> str:
     """The folder of a solution in version 2025-09: its role's; a score role's
     is accepted when every test passes, else rejected (the format's folders
@@ -423,6 +441,12 @@ def export_problem(plan: Plan, report: ProblemReport, out_dir: str, header: str)
             _copy(prog.files[0], os.path.join(target, prog.name + os.path.splitext(prog.files[0])[1]))
         else:
             _program_folder(os.path.join(target, prog.name), prog, header)
+    rules = {} if legacy else submission_rules_2025(pkg, report.solutions)
+    if rules:
+        _write(os.path.join(dest, "submissions", "submissions.yaml"),
+               "# Written by ./verify: the requirements of folders that differ from the defaults\n"
+               + "".join(f"{glob}:\n" + "".join(f"  {k}: {v}\n" for k, v in entry.items())
+                         for glob, entry in rules.items()))
 
     _program_folder(os.path.join(dest, "input_validators", plan.validator.name), plan.validator, header)
     judge = os.path.join(dest, "output_validators", plan.judge.name) if legacy else os.path.join(dest, "output_validator")
