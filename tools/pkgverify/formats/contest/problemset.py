@@ -68,8 +68,8 @@ def publish(contest: Contest, reports: list[tuple[str, ProblemReport]], work: st
     title = render.TitlePage(contest.name, contest.date())
     _samples_zip(pages, os.path.join(out.folder, FILES["samples"]))
     made["samples"] = store.digest(os.path.join(out.folder, FILES["samples"]))
-    if pages and not render.missing("lualatex", "the problem set as PDF", reporter) and \
-            (not any(p.markdown for p in pages) or not render.missing("pandoc", "Markdown statements", reporter)):
+    if pages and not render.missing("lualatex", render.AS_PDF, reporter) and \
+            (not any(p.markdown for p in pages) or not render.missing("pandoc", render.MARKDOWN, reporter)):
         path = os.path.join(out.folder, FILES["pdf"])
         try:
             render.pdf(pages, path, reporter, title)
@@ -83,7 +83,7 @@ def publish(contest: Contest, reports: list[tuple[str, ProblemReport]], work: st
                 made["image"] = store.digest(image)
             except render.RenderError:
                 pass      # the report links the PDF instead
-    if pages and not render.missing("pandoc", "the problem set as HTML", reporter):
+    if pages and not render.missing("pandoc", render.AS_HTML, reporter):
         path = os.path.join(out.folder, FILES["html"])
         try:
             render.html_page(pages, path, title)

@@ -38,6 +38,10 @@ from . import statement
 TEX_SECONDS = 180.0
 PANDOC_SECONDS = 60.0
 MAX_LOG_BYTES = 4 << 20
+# What is not rendered without a renderer, each said once.
+AS_PDF = "statements and problem sets as PDF"
+AS_HTML = "statements and problem sets as HTML"
+MARKDOWN = "Markdown statements"
 # 2020-01-01 00:00 UTC: the date of every render unless SOURCE_DATE_EPOCH is set.
 DEFAULT_EPOCH = "1577836800"
 

@@ -96,12 +96,12 @@ class StatementRender:
         page = page_of(self.pkg, self.tests, ctx.report.interactions)
         faults: list[str] = []
         made: dict[str, str] = {}
-        if not render.missing("lualatex", "statements as PDF", ctx.reporter) and \
-                (not page.markdown or not render.missing("pandoc", "Markdown statements", ctx.reporter)):
+        if not render.missing("lualatex", render.AS_PDF, ctx.reporter) and \
+                (not page.markdown or not render.missing("pandoc", render.MARKDOWN, ctx.reporter)):
             faults += self._one("pdf", lambda path: render.pdf([page], path, ctx.reporter), made)
             if "pdf" in made and shutil.which("pdftoppm"):
                 self._image(made)
-        if not render.missing("pandoc", "statements as HTML", ctx.reporter):
+        if not render.missing("pandoc", render.AS_HTML, ctx.reporter):
             faults += self._one("html", lambda path: render.html_page([page], path), made)
         ctx.cache.put(key, {"faults": faults, "files": made})
         self._publish(made)
