@@ -211,6 +211,15 @@ class Published(unittest.TestCase):
             with open(first, "rb") as a, open(other, "rb") as b:
                 self.assertEqual(a.read(), b.read(), other)
 
+    def test_a_problem_named_by_its_label(self):
+        work = os.path.join(self.tmp.name, "by-label")
+        run = verify("--contest", self.contest, "--work", work, "b")
+        self.assertEqual(run.returncode, 0, run.stdout)
+        self.assertIn("Problem MdMerge (mdmerge)", run.stdout)
+        self.assertNotIn("Problem Merge (merge)", run.stdout)
+        # One problem is not the contest: no problem set.
+        self.assertFalse(os.path.exists(os.path.join(work, "contest", "problemset.pdf")))
+
     def test_a_render_is_kept_and_made_again_when_its_file_is_gone(self):
         work = os.path.join(self.tmp.name, "kept")
         self.assertEqual(verify("--contest", self.contest, "--work", work).returncode, 0)

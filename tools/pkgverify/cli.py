@@ -238,8 +238,10 @@ def select_packages(args: argparse.Namespace, work: str, bin_dir: str, reporter:
     """The problems to check, each read whole, and every error of their
     files (reported together, before anything is built)."""
     # By default the contest's problems, else every problem folder of the
-    # repository (problem_*/package.txt); a problem named may be either.
-    folders = sorted(glob.glob(os.path.join(ROOT, "problem_*", "package.txt")))
+    # repository (problem_*/package.txt); a problem named may also be a
+    # problem folder beside the contest file.
+    folders = sorted(glob.glob(os.path.join(os.path.dirname(contest.path) if contest else ROOT, "problem_*",
+                                            "package.txt")))
     if contest:
         ours = [package_path(p.folder) for p in contest.problems]
         folders = ours + ([f for f in folders if contest.problem_of(os.path.dirname(f)) is None]
@@ -258,8 +260,9 @@ def select_packages(args: argparse.Namespace, work: str, bin_dir: str, reporter:
     if args.problems:
         chosen = []
         for wanted in args.problems:
-            match = [r for r in read if wanted.lower() in (r[0].pkg.name.lower(), r[0].pkg.ident.lower(),
-                                                           label_of(contest, r[0].pkg).lower())]
+            match = [r for r in read if wanted.lower() in (r[0].pkg.name.lower(), r[0].pkg.ident.lower())]
+            # A contest's label when no problem has that name (problem_d's D before the contest's D).
+            match = match or [r for r in read if label_of(contest, r[0].pkg).lower() == wanted.lower()]
             if not match:
                 raise PackageError(f"no problem named '{wanted}' (known: "
                                    f"{', '.join(r[0].pkg.name or r[0].pkg.ident for r in read)})")
