@@ -251,6 +251,32 @@ class Faults(unittest.TestCase):
                           "(package line 9): output line 2 is '1 3 2 4' here, '1 2 3 4' in the test", run.stdout)
 
 
+@unittest.skipUnless(TEX and PANDOC, "lualatex or pandoc is not installed")
+class OutsideFiles(unittest.TestCase):
+    """A statement is data from outside: what it inputs from outside its
+    folder (an absolute path, '..') never reaches the PDF or the HTML."""
+
+    def test_a_statement_reads_no_file_outside_its_folder(self):
+        sys.path.insert(0, os.path.join(ROOT, "tools"))
+        from pkgverify.formats.native import render
+        from pkgverify.reporting import Silent
+        with tempfile.TemporaryDirectory(prefix="verify-contest-outside-") as base:
+            secret = os.path.join(base, "secret.tex")
+            with open(secret, "w") as f:
+                f.write("TOPSECRET\n")
+            folder = os.path.join(base, "problem")
+            os.makedirs(folder)
+            for inputs in (secret[:-len(".tex")], "../secret"):
+                with self.subTest(inputs):
+                    text = f"\\problemname{{Outside}}\nRead: \\input{{{inputs}}}\n"
+                    page = render.Page(os.path.join(folder, "statement.tex"), text, "Outside")
+                    with self.assertRaises(render.RenderError):
+                        render.pdf([page], os.path.join(base, "out.pdf"), Silent())
+                    render.html_page([page], os.path.join(base, "out.html"))
+                    with open(os.path.join(base, "out.html")) as f:
+                        self.assertNotIn("TOPSECRET", f.read())
+
+
 class WithoutRenderers(unittest.TestCase):
     def test_one_line_says_what_was_not_rendered_and_the_rest_runs(self):
         with tempfile.TemporaryDirectory(prefix="verify-contest-bare-") as base:

@@ -153,8 +153,10 @@ def environment(folders: list[str]) -> dict[str, str]:
     """The environment of a render: fixed dates, the statements' folders for
     their pictures, no file written outside the render's folder."""
     epoch = os.environ.get("SOURCE_DATE_EPOCH", DEFAULT_EPOCH)
+    # openin_any and openout_any "p": TeX reads and writes no file by an
+    # absolute path, through '..' or hidden (a statement is data from outside).
     return dict(os.environ, SOURCE_DATE_EPOCH=epoch if epoch.isdigit() else DEFAULT_EPOCH, FORCE_SOURCE_DATE="1",
-                TEXINPUTS="".join(f"{f}//:" for f in folders), openout_any="p", TZ="UTC")
+                TEXINPUTS="".join(f"{f}//:" for f in folders), openin_any="p", openout_any="p", TZ="UTC")
 
 
 def missing(tool: str, what: str, reporter: Reporter) -> bool:
@@ -418,7 +420,8 @@ def _pandoc(page: Page, text: str, how: list[str], offset: int) -> str:
     with tempfile.TemporaryDirectory(prefix="verify-pandoc-") as scratch:
         source, out, err = (os.path.join(scratch, name) for name in ("in", "out", "err"))
         _write(source, text)
-        command = [shutil.which("pandoc") or "pandoc", *how, "--wrap=preserve", "-o", out, source]
+        # --sandbox: pandoc reads no file but its input (a statement's \\input{/etc/...} reads nothing).
+        command = [shutil.which("pandoc") or "pandoc", *how, "--sandbox", "--wrap=preserve", "-o", out, source]
         code = _run(command, scratch, environment([]), PANDOC_SECONDS, "pandoc", [page], err)
         with open(err, encoding="utf-8", errors="replace") as f:
             message = " ".join(f.read(4096).split())
