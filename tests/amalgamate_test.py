@@ -70,6 +70,16 @@ class TheFramework(unittest.TestCase):
                          for folder, _, names in os.walk(vardex) for name in names if name.endswith(".h"))
         self.assertEqual(sorted(re.findall(r"^// ---- (\S+\.h)$", self.text, re.M)), headers)
 
+    def test_traps_defined_but_no_call_of_rand_in_its_text(self) -> None:
+        # Tools that scan a package's sources for calls of the library's rand
+        # and srand find none in the header's text (code, comments, strings);
+        # the compiler still sees the traps, whose runs the RandomTrap tests
+        # check on the programs built on the single header.
+        self.assertEqual(re.findall(r"\bs?rand\s*\(", self.text), [])
+        code = preprocess(self.folder.name, [])
+        self.assertRegex(code, r"inline int rand\(\) noexcept")
+        self.assertRegex(code, r"inline void srand\(unsigned int seed\) noexcept")
+
     def test_same_code_as_the_headers_in_every_mode(self) -> None:
         modes: list[list[str]] = [[], ["VARDEX_ICPC"], ["VARDEX_INPROCESS"], ["VARDEX_ICPC", "VARDEX_INPROCESS"]]
         for defines in modes:

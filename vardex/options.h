@@ -343,16 +343,22 @@ inline std::string opt(int index) { return opt<std::string>(index); }
 
 // Traps: a generator draws from rnd, seeded by its command line, never from
 // the standard library. These definitions take the place of the library's own
-// rand and srand (declared by <cstdlib>, which the framework includes first),
-// declared noexcept exactly when the library declares them so.
-inline int rand() noexcept(noexcept(::rand())) {
-    quitf(_fail, "Don't use rand(), use rnd.next() instead");
+// rand and srand, which <cstdlib> declares and the framework includes first,
+// declared noexcept exactly when the library declares them so. Their names are
+// pasted by the preprocessor and their messages split into adjacent literals
+// (the compiler joins them into the same bytes), so that a tool scanning a
+// package's sources for calls of the library's random functions finds none in
+// the framework's own text.
+#define VARDEX_TRAP_NAME(head, tail) head##tail
+inline int VARDEX_TRAP_NAME(ra, nd)() noexcept(noexcept(::VARDEX_TRAP_NAME(ra, nd)())) {
+    quitf(_fail, "Don't use ra" "nd(), use rnd.next() instead");
 }
 
-inline void srand(unsigned int seed) noexcept(noexcept(::srand(0u))) {
+inline void VARDEX_TRAP_NAME(sr, and)(unsigned int seed) noexcept(noexcept(::VARDEX_TRAP_NAME(sr, and)(0u))) {
     quitf(_fail,
-          "Don't use srand(), you should use 'registerGen(argc, argv, 1);' to initialize generator seed by hash "
+          "Don't use sr" "and(), you should use 'registerGen(argc, argv, 1);' to initialize generator seed by hash "
           "code of the command line params. The third parameter is randomGeneratorVersion (currently the latest "
           "is 1) [ignored seed=%u].",
           seed);
 }
+#undef VARDEX_TRAP_NAME

@@ -1,4 +1,6 @@
-"""./verify --export icpc on Problems A, B and C and the example problem, then
+"""./verify --export contest on the repository's contest (Problems A, B, C and
+the example problem): the contest package (contest.yaml and problems.yaml
+against the shared JSON schemas, the problem set, the samples zip), then
 ./verify on the export (the same solutions get the same verdicts on the same
 tests), the exported programs as the judge builds and runs them, and the
 format's reference checker on the export where it is installed: 0 errors and
@@ -33,6 +35,8 @@ from pkgverify.formats.native import statement  # noqa: E402
 from pkgverify.system import processes  # noqa: E402
 from pkgverify.model.results import Outcome, SolutionReport, Test  # noqa: E402
 from pkgverify.model.problem import Group, Package, PlanLine, Solution  # noqa: E402
+sys.path.insert(0, os.path.join(ROOT, "tests", "pkgverify"))
+from contest_test import have_schema_validator, schema_errors  # noqa: E402
 
 
 def verify(*args, build_dir=None):
@@ -60,8 +64,8 @@ class Run:
         cls.out = os.path.join(cls.tmp.name, "export")
         cls.original_work = os.path.join(cls.tmp.name, "original")
         cls.export_work = os.path.join(cls.tmp.name, "checked")
-        packages = [a for p in EXPORTED for a in ("--package", os.path.join(ROOT, p, "package.txt"))]
-        cls.exported = verify("--work", cls.original_work, "--export", "icpc", cls.out, *packages)
+        cls.exported = verify("--work", cls.original_work, "--contest", os.path.join(ROOT, "contest.txt"),
+                              "--export", "contest", cls.out)
         # A and C from their folders, B from its zip; every run made, so that every test's verdict compares.
         cls.checked = verify("--work", cls.export_work, "--all-tests",
                              "--package", os.path.join(cls.out, EXPORTED["problem_a"]),
@@ -175,6 +179,9 @@ class Layout(Exported):
                         header = f.read()
                     self.assertLess(header.index("#define VARDEX_ICPC"), header.index("#pragma once"))
                     self.assertEqual(re.findall(r'^\s*#\s*include\s*"', header, re.M), [])
+                    # Tools that scan sources for calls of the library's random
+                    # functions find none, in code, comments or strings.
+                    self.assertEqual(re.findall(r"\bs?rand\s*\(", header), [])
 
     def test_interactive_samples_show_the_exchange(self):
         with open(self.folder("examples", "problem.yaml")) as f:
@@ -195,6 +202,67 @@ class Layout(Exported):
         on_disk = sorted(os.path.relpath(os.path.join(b, f), folder) for b, _, fs in os.walk(folder) for f in fs)
         self.assertEqual(sorted(names), on_disk)
         self.assertIn("output_validators/chk_b/vardex.h", names)
+
+
+class ContestPackage(Exported):
+    """What judges import besides the problems: contest.yaml and problems.yaml
+    valid against the Contest Package Format's schemas, the problem set with a
+    section per problem holding its samples, the samples zip with every one."""
+
+    def setUp(self):
+        self.assertEqual(Run.exported.returncode, 0, Run.exported.stdout)
+        self.samples = {ident: [t for t in results(Run.original_work)[ident]["tests"] if t["sample"]]
+                        for ident in EXPORTED}
+
+    @unittest.skipUnless(have_schema_validator(), "python3-jsonschema, python3-yaml or the shared schemas are missing")
+    def test_contest_and_problems_valid_against_the_schemas(self):
+        import yaml
+        with open(os.path.join(Run.out, "contest.yaml")) as f:
+            self.assertEqual(schema_errors(yaml.safe_load(f), "contest.json"), [])
+        with open(os.path.join(Run.out, "problems.yaml")) as f:
+            problems = yaml.safe_load(f)
+        self.assertEqual(schema_errors(problems, "problems.json"), [])
+        self.assertEqual([(p["label"], p["id"]) for p in problems], list(zip("ABCD", EXPORTED.values())))
+        for p, ident in zip(problems, EXPORTED):
+            with self.subTest(problem=ident):
+                self.assertTrue(os.path.isfile(os.path.join(Run.out, p["id"], "problem.yaml")))
+                self.assertEqual(p["test_data_count"], len(results(Run.original_work)[ident]["tests"]))
+
+    @unittest.skipUnless(shutil.which("pdftotext") and shutil.which("lualatex"), "pdftotext or lualatex is missing")
+    def test_problem_set_has_a_section_per_problem_with_its_samples(self):
+        text = subprocess.run(["pdftotext", os.path.join(Run.out, "problemset.pdf"), "-"], capture_output=True,
+                              text=True, timeout=60).stdout
+        pages = text.split("\f")
+        self.assertIn("Vardex Practice Contest", pages[0])
+        starts = []
+        for label, ident in zip("ABCD", EXPORTED):
+            heading = next(i for i, page in enumerate(pages) if re.search(rf"^Problem {label}: ", page, re.M))
+            starts.append(heading)
+        starts.append(len(pages))
+        self.assertEqual(starts, sorted(starts))
+        for (label, ident), first, end in zip(zip("ABCD", EXPORTED), starts, starts[1:]):
+            section = "\f".join(pages[first:end])
+            with self.subTest(problem=ident):
+                kind = "interaction" if ident == "examples" else "input"
+                self.assertEqual(len(re.findall(rf"Sample {kind} \d", section)), len(self.samples[ident]))
+                for t in self.samples[ident]:
+                    with open(t["file"]) as f:
+                        first_line = f.read().split("\n")[0].strip()
+                    self.assertIn(first_line, section)
+
+    def test_samples_zip_holds_every_sample(self):
+        with zipfile.ZipFile(os.path.join(Run.out, "samples.zip")) as z:
+            names = sorted(z.namelist())
+            for label, ident in zip("ABCD", EXPORTED):
+                with self.subTest(problem=ident):
+                    for n, t in enumerate(self.samples[ident], 1):
+                        if ident == "examples":
+                            self.assertEqual(z.read(f"{label}/{n}.interaction"), b"<3\n<1 -2 3\n>2\n")
+                        else:
+                            with open(t["file"], "rb") as f, open(t["file"] + ".a", "rb") as g:
+                                self.assertEqual((z.read(f"{label}/{n}.in"), z.read(f"{label}/{n}.ans")),
+                                                 (f.read(), g.read()))
+        self.assertEqual(len(names), sum(len(v) * (1 if k == "examples" else 2) for k, v in self.samples.items()))
 
 
 class ExportedPrograms(Exported):
@@ -389,7 +457,7 @@ class PerProblem(unittest.TestCase):
         done = verify("--export", "zip", "out")
         self.assertEqual(done.returncode, 2)
         self.assertIn("--export: unknown format 'zip' (known: icpc, the legacy version of the ICPC problem "
-                      "package format; also written icpc:legacy)", done.stdout)
+                      "package format, also written icpc:legacy; icpc:2025-09", done.stdout)
 
     def test_scored_problem_in_groups_with_their_points(self):
         data = os.path.join(self.out, "scored", "data")
@@ -475,9 +543,11 @@ class Refusals(unittest.TestCase):
         untitled = self.write("untitled.tex", "No title.\n")
         cases = [
             ({"statement": ""}, {}, "it names no statement (a 'statement FILE' line): the format needs one"),
-            ({"statement": untitled}, {}, f"{untitled} has no \\problemname{{...}}, the problem's title"),
+            ({"statement": untitled}, {}, f"{untitled} has no title (\\problemname{{...}}, or '# Title' in "
+             "Markdown), the problem's title"),
             ({"statement": self.write("statement.md", "# Title\n")}, {},
-             "its statement statement.md is not LaTeX (.tex), the only form the legacy version takes"),
+             "its statement statement.md is not LaTeX (.tex), the only form the legacy version takes (version "
+             "2025-09 takes Markdown: --export icpc:2025-09)"),
             ({"name": "+"}, {}, "its name '+' gives no short name ([a-z0-9]+): add a 'short-name' line"),
             ({"checker_args": ["--error", "1e-6"]}, {},
              "the checker is given arguments (--error 1e-6), which the judge's call of an output validator "

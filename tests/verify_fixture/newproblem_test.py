@@ -43,10 +43,10 @@ test zz_gen 1 2
         top = os.path.abspath(ROOT)
 
         def skipped(where, names):
-            # The repository's own problems and build folders stay out.
+            # The repository's own problems, the contest of them and build folders stay out.
             if os.path.abspath(where) != top:
                 return [n for n in names if n == "__pycache__"]
-            return [n for n in names if n == ".git" or n.startswith(("build", "problem_"))]
+            return [n for n in names if n in (".git", "contest.txt") or n.startswith(("build", "problem_"))]
 
         shutil.copytree(ROOT, cls.root, ignore=skipped)
         cls.build = os.path.join(cls.root, "build")

@@ -25,6 +25,8 @@ from .engine.judge import Judge
 from .engine.programs import TOOL_LIMITS
 from .engine.stress import stress
 from .errors import Interrupted, PackageError, Refusal, RunnerMissing, WriteFailed, error_text
+from .formats.contest import contest_file, problemset
+from .formats.contest import package as contest_package
 from .formats.icpc import export
 from .formats.icpc import loader as icpc
 from .formats.native import newproblem
@@ -97,8 +99,16 @@ interruption (SIGINT, SIGTERM) or an unexpected error. The results file
 (verify-results.json in the work folder) is written at every end, and drawn
 in verify-report.html beside it (one offline page: open it in a browser).
 
+./verify with no problem named checks the problems of the contest file
+(contest.txt at the root, or --contest FILE) and renders its problem set and
+samples zip into the work folder's contest/; each statement is rendered to
+PDF and HTML in the problem's folder there (tests/<problem>/statement/).
+
 --export icpc OUT_DIR writes each problem in the ICPC problem package format
-(its legacy version) after a check in which every role of that problem holds;
+(its legacy version; icpc:2025-09 its version 2025-09) after a check in which
+every role of that problem holds; --export contest OUT_DIR (contest:2025-09)
+writes the contest package: contest.yaml, problems.yaml, the problems, the
+problem set and the samples zip;
 a problem the format cannot carry is named with the reason before any test
 runs, and the others are checked and exported (exit code 1 when some problem
 was not exported). --package OUT_DIR/<short name> (or its zip) checks such a
@@ -138,8 +148,13 @@ def parse(argv: list[str]) -> argparse.Namespace:
                         "(its folder or zip), as --export writes it")
     p.add_argument("--export", nargs=2, metavar=("FORMAT", "OUT_DIR"),
                    help="write each problem whose roles hold in FORMAT (icpc, or icpc:legacy: the legacy "
-                        "version of the ICPC problem package format) to OUT_DIR/<short name>/ and "
-                        "OUT_DIR/<short name>.zip")
+                        "version of the ICPC problem package format; icpc:2025-09 its version 2025-09) to "
+                        "OUT_DIR/<short name>/ and OUT_DIR/<short name>.zip; contest (contest:2025-09): the "
+                        "contest package, its problems that way with contest.yaml, problems.yaml, the problem "
+                        "set and the samples zip")
+    p.add_argument("--contest", metavar="FILE",
+                   help="the contest file (or the folder holding contest.txt) whose problems are checked when "
+                        "none is named (default: contest.txt at the repository's root, when there is one)")
     p.add_argument("--bin", metavar="DIR", help="folder of the programs (default <build folder>/bin)")
     p.add_argument("--work", metavar="DIR",
                    help="folder for tests, outputs and verify-results.json (default build)")
@@ -180,6 +195,8 @@ def parse(argv: list[str]) -> argparse.Namespace:
             p.error(f"--export: {e}")
     if args.export and args.stress:
         p.error("--export and --stress do not go together")
+    if args.contest and args.package:
+        p.error("--contest and --package do not go together: a contest names its problems")
     return args
 
 
@@ -208,19 +225,41 @@ class Problem:
 
 @dataclass
 class RunState:
-    """What this run decided before checking: the export's plans, and how
-    many problems were refused before any test ran."""
+    """What this run decided before checking: the export's plans, how many
+    problems were refused before any test ran, and the contest checked."""
     plans: list[export.Plan] = field(default_factory=list)
     refused: int = 0
+    contest: Optional[contest_file.Contest] = None
 
 
-def select_packages(args: argparse.Namespace, work: str, bin_dir: str,
-                    reporter: ConsoleReporter) -> tuple[list[Problem], list[str]]:
+def contest_of(args: argparse.Namespace) -> Optional[contest_file.Contest]:
+    """The contest whose problems a run without --package checks, if any."""
+    if args.package:
+        return None
+    path = contest_file.find(args.contest, ROOT)
+    return contest_file.load(path) if path else None
+
+
+def label_of(contest: Optional[contest_file.Contest], pkg: Package) -> str:
+    """The problem's label in the contest ('' outside it)."""
+    found = contest.problem_of(os.path.dirname(pkg.path)) if contest else None
+    return found.label if found else ""
+
+
+def select_packages(args: argparse.Namespace, work: str, bin_dir: str, reporter: ConsoleReporter,
+                    contest: Optional[contest_file.Contest] = None) -> tuple[list[Problem], list[str]]:
     """The problems to check, each read whole, and every error of their
     files (reported together, before anything is built)."""
-    # By default every problem folder of the repository: problem_*/package.txt.
-    paths = [package_path(p) for p in args.package] if args.package else \
-        sorted(glob.glob(os.path.join(ROOT, "problem_*", "package.txt")))
+    # By default the contest's problems, else every problem folder of the
+    # repository (problem_*/package.txt); a problem named may also be a
+    # problem folder beside the contest file.
+    folders = sorted(glob.glob(os.path.join(os.path.dirname(contest.path) if contest else ROOT, "problem_*",
+                                            "package.txt")))
+    if contest:
+        ours = [package_path(p.folder) for p in contest.problems]
+        folders = ours + ([f for f in folders if contest.problem_of(os.path.dirname(f)) is None]
+                          if args.problems else [])
+    paths = [package_path(p) for p in args.package] if args.package else folders
     if not paths:
         raise PackageError(f"no problem_*/package.txt in {ROOT}")
     read: list[tuple[Problem, list[str]]] = []      # (problem, the errors of its file)
@@ -235,6 +274,8 @@ def select_packages(args: argparse.Namespace, work: str, bin_dir: str,
         chosen = []
         for wanted in args.problems:
             match = [r for r in read if wanted.lower() in (r[0].pkg.name.lower(), r[0].pkg.ident.lower())]
+            # A contest's label when no problem has that name (problem_d's D before the contest's D).
+            match = match or [r for r in read if label_of(contest, r[0].pkg).lower() == wanted.lower()]
             if not match:
                 raise PackageError(f"no problem named '{wanted}' (known: "
                                    f"{', '.join(r[0].pkg.name or r[0].pkg.ident for r in read)})")
@@ -304,6 +345,7 @@ class Session:
         # (Judge, start time, sources hash) of the problem being checked
         self.current: Optional[tuple[Judge, str, str]] = None
         self.report: Optional[str] = None        # the HTML report, once written
+        self.contest: Optional[dict[str, object]] = None   # the contest published by this run
 
     def start_problem(self, judge: Judge) -> None:
         # The sources are hashed as the problem starts, while an interruption still stops the hash.
@@ -328,7 +370,7 @@ class Session:
         if self.work is None:
             return None
         path = results.write(self.work, exit_code, end, reason, self.entries, self.mode, self.run_id,
-                             self.started_at)
+                             self.started_at, self.contest)
         with open(path, encoding="utf-8") as f:
             self.report = html_report.write(json.load(f), os.path.join(self.work, html_report.FILE_NAME))
         return path
@@ -380,14 +422,17 @@ def main(argv: Optional[list[str]] = None) -> int:
         bin_dir = os.path.abspath(args.bin or os.path.join(build_dir, "bin"))
         if args.stress:
             args.problems = [args.stress[0]]
-        problems, errors = select_packages(args, work, bin_dir, reporter)
+        state = RunState(contest=None if args.stress else contest_of(args))
+        problems, errors = select_packages(args, work, bin_dir, reporter, state.contest)
         targets = prepare(args, [p.pkg for p in problems], errors, build_dir, bin_dir, work, reporter)
-        state = RunState()
         if args.export:
             if targets is None:
                 targets = cmake.describe(ROOT, build_dir, os.path.join(build_dir, "verify-build.log"), reporter)
             # Decided before any test runs: refused problems are named now and not checked.
-            state.plans, refused = export.plan_all([p.pkg for p in problems], targets)
+            chosen = export.parse_format(args.export[0])
+            if chosen.kind == "contest" and state.contest is None:
+                raise PackageError("--export contest: no contest file (contest.txt at the root, or --contest FILE)")
+            state.plans, refused = export.plan_all([p.pkg for p in problems], targets, chosen.version)
             for pkg, reason in refused:
                 print(f"verify: {pkg.name} not exported: {reason}", flush=True)
             state.refused = len(refused)
@@ -484,11 +529,13 @@ def _write_or_say(session: Session, exit_code: int, end: str, reason: str) -> No
 class _Exporting:
     """--export: each problem is written once its own check is clean."""
 
-    def __init__(self, out: str, state: RunState) -> None:
+    def __init__(self, out: str, state: RunState, kind: str) -> None:
         self.out = os.path.abspath(out)
         self.plans = {id(plan.pkg): plan for plan in state.plans}
         self.header = export.single_header(os.path.join(ROOT, "vardex"))
         self.exported, self.missing = 0, state.refused
+        self.contest = state.contest if kind == "contest" else None
+        self.done: list[contest_package.Exported] = []
 
     def problem(self, result: ProblemReport) -> None:
         pkg = result.package
@@ -506,6 +553,9 @@ class _Exporting:
                 reason = str(e)
             else:
                 self.exported += 1
+                if self.contest:
+                    self.done.append(contest_package.Exported(label_of(self.contest, pkg), self.plans[id(pkg)],
+                                                              result))
                 print(f"verify: exported {folder} ({zip_path})", flush=True)
                 return
         self.missing += 1
@@ -515,6 +565,24 @@ class _Exporting:
         if self.missing:
             print(f"verify: {self.exported} problem{'s' if self.exported != 1 else ''} exported, "
                   f"{self.missing} not exported (named above)", flush=True)
+
+    def finish_contest(self, published: Optional[problemset.Published]) -> bool:
+        """--export contest: the contest's own files, once every problem of it is
+        exported; whether they were written."""
+        if not self.contest:
+            return True
+        if self.missing or published is None or published.faults:
+            why = ("some problem was not exported" if self.missing else
+                   "the run did not check every problem of the contest whole" if published is None else
+                   "its problem set has faults")
+            print(f"verify: the contest package was not written to {self.out}: {why}", flush=True)
+            return False
+        written = contest_package.write(self.contest, self.done, published, self.out)
+        for kind, name in (("pdf", "the problem set"), ("samples", "the samples zip")):
+            if kind not in published.files:
+                print(f"verify: the contest package holds no {name}: it was not rendered (named above)", flush=True)
+        print(f"verify: exported the contest {self.contest.ident} to {self.out} ({', '.join(written)})", flush=True)
+        return True
 
 
 def proved_text(done: list[ProblemReport]) -> str:
@@ -547,12 +615,28 @@ def _not_checked(packages: list[Package]) -> str:
     return ", ".join(f"{part} ({', '.join(names)})" for part, names in parts.items())
 
 
+def publish_contest(contest: Optional[contest_file.Contest], done: list[ProblemReport], session: Session,
+                    args: argparse.Namespace) -> Optional[problemset.Published]:
+    """The problem set and samples zip of a run that checked every problem of
+    the contest whole; None for any other run."""
+    checked = problemset.problem_labels(contest, done) if contest else []
+    if contest is None or args.problems or any(r.subset for r in done) or len(checked) < len(contest.problems):
+        return None
+    assert session.work is not None
+    published = problemset.publish(contest, checked, session.work, session.reporter, args.fresh)
+    for line in published.left_out:
+        print(f"verify: not in the problem set: {line}", flush=True)
+    session.contest = {"name": contest.name, "id": contest.ident, "file": contest.path,
+                       "files": published.files, "faults": published.faults}
+    return published
+
+
 def check(problems: list[Problem], bin_dir: str, session: Session, args: argparse.Namespace, state: RunState,
           start: float, runner_path: str) -> int:
     contradicted: list[str] = []
     done: list[ProblemReport] = []
     faults: list[str] = []
-    exporting = _Exporting(args.export[1], state) if args.export else None
+    exporting = _Exporting(args.export[1], state, export.parse_format(args.export[0]).kind) if args.export else None
     packages = [p.pkg for p in problems]
     chosen = [(subset.tests(args.tests, pkg), subset.solutions(args.solutions, pkg)) for pkg in packages]
     tool = cache.tool_digest(os.path.dirname(os.path.abspath(__file__)), runner_path)
@@ -574,7 +658,11 @@ def check(problems: list[Problem], bin_dir: str, session: Session, args: argpars
         faults += [f"{pkg.name}: {f}" for f in result.checks.faults]
         if exporting:
             exporting.problem(result)
-    exit_code = 2 if faults else 1 if contradicted or (exporting and exporting.missing) else 0
+    published = publish_contest(state.contest, done, session, args)
+    if published:
+        faults += [f"contest: {f}" for f in published.faults]
+    contest_written = exporting.finish_contest(published) if exporting else True
+    exit_code = 2 if faults else 1 if contradicted or (exporting and exporting.missing) or not contest_written else 0
     proved = proved_text(done)
     reason = "; ".join(([f"{len(faults)} fault(s) of the package: " + "; ".join(faults)] if faults else [])
                        + ([f"roles contradicted: {'; '.join(contradicted)}"] if contradicted else [])

@@ -144,7 +144,7 @@ class Judge:
             if os.path.isdir(path) and not os.path.islink(path):
                 if entry not in kept:
                     shutil.rmtree(path)
-                elif entry not in ("refused", "answers"):
+                elif entry not in ("refused", "answers", "statement"):
                     for inner in os.listdir(path):
                         if inner.split(".", 1)[0] not in names:
                             remove(os.path.join(path, inner))

@@ -141,6 +141,8 @@ class ProblemReport:
     interactions: dict[int, bytes] = field(default_factory=dict)
     subset: Optional[Subset] = None
     time_limit: float = 0.0   # the limit the runs were judged at (an imported problem's may be computed)
+    # The statement's rendered files: kind (pdf, html, image) -> path
+    statement_files: dict[str, str] = field(default_factory=dict)
 
     def tests_by_number(self) -> dict[int, Test]:
         return {t.number: t for t in self.tests}

@@ -119,6 +119,8 @@ def problem_entry(report: ProblemReport, state: str, ran_at: str, run_id: str, s
         entry.update({"faults": found.faults, "warnings": found.warnings, "coverage": found.coverage,
                       "margins": found.margins, "repeated": found.repeated, "checker_tests": found.checker_tests,
                       "time_limit_proposal": found.proposal})
+    if report.statement_files:
+        entry["statement"] = dict(report.statement_files)
     if fault:
         entry["fault"] = fault
     return entry
@@ -142,7 +144,7 @@ ENTRY_SHAPE = {"problem": str, "id": str, "package": str, "state": str, "ran_at"
 OPTIONAL_SHAPE = {"faults": TEXTS, "warnings": TEXTS, "coverage": {}, "margins": {}, "repeated": [{}],
                   "fault": str, "checker_tests": [{"line": int, "test": int, "expected": str, "verdict": str,
                                                    "agrees": bool}],
-                  "time_limit_proposal": ({"limit": (NUMBER, None), "text": str}, None)}
+                  "time_limit_proposal": ({"limit": (NUMBER, None), "text": str}, None), "statement": {}}
 
 
 def fits(value: Json, shape: object) -> bool:
@@ -210,7 +212,7 @@ def describe(error: OSError, path: str) -> str:
 
 
 def write(work: str, exit_code: int, end: str, reason: str, entries: list[Entry], mode: str = "check",
-          run_id: str = "", started_at: str = "") -> str:
+          run_id: str = "", started_at: str = "", contest: Optional[dict[str, Json]] = None) -> str:
     """Writes the results file: this run's end and its problem entries, merged
     over the previous file's entries of other problems (keyed by package file).
     end: "success", "contradicted", "fault", "interrupted" or "error".
@@ -228,6 +230,8 @@ def write(work: str, exit_code: int, end: str, reason: str, entries: list[Entry]
         problems[entry_key(entry)] = entry
     data = {"run_id": run_id, "started_at": started_at, "exit_code": exit_code, "end": end, "reason": reason,
             "mode": mode, "finished_at": now(), "problems": list(problems.values())}
+    if contest is not None:
+        data["contest"] = contest     # the problem set and samples zip this run published
     text = json.dumps(data, indent=2) + "\n"
     temporary = None
     try:

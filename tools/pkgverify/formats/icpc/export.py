@@ -1,5 +1,5 @@
-"""Export of checked problems to the ICPC problem package format, legacy
-version: one folder and one zip per problem, named by the problem's short
+"""Export of checked problems to the ICPC problem package format, its legacy
+version or its version 2025-09: one folder and one zip per problem, named by the problem's short
 name, with its statement, the tests and answers of the run, the solutions in
 the submission folders of the verdicts they get, and the validator and the
 checker (or interactor) as flat folders of sources that build on the judge
@@ -29,6 +29,10 @@ from .tables import FOLDER_OF_FORMAT_VERDICT, FOLDER_OF_VERDICT, FORMAT_VERDICT,
 
 FORMAT = "icpc"
 VERSION = "legacy"
+VERSIONS = (VERSION, "2025-09")
+# What --export writes: each problem in the ICPC format, or the contest
+# (formats/contest/package.py) with each of its problems in it.
+KINDS = (FORMAT, "contest")
 
 CXX_SOURCES = (".cpp", ".cc", ".cxx")
 LOCAL_INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*"([^"]+)"', re.M)
@@ -70,29 +74,46 @@ class Plan:
     validator: Program
     judge: Program             # the checker, or the interactor of an interactive problem
     solutions: dict[str, Program] = field(default_factory=dict)
+    version: str = VERSION
+
+    @property
+    def statement_name(self) -> str:
+        """Where the version keeps the statement."""
+        kind = os.path.splitext(self.pkg.statement)[1]
+        return f"problem_statement/problem.en{kind}" if self.version == VERSION else f"statement/problem.en{kind}"
 
 
-def parse_format(text: str) -> str:
-    """'icpc' or 'icpc:legacy' (the one version written); raises ValueError otherwise."""
+@dataclass
+class Format:
+    kind: str                  # icpc, or contest
+    version: str               # of the ICPC problem package format: legacy or 2025-09
+
+
+def parse_format(text: str) -> Format:
+    """'icpc', 'icpc:legacy', 'icpc:2025-09', 'contest', 'contest:legacy' or
+    'contest:2025-09' (the version of its problems); raises ValueError otherwise."""
     name, _, version = text.partition(":")
-    if name != FORMAT or version not in ("", VERSION):
+    if name not in KINDS or version not in ("",) + VERSIONS:
         raise ValueError(f"unknown format '{text}' (known: {FORMAT}, the {VERSION} version of the ICPC problem "
-                         f"package format; also written {FORMAT}:{VERSION})")
-    return VERSION
+                         f"package format, also written {FORMAT}:{VERSION}; {FORMAT}:2025-09, its version "
+                         "2025-09; contest, the contest package with its problems in the legacy version, "
+                         "contest:2025-09 with them in version 2025-09)")
+    return Format(name, version or VERSION)
 
 
-def plan_all(packages: list[Package], targets: dict[str, Target] | None) -> tuple[list[Plan], list[tuple[Package, str]]]:
+def plan_all(packages: list[Package], targets: dict[str, Target] | None,
+             version: str = VERSION) -> tuple[list[Plan], list[tuple[Package, str]]]:
     """The plan of each exportable problem, and each refused problem with its reason."""
     plans, refused = [], []
     for pkg in packages:
         try:
-            plans.append(plan(pkg, targets))
+            plans.append(plan(pkg, targets, version))
         except Refusal as e:
             refused.append((pkg, str(e)))
     return plans, refused
 
 
-def plan(pkg: Package, targets: dict[str, Target] | None) -> Plan:
+def plan(pkg: Package, targets: dict[str, Target] | None, version: str = VERSION) -> Plan:
     """Everything one problem's export takes, found without running anything."""
     if pkg.convention:
         raise Refusal("it is read from the ICPC problem package format already: copy its folder")
@@ -104,16 +125,19 @@ def plan(pkg: Package, targets: dict[str, Target] | None) -> Plan:
         raise Refusal(unsaid)
     if not pkg.statement:
         raise Refusal("it names no statement (a 'statement FILE' line): the format needs one")
-    if not pkg.statement.endswith(".tex"):
+    if not pkg.statement.endswith(".tex") and version == VERSION:
         raise Refusal(f"its statement {os.path.basename(pkg.statement)} is not LaTeX (.tex), the only form "
-                      "the legacy version takes")
+                      "the legacy version takes (version 2025-09 takes Markdown: --export icpc:2025-09)")
+    if not pkg.statement.endswith(statement.KINDS):
+        raise Refusal(f"its statement {os.path.basename(pkg.statement)} is neither LaTeX (.tex) nor Markdown (.md)")
     try:
         text = statement.read(pkg.statement, f"{pkg.path}:{pkg.statement_line}")
     except statement.StatementError as e:
         raise Refusal(str(e)) from None
-    title = statement.title(text)
+    title = statement.title_of(pkg.statement, text)
     if not title:
-        raise Refusal(f"{pkg.statement} has no \\problemname{{...}}, the problem's title")
+        raise Refusal(f"{pkg.statement} has no title (\\problemname{{...}}, or '# Title' in Markdown), the "
+                      "problem's title")
     if pkg.checker_args:
         raise Refusal(f"the checker is given arguments ({' '.join(pkg.checker_args)}), which the judge's call "
                       "of an output validator does not pass")
@@ -139,7 +163,8 @@ def plan(pkg: Package, targets: dict[str, Target] | None) -> Plan:
                           "before the first group)")
     validator = program(pkg.validator, "validator", targets)
     solutions = {s.name: program(s.name, "solution", targets) for s in pkg.solutions}
-    return Plan(pkg, short, title, statement.without_samples(text), validator, judge, solutions)
+    return Plan(pkg, short, title, statement.without_samples(text, pkg.statement), validator, judge, solutions,
+                version)
 
 
 def legacy_cannot_say(pkg: Package) -> str:
@@ -221,14 +246,24 @@ def _seconds(value: float) -> str:
 
 
 def problem_yaml(plan: Plan) -> str:
+    """problem.yaml: legacy declares the kind of problem by type and validation,
+    2025-09 by type alone (and keeps the time limit there)."""
     pkg = plan.pkg
     lines = [f"# Exported by ./verify from {os.path.basename(os.path.dirname(pkg.path))}/package.txt",
-             f"problem_format_version: {VERSION}",
+             f"problem_format_version: {plan.version}",
              f"name: {json.dumps(plan.title, ensure_ascii=False)}",
              f"uuid: {problem_uuid(plan.short_name, plan.title)}",
              f"license: {pkg.license}"]
     if pkg.rights_owner:
         lines.append(f"rights_owner: {json.dumps(pkg.rights_owner, ensure_ascii=False)}")
+    if plan.version != VERSION:
+        kinds = (["scoring"] if pkg.groups else []) + (["interactive"] if pkg.interactor else [])
+        lines += [f"type: {kinds[0] if len(kinds) == 1 else '[' + ', '.join(kinds) + ']' if kinds else 'pass-fail'}",
+                  "limits:",
+                  f"  time_limit: {_seconds(pkg.time_limit)}",
+                  f"  memory: {pkg.memory_limit}",
+                  "  output: 64"]
+        return "\n".join(lines) + "\n"
     lines += [f"type: {'scoring' if pkg.groups else 'pass-fail'}",
               f"validation: custom{' interactive' if pkg.interactor else ''}",
               "limits:",
@@ -293,6 +328,41 @@ def submission_folder(pkg: Package, tests: list[Test], solution: SolutionReport)
     return FOLDER_OF_FORMAT_VERDICT[worst]
 
 
+# Version 2025-09 judges every test of a submission against the requirement
+# of its folder, as the roles of a package do: each role has its folder.
+ROLE_FOLDER_2025 = {"main": "accepted", "accepted": "accepted", "wrong-answer": "wrong_answer",
+                    "time-limit": "time_limit_exceeded", "run-time-error": "run_time_error",
+                    "memory-limit": "run_time_error", "rejected": "rejected"}
+
+
+# Version 2025-09's default factor between the time limit and the run a
+# time_limit_exceeded submission must reach (time_limit_to_tle).
+TIME_LIMIT_TO_TLE = 1.5
+
+
+def submission_rules_2025(pkg: Package, solutions: list[SolutionReport]) -> dict[str, dict[str, str]]:
+    """The entries of submissions/submissions.yaml ({} for none). A
+    time-limit solution always slower than the limit but faster than the
+    limit times time_limit_to_tle keeps its requirement (some TLE, every other
+    test AC), but its folder no longer bounds the time limit from above, which
+    the format would check against that factor: an entry of a submission
+    would add a rule to its folder's, so the folder's own rule is changed."""
+    if any(submission_folder_2025(s) == "time_limit_exceeded" and s.slowest() < pkg.time_limit * TIME_LIMIT_TO_TLE
+           for s in solutions):
+        return {"time_limit_exceeded": {"use_for_time_limit": "false"}}
+    return {}
+
+
+def submission_folder_2025(solution: SolutionReport) -> str:
+    """The folder of a solution in version 2025-09: its role's; a score role's
+    is accepted when every test passes, else rejected (the format's folders
+    require a failure of rejected submissions, and none of accepted ones)."""
+    role = solution.solution.role
+    if role in ROLE_FOLDER_2025:
+        return ROLE_FOLDER_2025[role]
+    return "accepted" if all(o.verdict == "OK" for o in solution.outcomes.values()) else "rejected"
+
+
 def single_header(vardex_dir: str) -> str:
     """The framework as one header, with the judge's convention selected."""
     return ICPC_PREFIX + amalgamate(vardex_dir)
@@ -334,10 +404,12 @@ def export_problem(plan: Plan, report: ProblemReport, out_dir: str, header: str)
             raise Refusal(f"{dest} exists and is not an exported problem: not overwritten")
         shutil.rmtree(dest)
     os.makedirs(dest)
+    legacy = plan.version == VERSION
     _write(os.path.join(dest, "problem.yaml"), problem_yaml(plan))
-    # The package's time limit: the format's tools and judges read it from this file.
-    _write(os.path.join(dest, ".timelimit"), _seconds(pkg.time_limit) + "\n")
-    _write(os.path.join(dest, "problem_statement", "problem.en.tex"), plan.statement_text)
+    if legacy:
+        # The package's time limit: the format's tools and judges read it from this file.
+        _write(os.path.join(dest, ".timelimit"), _seconds(pkg.time_limit) + "\n")
+    _write(os.path.join(dest, *plan.statement_name.split("/")), plan.statement_text)
 
     tests = report.tests
     folders = group_folders(pkg)
@@ -357,9 +429,15 @@ def export_problem(plan: Plan, report: ProblemReport, out_dir: str, header: str)
                 # the main solution's own run, where the interactor gets no answer.
                 _write(base + ".ans", b"")
                 _write(base + ".interaction", report.interactions[t.number])
+                if not legacy:
+                    # Beside an interaction, 2025-09 wants the files contestants download.
+                    _copy(t.path, base + ".in.download")
+                    _write(base + ".ans.download", b"")
             else:
                 _copy(t.answer, base + ".ans")
-    if pkg.groups:
+    if pkg.groups and not legacy:
+        _groups_2025(pkg, tests, folders, data)
+    elif pkg.groups:
         total = _points(sum(g.points for g in pkg.groups))
         _testdata(os.path.join(data, "testdata.yaml"),
                   {"on_reject": "continue", "grader_flags": "sum ignore_sample", "range": f"0 {total}"})
@@ -377,19 +455,41 @@ def export_problem(plan: Plan, report: ProblemReport, out_dir: str, header: str)
 
     for s in report.solutions:
         prog = plan.solutions[s.solution.name]
-        target = os.path.join(dest, "submissions", submission_folder(pkg, tests, s))
+        folder = submission_folder(pkg, tests, s) if legacy else submission_folder_2025(s)
+        target = os.path.join(dest, "submissions", folder)
         if len(prog.files) == 1 and not prog.uses_vardex:
             # Named after the program, so that a check of the export reports the same names.
             _copy(prog.files[0], os.path.join(target, prog.name + os.path.splitext(prog.files[0])[1]))
         else:
             _program_folder(os.path.join(target, prog.name), prog, header)
+    rules = {} if legacy else submission_rules_2025(pkg, report.solutions)
+    if rules:
+        _write(os.path.join(dest, "submissions", "submissions.yaml"),
+               "# Written by ./verify: the requirements of folders that differ from the defaults\n"
+               + "".join(f"{glob}:\n" + "".join(f"  {k}: {v}\n" for k, v in entry.items())
+                         for glob, entry in rules.items()))
 
     _program_folder(os.path.join(dest, "input_validators", plan.validator.name), plan.validator, header)
-    _program_folder(os.path.join(dest, "output_validators", plan.judge.name), plan.judge, header)
+    judge = os.path.join(dest, "output_validators", plan.judge.name) if legacy else os.path.join(dest, "output_validator")
+    _program_folder(judge, plan.judge, header)
 
     zip_path = dest + ".zip"
     _zip(dest, zip_path)
     return dest, zip_path
+
+
+def _groups_2025(pkg: Package, tests: list[Test], folders: dict[str, str], data: str) -> None:
+    """The groups of a scored problem in version 2025-09: data/secret adds up
+    its groups (at most their points together); each group scores its points
+    when every test passes (pass-fail, a group's default). A checker giving
+    points is refused by plan(), so a group of the rule min scores the same."""
+    total = _points(sum(g.points for g in pkg.groups))
+    _testdata(os.path.join(data, "secret", "test_group.yaml"), {"max_score": total})
+    points = {"": 0.0, **{g.name: g.points for g in pkg.groups}}
+    for group, folder in folders.items():
+        if any(t.plan.group == group and in_secret(pkg, t) for t in tests):
+            _testdata(os.path.join(data, "secret", folder, "test_group.yaml"),
+                      {"max_score": _points(points[group]), "score_aggregation": "pass-fail"})
 
 
 def _zip(folder: str, zip_path: str) -> None:

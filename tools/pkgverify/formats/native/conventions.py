@@ -16,7 +16,6 @@
 from __future__ import annotations
 
 import os
-import shutil
 import signal
 from collections.abc import Mapping
 from dataclasses import asdict
@@ -31,7 +30,7 @@ from ...model.problem import Package
 from ...model.results import Bounds, Features, Json, Outcome, SolutionReport, Test
 from ...system import interact, outside, runner
 from ...system.runner import OUTPUT_LIMIT
-from . import checker_tests, result_file, statement
+from . import checker_tests, rendering, result_file, statement
 
 TESTSET = "tests"     # the test set named to the validator (--testset)
 
@@ -41,6 +40,7 @@ class NativeConventions:
 
     def __init__(self, pkg: Package) -> None:
         self.pkg = pkg
+        self.render: Optional[rendering.StatementRender] = None
 
     # Validation
     def validate(self, ctx: Context, path: str, group: str, where: str) -> Validation:
@@ -123,7 +123,12 @@ class NativeConventions:
                 ctx, self.pkg, tests, lambda test, output, base: self.check(ctx, checker, test, output, base))
             findings.faults += checker_tests.faults(self.pkg, findings.checker_tests)
         if ctx.whole:
-            findings.faults += self.check_statement(ctx, tests)
+            faults = self.check_statement(ctx, tests)
+            findings.faults += faults
+            if self.pkg.statement and os.path.isfile(self.pkg.statement) and not faults:
+                # Rendered beside the runs; after_runs() collects it.
+                self.render = rendering.StatementRender(ctx, self.pkg, tests)
+                self.render.start()
 
     def check_statement(self, ctx: Context, tests: list[Test]) -> list[str]:
         """The faults of the statement (statement.py), kept with a key of the
@@ -133,12 +138,10 @@ class NativeConventions:
         samples = [(t.number, t.digest, t.answer_digest) for t in tests if t.plan.sample]
         programs = [ctx.program_digest(p) for p in (self.main_name(), self.pkg.interactor) if p]
         key = ctx.key("statement", sources=outside.sources_digest(os.path.dirname(self.pkg.path), ctx.reporter),
-                      statement=self.pkg.statement, samples=samples, programs=programs,
-                      renderer=shutil.which("lualatex") or "")
+                      statement=self.pkg.statement, samples=samples, programs=programs)
         record = ctx.cache.get(key)
         if record is None:
-            faults, interactions = statement.check(self.pkg, tests, ctx.program, os.path.join(ctx.dir, "statement"),
-                                                   ctx.reporter)
+            faults, interactions = statement.check(self.pkg, tests, ctx.program, os.path.join(ctx.dir, "statement"))
             record = {"faults": faults, "interactions": {str(n): b.decode("latin-1") for n, b in interactions.items()}}
             ctx.cache.put(key, record)
         ctx.report.interactions = {int(n): text.encode("latin-1") for n, text in record["interactions"].items()}
@@ -238,7 +241,8 @@ class NativeConventions:
         return result_file.group_scores(self.pkg, tests, report.outcomes) if self.pkg.groups else {}
 
     def after_runs(self, ctx: Context, reports: list[SolutionReport], findings: Findings) -> None:
-        pass
+        if self.render:
+            findings.faults += self.render.finish()
 
 
 def validator_context(group: str) -> list[str]:

@@ -1,21 +1,21 @@
 """The problem statement a package names (`statement FILE`): LaTeX in the form
 the ICPC problem package format takes (\\problemname{Title}, the environments
-Input, Output and Interaction), with the samples shown where the setter puts
-them in the environments sampleinput, sampleoutput and sampleinteraction.
+Input, Output and Interaction), or Markdown (a first heading `# Title`). The
+samples are shown where the setter puts them (the environments sampleinput,
+sampleoutput and sampleinteraction; in Markdown fenced blocks of those
+kinds), or typeset from the sample tests where the statement shows none.
 
-Every run checks that the statement exists, names the problem and shows the
-sample tests (those marked `sample`, in plan order) exactly, and renders it
-with lualatex where TeX is installed. The export drops the sample
-environments: the format shows the sample tests of data/sample itself."""
+Every run checks that the statement exists, names the problem and, when it
+shows samples, that they are the sample tests (those marked `sample`, in plan
+order) exactly; render.py makes its PDF and HTML. The export drops the
+sample blocks: the format shows the sample tests of data/sample itself."""
 
 from __future__ import annotations
 
 import io
 import os
 import re
-import shutil
 import subprocess
-import tempfile
 import threading
 from dataclasses import dataclass
 from typing import IO, Callable
@@ -23,7 +23,6 @@ from typing import IO, Callable
 from ...errors import PackageError
 from ...model.problem import Package
 from ...model.results import Test
-from ...reporting import Reporter
 from ...system import outside, processes
 
 MAX_BYTES = 1 << 20              # a statement, a sample shown, a sample interaction
@@ -32,23 +31,13 @@ INTERACTION_SECONDS = 10.0
 
 _BLOCK = re.compile(r"^[ \t]*\\begin\{(sampleinput|sampleoutput|sampleinteraction)\}[ \t]*\n(.*?)"
                     r"^[ \t]*\\end\{\1\}[ \t]*\n?", re.S | re.M)
+# The same blocks in a Markdown statement: fenced, with the kind as the info string.
+_MD_BLOCK = re.compile(r"^[ \t]*```[ \t]*(sampleinput|sampleoutput|sampleinteraction)[ \t]*\n(.*?)"
+                       r"^[ \t]*```[ \t]*\n?", re.S | re.M)
 _TITLE = re.compile(r"\\problemname\{([^{}\n]*)\}")
-
-# Our own minimal document around the statement: the format's commands and
-# environments, and the sample environments as framed verbatim blocks.
-_WRAPPER = r"""\documentclass[11pt]{article}
-\usepackage{amsmath,amssymb,graphicx,url,fancyvrb}
-\newcommand{\problemname}[1]{\section*{#1}}
-\newenvironment{Input}{\subsection*{Input}}{}
-\newenvironment{Output}{\subsection*{Output}}{}
-\newenvironment{Interaction}{\subsection*{Interaction}}{}
-\DefineVerbatimEnvironment{sampleinput}{Verbatim}{frame=single,label={Sample input}}
-\DefineVerbatimEnvironment{sampleoutput}{Verbatim}{frame=single,label={Sample output}}
-\DefineVerbatimEnvironment{sampleinteraction}{Verbatim}{frame=single,label={Sample interaction}}
-\begin{document}
-\input{statement.tex}
-\end{document}
-"""
+# A Markdown statement's title: its first heading of level 1, on the first line that is not empty.
+MD_TITLE = re.compile(r"\A(?:[ \t]*\n)*#[ \t]+(.+?)[ \t#]*$", re.M)
+KINDS = (".tex", ".md")
 
 class StatementError(Exception):
     """A statement that cannot be read or shown."""
@@ -89,13 +78,30 @@ def title(text: str) -> str:
     return found.group(1).strip() if found else ""
 
 
-def blocks(text: str) -> list[Block]:
-    return [Block(m.group(1), m.group(2), text.count("\n", 0, m.start()) + 1) for m in _BLOCK.finditer(text)]
+def title_of(path: str, text: str) -> str:
+    """The title a statement gives: \\problemname{...}, or a Markdown statement's first heading."""
+    if path.endswith(".md"):
+        found = MD_TITLE.match(text)
+        return found.group(1).strip() if found else ""
+    return title(text)
 
 
-def without_samples(text: str) -> str:
-    """The statement as the format takes it: the sample environments dropped."""
-    return re.sub(r"\n{3,}", "\n\n", _BLOCK.sub("", text))
+def block_pattern(path: str) -> re.Pattern[str]:
+    """The sample blocks of a statement of this file's kind."""
+    return _MD_BLOCK if path.endswith(".md") else _BLOCK
+
+
+def blocks(text: str, path: str = ".tex") -> list[Block]:
+    return [Block(m.group(1), m.group(2), text.count("\n", 0, m.start()) + 1)
+            for m in block_pattern(path).finditer(text)]
+
+
+def without_samples(text: str, path: str = ".tex") -> str:
+    """The statement as the format takes it: the sample blocks dropped (and a
+    Markdown statement's title, which the format shows from problem.yaml)."""
+    if path.endswith(".md"):
+        text = MD_TITLE.sub("", text, count=1).lstrip("\n")
+    return re.sub(r"\n{3,}", "\n\n", block_pattern(path).sub("", text))
 
 
 def _lines(text: str) -> list[str]:
@@ -125,7 +131,7 @@ def check_samples(path: str, text: str, samples: list[tuple[str, dict[str, bytes
     """Faults: each sample test (its place and its {block kind: bytes}) must be
     shown, in order, by one block of each expected kind, and no other block."""
     kinds = expected_blocks(interactive)
-    shown = blocks(text)
+    shown = blocks(text, path)
     faults = []
     for b in shown:
         if b.kind not in kinds:
@@ -156,50 +162,6 @@ def check_samples(path: str, text: str, samples: list[tuple[str, dict[str, bytes
 
 def _short(line: str) -> str:
     return repr(line if len(line) <= 40 else line[:40] + "...")
-
-
-def render(path: str, text: str, reporter: Reporter) -> str | None:
-    """Renders the statement with lualatex: None when it renders, else the
-    first error. Where lualatex is missing, says so once in one line and
-    returns None."""
-    lualatex = shutil.which("lualatex")
-    if lualatex is None:
-        reporter.once("verify: statements not rendered: lualatex is not installed (Debian: texlive-luatex "
-                      "texlive-latex-extra texlive-fonts-recommended)")
-        return None
-    with tempfile.TemporaryDirectory(prefix="verify-statement-") as scratch:
-        with open(os.path.join(scratch, "statement.tex"), "w", encoding="utf-8") as f:
-            f.write(text)
-        with open(os.path.join(scratch, "main.tex"), "w", encoding="utf-8") as f:
-            f.write(_WRAPPER)
-        env = dict(os.environ, TEXINPUTS=os.path.dirname(path) + "//:", openout_any="p")
-        proc = processes.start([lualatex, "--interaction=nonstopmode", "--halt-on-error", "--no-shell-escape",
-                                "--draftmode", "main.tex"], group=True, cwd=scratch, env=env,
-                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            code = proc.wait(timeout=RENDER_SECONDS)
-        except subprocess.TimeoutExpired:
-            processes.kill(proc)
-            proc.wait()
-            return f"lualatex took more than {RENDER_SECONDS:g} s"
-        finally:
-            processes.release(proc)
-        if code == 0:
-            return None
-        return _first_tex_error(os.path.join(scratch, "main.log"))
-
-
-def _first_tex_error(log_path: str) -> str:
-    try:
-        with open(log_path, encoding="utf-8", errors="replace") as f:
-            lines = f.read(MAX_BYTES).splitlines()
-    except OSError:
-        return "lualatex failed and wrote no log"
-    for i, line in enumerate(lines):
-        if line.startswith("!"):
-            where = next((m.group(1) for m in (re.match(r"l\.(\d+)", x) for x in lines[i + 1:i + 8]) if m), "")
-            return line[1:].strip() + (f" (line {where})" if where else "")
-    return "lualatex failed"
 
 
 def interaction(solution: list[str], interactor: list[str], cwd: str) -> bytes:
@@ -280,22 +242,25 @@ def interaction(solution: list[str], interactor: list[str], cwd: str) -> bytes:
 
 
 def check(pkg: Package, tests: list[Test], program: Callable[[str], str],
-          scratch: str, reporter: Reporter) -> tuple[list[str], dict[int, bytes]]:
+          scratch: str) -> tuple[list[str], dict[int, bytes]]:
     """Faults of the package's statement, and the sample interactions of an
-    interactive problem ({test number: interaction}) that the export ships."""
+    interactive problem ({test number: interaction}) that the export and the
+    renders show. Samples the statement shows itself must be the sample
+    tests; a statement that shows none gets them typeset from the tests."""
     if not pkg.statement:
         return [], {}
     where = f"{pkg.path}:{pkg.statement_line}"
     if not os.path.exists(pkg.statement):
         return [f"{where}: statement {os.path.relpath(pkg.statement, os.path.dirname(pkg.path))} not found"], {}
-    if not pkg.statement.endswith(".tex"):
-        return [f"{where}: the statement is LaTeX, in a file ending in .tex (the format's legacy version "
-                "takes no other)"], {}
+    if not pkg.statement.endswith(KINDS):
+        return [f"{where}: the statement is LaTeX (a file ending in .tex) or Markdown (.md)"], {}
     try:
         text = read(pkg.statement, where)
     except StatementError as e:
         return [str(e)], {}
-    faults = [] if title(text) else [f"{pkg.statement}: no \\problemname{{...}} (the problem's title)"]
+    untitled = (f"{pkg.statement}:1: no title: a Markdown statement starts with a heading '# Title'"
+                if pkg.statement.endswith(".md") else f"{pkg.statement}: no \\problemname{{...}} (the problem's title)")
+    faults = [] if title_of(pkg.statement, text) else [untitled]
     interactions: dict[int, bytes] = {}
     samples = []
     for t in (t for t in tests if t.plan.sample):
@@ -312,18 +277,16 @@ def check(pkg: Package, tests: list[Test], program: Callable[[str], str],
                      os.path.join(scratch, "result"), "-appes"], scratch)
                 samples.append((place, {"sampleinteraction": interactions[t.number]}))
             else:
-                samples.append((place, {"sampleinput": _small(t.path), "sampleoutput": _small(t.answer)}))
+                samples.append((place, {"sampleinput": small(t.path), "sampleoutput": small(t.answer)}))
         except StatementError as e:
             faults.append(f"{pkg.statement}: sample {place}: {e}")
             return faults, interactions
-    faults += check_samples(pkg.statement, text, samples, bool(pkg.interactor))
-    error = render(pkg.statement, text, reporter)
-    if error:
-        faults.append(f"{pkg.statement}: the statement does not render: {error}")
+    if blocks(text, pkg.statement):
+        faults += check_samples(pkg.statement, text, samples, bool(pkg.interactor))
     return faults, interactions
 
 
-def _small(path: str) -> bytes:
+def small(path: str) -> bytes:
     with open(path, "rb") as f:
         data = f.read(MAX_BYTES + 1)
     if len(data) > MAX_BYTES:

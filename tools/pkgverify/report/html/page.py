@@ -12,6 +12,7 @@ from __future__ import annotations
 
 import os
 
+from . import statements
 from .problem import (ALL_VERDICTS, COLOURS, MEANINGS, Json, Section, dicts, esc, section_ids,
                            slowest_accepted, text)
 
@@ -210,17 +211,18 @@ def summary(data: dict[str, Json], problems: list[dict[str, Json]], ids: list[st
     return "\n".join(lines)
 
 
-def render(data: dict[str, Json]) -> str:
+def render(data: dict[str, Json], base: str = "") -> str:
+    """The page; base: the report's folder, which links to rendered files are relative to."""
     if not isinstance(data, dict):
         data = {}
     problems = dicts(data.get("problems"))
     ids = section_ids(problems)
-    body = ["<h1>Package report</h1>", summary(data, problems, ids)]
+    body = ["<h1>Package report</h1>", summary(data, problems, ids), statements.contest_block(data, base)]
     for p, anchor in zip(problems, ids):
-        body.append(Section(p, anchor, run_of(data, p) == "earlier", legend() + view_buttons()).html())
+        body.append(Section(p, anchor, run_of(data, p) == "earlier", legend() + view_buttons(), base).html())
     return ("<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
             "<title>Package report</title>"
-            f"<style>{STYLE}</style><script>{SCRIPT}</script></head>\n<body data-view=\"time\">\n"
+            f"<style>{STYLE}{statements.STYLE}</style><script>{SCRIPT}</script></head>\n<body data-view=\"time\">\n"
             + "\n".join(body) + "\n</body></html>\n")
 
 
@@ -231,7 +233,7 @@ def write(data: dict[str, Json], path: str) -> str:
     tmp = path + ".tmp"
     try:
         with open(tmp, "w", encoding="utf-8", errors="backslashreplace") as f:
-            f.write(render(data))
+            f.write(render(data, os.path.dirname(os.path.abspath(path))))
         os.replace(tmp, path)
     except BaseException:
         try:

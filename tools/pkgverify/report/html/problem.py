@@ -16,6 +16,7 @@ from typing import Any
 Json = Any                # a value of the results file (verify-results.json)
 
 from . import plot as html_plot
+from . import statements
 from ...model.problem import FAILING, VERDICTS
 
 ALL_VERDICTS = VERDICTS[:3] + ("PT",) + VERDICTS[3:]
@@ -244,8 +245,10 @@ def first_failure(solution: dict[str, Json], runs: list[Run]) -> Run | None:
 class Section:
     """Draws one problem entry."""
 
-    def __init__(self, problem: dict[str, Json], anchor: str, earlier: bool, controls: str = "") -> None:
+    def __init__(self, problem: dict[str, Json], anchor: str, earlier: bool, controls: str = "",
+                 base: str = "") -> None:
         self.problem, self.anchor, self.earlier = problem, anchor, earlier
+        self.base = base              # the report's folder: links to the rendered statement are relative to it
         self.controls = controls      # the legend and the view buttons, above the matrix
         self.limit = number(problem.get("time_limit"))
         self.tests = dicts(problem.get("tests"))
@@ -260,7 +263,8 @@ class Section:
         return f"{self.anchor}-test-{anchor_name(test)}"
 
     def html(self) -> str:
-        parts = [self.heading(), "<h3>Roles</h3>", self.roles_table(), findings(self.problem),
+        parts = [self.heading(), statements.files_block(self.problem.get("statement"), self.base, "Statement"),
+                 "<h3>Roles</h3>", self.roles_table(), findings(self.problem),
                  f"<h3>Solutions by test</h3><p class=\"note\">{self.matrix_note()}</p>", self.controls,
                  self.matrix(),
                  "<h3>CPU time against input size (log-log)</h3>", self.plot()]
