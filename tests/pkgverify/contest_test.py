@@ -227,9 +227,9 @@ class Formats(unittest.TestCase):
             with self.subTest(role=solution.solution.role, verdicts=solution.counts()):
                 self.assertEqual(export.submission_folder_2025(solution), folder)
         pkg = Package(path="p/package.txt", ident="p", time_limit=2.0)
-        self.assertEqual(export.submission_rules_2025(pkg, [report("time-limit", "TL", time=2.9)]),
+        self.assertEqual(export.submission_rules_2025(pkg, [report("time-limit", "TL", time=2.9)], {"s": "t/s"}),
                          {"time_limit_exceeded": {"use_for_time_limit": "false"}})
-        self.assertEqual(export.submission_rules_2025(pkg, [report("time-limit", "TL", time=3.0)]), {})
+        self.assertEqual(export.submission_rules_2025(pkg, [report("time-limit", "TL", time=3.0)], {"s": "t/s"}), {})
 
 
 if __name__ == "__main__":

@@ -493,6 +493,69 @@ class PerProblem(unittest.TestCase):
         self.assertRegex(verdicts[0], r"^AC submission sol_b.* OK")
 
 
+class GroupsAndCheckerTests2025(unittest.TestCase):
+    """Version 2025-09 says what the legacy version cannot: a solution's
+    expectations per group (submissions.yaml), a group that counts only when
+    the groups it depends on pass (require_pass), and the checker tests
+    (data/valid_output, data/invalid_output). Read back, every role holds and
+    the output validator judges each checker test as its line says."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory(prefix="verify-export-2025-")
+        base = cls.tmp.name
+        folder = os.path.join(base, "layered")
+        # Problem A's programs on its hand-written tests: sol_a_naive2 is right
+        # when the key is one value long (group ones), wrong when it is two (twos).
+        os.makedirs(os.path.join(folder, "tests"))
+        os.makedirs(os.path.join(folder, "outputs"))
+        for name in ("wrap", "single", "too-short", "key-of-two", "two-occurrences"):
+            shutil.copy(os.path.join(ROOT, "problem_a", "tests", name + ".txt"), os.path.join(folder, "tests"))
+        files = {"outputs/right.out": "1\n", "outputs/not-one.out": "2\n",   # wrap's occurrence is at 1 alone
+                 "statement.tex": "\\problemname{Layered}\nFind the key.\n\\begin{sampleinput}\n3 1 1\n100\n"
+                                  "50 11 0\n\\end{sampleinput}\n\\begin{sampleoutput}\n1\n\\end{sampleoutput}\n",
+                 "package.txt": "name Layered\nstatement statement.tex\nlicense public domain\nvalidator val_a\n"
+                                "checker chk_a\ntime-limit 1\nmemory-limit 256\nsolution sol_a_hash main\n"
+                                "solution sol_a_naive2 wrong-answer ones=accepted twos=0\n"
+                                "checker-test 1 outputs/right.out OK\nchecker-test 1 outputs/not-one.out WA\n"
+                                "test file tests/wrap.txt sample\n"
+                                "group ones 40\ntest file tests/single.txt\ntest file tests/too-short.txt\n"
+                                "group twos 60 depends ones\ntest file tests/key-of-two.txt\n"
+                                "test file tests/two-occurrences.txt\n"}
+        for name, text in files.items():
+            with open(os.path.join(folder, name), "w") as f:
+                f.write(text)
+        cls.out = os.path.join(base, "out")
+        cls.exported = verify("--work", os.path.join(base, "work"), "--export", "icpc:2025-09", cls.out,
+                              "--package", os.path.join(folder, "package.txt"))
+        cls.problem = os.path.join(cls.out, "layered")
+        cls.read_back = verify("--work", os.path.join(base, "back"), "--package", cls.problem)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
+
+    def text(self, *path):
+        with open(os.path.join(self.problem, *path)) as f:
+            return f.read()
+
+    def test_the_export_says_it(self):
+        self.assertEqual(self.exported.returncode, 0, self.exported.stdout)
+        rules = self.text("submissions", "submissions.yaml")
+        self.assertIn("wrong_answer/sol_a_naive2.cpp:\n  secret/01-ones:\n    permitted: [AC]\n"
+                      "  secret/02-twos:\n    score: 0\n", rules)
+        self.assertIn("require_pass: [secret/01-ones]\n", self.text("data", "secret", "02-twos", "test_group.yaml"))
+        self.assertEqual(self.text("data", "valid_output", "01.out"), "1\n")
+        self.assertEqual(self.text("data", "invalid_output", "02.out"), "2\n")
+        for kind, name in (("valid_output", "01"), ("invalid_output", "02")):
+            self.assertEqual(self.text("data", kind, name + ".in"), self.text("data", "sample", "01.in"))
+            self.assertEqual(self.text("data", kind, name + ".ans"), self.text("data", "sample", "01.ans"))
+
+    def test_read_back_every_role_holds(self):
+        self.assertEqual(self.read_back.returncode, 0, self.read_back.stdout)
+        self.assertIn("verify: every role holds", self.read_back.stdout)
+
+
 class Refusals(unittest.TestCase):
     """What the format cannot carry is refused from the package and CMake's
     description of the project alone, with the reason."""

@@ -17,6 +17,7 @@ import shutil
 import uuid
 import zipfile
 from dataclasses import dataclass, field
+from typing import Optional, Union
 
 from amalgamate import amalgamate   # tools/amalgamate.py
 
@@ -120,7 +121,7 @@ def plan(pkg: Package, targets: dict[str, Target] | None, version: str = VERSION
     short = short_name_of(pkg)
     if not short:
         raise Refusal(f"its name '{pkg.name}' gives no short name ([a-z0-9]+): add a 'short-name' line")
-    unsaid = legacy_cannot_say(pkg)
+    unsaid = legacy_cannot_say(pkg) if version == VERSION else v2025_cannot_say(pkg)
     if unsaid:
         raise Refusal(unsaid)
     if not pkg.statement:
@@ -182,6 +183,20 @@ def legacy_cannot_say(pkg: Package) -> str:
     if depending:
         return (f"the legacy version cannot make the points of group {depending.name} depend on other groups "
                 f"(package line {depending.line})")
+    return ""
+
+
+def v2025_cannot_say(pkg: Package) -> str:
+    """What of the package version 2025-09 has no place for ('' when nothing):
+    it holds outputs for the output validator to judge for non-interactive
+    problems only, each accepted or rejected, never worth some points."""
+    if pkg.checker_tests and pkg.interactor:
+        return (f"its checker tests (package line {pkg.checker_tests[0].line}) judge an interactor's test output, "
+                "and version 2025-09 holds outputs to judge for non-interactive problems only")
+    pointed = next((t for t in pkg.checker_tests if t.verdict == "points"), None)
+    if pointed:
+        return (f"the checker test of package line {pointed.line} expects points, and version 2025-09 says of an "
+                "output only that it is accepted (data/valid_output) or rejected (data/invalid_output)")
     return ""
 
 
@@ -340,17 +355,62 @@ ROLE_FOLDER_2025 = {"main": "accepted", "accepted": "accepted", "wrong-answer": 
 TIME_LIMIT_TO_TLE = 1.5
 
 
-def submission_rules_2025(pkg: Package, solutions: list[SolutionReport]) -> dict[str, dict[str, str]]:
+# A role of the role rules on one group's tests, as version 2025-09's
+# requirements of a group say it: (permitted, required).
+GROUP_RULES_2025: dict[str, tuple[Optional[list[str]], Optional[list[str]]]] = {
+    "accepted": (["AC"], None), "wrong-answer": (["AC", "WA"], ["WA"]), "time-limit": (["AC", "TLE"], ["TLE"]),
+    "run-time-error": (["AC", "RTE"], ["RTE"]), "memory-limit": (["AC", "RTE"], ["RTE"]),
+    "rejected": (None, ["WA", "TLE", "RTE"])}
+
+Yaml = Union[str, float, list["Yaml"], dict[str, "Yaml"]]
+
+
+def submission_rules_2025(pkg: Package, solutions: list[SolutionReport],
+                          paths: dict[str, str]) -> dict[str, Yaml]:
     """The entries of submissions/submissions.yaml ({} for none). A
     time-limit solution always slower than the limit but faster than the
     limit times time_limit_to_tle keeps its requirement (some TLE, every other
     test AC), but its folder no longer bounds the time limit from above, which
     the format would check against that factor: an entry of a submission
-    would add a rule to its folder's, so the folder's own rule is changed."""
+    would add a rule to its folder's, so the folder's own rule is changed.
+    A solution's expectations per group are its own entry (paths: solution
+    name -> its path under submissions/), one key per group's folder."""
+    rules: dict[str, Yaml] = {}
     if any(submission_folder_2025(s) == "time_limit_exceeded" and s.slowest() < pkg.time_limit * TIME_LIMIT_TO_TLE
            for s in solutions):
-        return {"time_limit_exceeded": {"use_for_time_limit": "false"}}
-    return {}
+        rules["time_limit_exceeded"] = {"use_for_time_limit": "false"}
+    folders = group_folders(pkg)
+    for s in solutions:
+        entry: dict[str, Yaml] = {}
+        for expected in s.solution.groups:
+            group = f"secret/{folders[expected.group]}"
+            if expected.role == "score":
+                assert expected.score is not None   # the package refuses a score expectation without one
+                lo, hi = expected.score
+                entry[group] = {"score": lo if lo == hi else [lo, hi]}
+                continue
+            permitted, required = GROUP_RULES_2025[expected.role]
+            rule: dict[str, Yaml] = {}
+            if permitted:
+                rule["permitted"] = list(permitted)
+            if required:
+                rule["required"] = list(required)
+            entry[group] = rule
+        if entry:
+            rules[paths[s.solution.name]] = entry
+    return rules
+
+
+def yaml_text(value: Yaml, indent: int = 0) -> str:
+    """The few YAML forms the export writes: mappings in blocks, lists and
+    scalars in flow style."""
+    if isinstance(value, dict):
+        return "".join(f"{' ' * indent}{key}:" + (f"\n{yaml_text(item, indent + 2)}" if isinstance(item, dict)
+                                                 else f" {yaml_text(item)}\n")
+                       for key, item in value.items())
+    if isinstance(value, list):
+        return "[" + ", ".join(yaml_text(item) for item in value) + "]"
+    return _points(value) if isinstance(value, float) else value
 
 
 def submission_folder_2025(solution: SolutionReport) -> str:
@@ -453,21 +513,26 @@ def export_problem(plan: Plan, report: ProblemReport, out_dir: str, header: str)
                           {"on_reject": "break", "grader_flags": "min", "accept_score": p, "reject_score": "0",
                            "range": f"0 {p}"})
 
+    paths: dict[str, str] = {}      # solution -> its path under submissions/
     for s in report.solutions:
         prog = plan.solutions[s.solution.name]
         folder = submission_folder(pkg, tests, s) if legacy else submission_folder_2025(s)
         target = os.path.join(dest, "submissions", folder)
         if len(prog.files) == 1 and not prog.uses_vardex:
             # Named after the program, so that a check of the export reports the same names.
-            _copy(prog.files[0], os.path.join(target, prog.name + os.path.splitext(prog.files[0])[1]))
+            name = prog.name + os.path.splitext(prog.files[0])[1]
+            _copy(prog.files[0], os.path.join(target, name))
         else:
+            name = prog.name
             _program_folder(os.path.join(target, prog.name), prog, header)
-    rules = {} if legacy else submission_rules_2025(pkg, report.solutions)
+        paths[s.solution.name] = f"{folder}/{name}"
+    rules = {} if legacy else submission_rules_2025(pkg, report.solutions, paths)
     if rules:
         _write(os.path.join(dest, "submissions", "submissions.yaml"),
-               "# Written by ./verify: the requirements of folders that differ from the defaults\n"
-               + "".join(f"{glob}:\n" + "".join(f"  {k}: {v}\n" for k, v in entry.items())
-                         for glob, entry in rules.items()))
+               "# Written by ./verify: the requirements of folders that differ from the defaults, and of\n"
+               "# submissions on single groups\n" + yaml_text(dict(rules)))
+    if pkg.checker_tests and not legacy:
+        _output_cases_2025(pkg, tests, data)
 
     _program_folder(os.path.join(dest, "input_validators", plan.validator.name), plan.validator, header)
     judge = os.path.join(dest, "output_validators", plan.judge.name) if legacy else os.path.join(dest, "output_validator")
@@ -486,10 +551,42 @@ def _groups_2025(pkg: Package, tests: list[Test], folders: dict[str, str], data:
     total = _points(sum(g.points for g in pkg.groups))
     _testdata(os.path.join(data, "secret", "test_group.yaml"), {"max_score": total})
     points = {"": 0.0, **{g.name: g.points for g in pkg.groups}}
+    required = depended_on(pkg)
     for group, folder in folders.items():
         if any(t.plan.group == group and in_secret(pkg, t) for t in tests):
-            _testdata(os.path.join(data, "secret", folder, "test_group.yaml"),
-                      {"max_score": _points(points[group]), "score_aggregation": "pass-fail"})
+            entries = {"max_score": _points(points[group]), "score_aggregation": "pass-fail"}
+            if required.get(group):
+                # Groups the package's group depends on, and theirs: the format names them one by one.
+                entries["require_pass"] = "[" + ", ".join(f"secret/{folders[g]}" for g in required[group]) + "]"
+            _testdata(os.path.join(data, "secret", folder, "test_group.yaml"), entries)
+
+
+def depended_on(pkg: Package) -> dict[str, list[str]]:
+    """{group: every group its points depend on, directly or through others},
+    in the package's order."""
+    direct = {g.name: g.depends for g in pkg.groups}
+    order = [g.name for g in pkg.groups]
+    closure: dict[str, list[str]] = {}
+    for name in order:
+        found = set(direct[name])
+        for depended in direct[name]:
+            found |= set(closure.get(depended, []))
+        closure[name] = [g for g in order if g in found]
+    return closure
+
+
+def _output_cases_2025(pkg: Package, tests: list[Test], data: str) -> None:
+    """The package's checker tests as data/valid_output (an output the checker
+    accepts) and data/invalid_output (one it refuses: WA or PE), each with the
+    test's input and answer."""
+    by_number = {t.number: t for t in tests}
+    for i, case in enumerate(pkg.checker_tests, 1):
+        test = by_number[case.test]
+        folder = "valid_output" if case.verdict == "OK" else "invalid_output"
+        base = os.path.join(data, folder, f"{i:02d}")
+        _copy(test.path, base + ".in")
+        _copy(test.answer, base + ".ans")
+        _copy(case.output, base + ".out")
 
 
 def _zip(folder: str, zip_path: str) -> None:
