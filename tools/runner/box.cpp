@@ -29,11 +29,30 @@ std::vector<std::string> box_environment(const std::string& cwd) {
     return {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + cwd, "TMPDIR=/tmp", "LANG=C.UTF-8"};
 }
 
+namespace {
+
+// Whether id lies in a range of the map (/proc/self/uid_map, gid_map):
+// "inside outside count" lines.
+bool mapped(const char* map, unsigned long id) {
+    FILE* f = std::fopen(map, "re");
+    if (!f) return false;
+    unsigned long inside = 0, outside = 0, count = 0;
+    bool found = false;
+    while (!found && std::fscanf(f, "%lu %lu %lu", &inside, &outside, &count) == 3)
+        found = id >= inside && id - inside < count;
+    std::fclose(f);
+    return found;
+}
+
+}  // namespace
+
 BoxUser box_user(long keeper_pid) {
     BoxUser u;
-    u.own = geteuid() == 0;
-    u.uid = u.own ? BOX_ID_BASE + static_cast<uid_t>(keeper_pid) : geteuid();
-    u.gid = u.own ? BOX_ID_BASE + static_cast<gid_t>(keeper_pid) : getegid();
+    const uid_t own_uid = BOX_ID_BASE + static_cast<uid_t>(keeper_pid);
+    // Root whose user namespace has the ids (the machine's root has all).
+    u.own = geteuid() == 0 && mapped("/proc/self/uid_map", own_uid) && mapped("/proc/self/gid_map", own_uid);
+    u.uid = u.own ? own_uid : geteuid();
+    u.gid = u.own ? static_cast<gid_t>(own_uid) : getegid();
     return u;
 }
 
@@ -60,11 +79,26 @@ bool make_folder(const std::string& path, mode_t mode) {
     return (mkdir(path.c_str(), mode) == 0 || errno == EEXIST) && chmod(path.c_str(), mode) == 0;
 }
 
-// Every folder of `path` below `root` (which exists), made as needed.
-bool make_parents(const std::string& root, const std::string& path) {
-    for (std::size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
-        if (mkdir((root + path.substr(0, at)).c_str(), 0755) != 0 && errno != EEXIST) return false;
+// Every folder of `path` below `root` (which exists), made as needed;
+// `top` gets the first one made ("" when none was).
+bool make_parents(const std::string& root, const std::string& path, std::string& top) {
+    for (std::size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
+        const std::string folder = root + path.substr(0, at);
+        if (mkdir(folder.c_str(), 0755) == 0) {
+            if (top.empty()) top = folder;
+        } else if (errno != EEXIST) {
+            return false;
+        }
+    }
     return true;
+}
+
+// A folder made to hold what the box shows, with all it holds, read-only:
+// where it lies in the box's own /tmp, the box may write nothing beside
+// what it is shown (the shown files keep their own mounts).
+bool freeze(const std::string& folder) {
+    return mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND | MS_REC, nullptr) == 0 &&
+           mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
 }
 
 // A file or folder at `point` to mount `like` on.
@@ -159,9 +193,12 @@ bool loopback_up() {
 // The folders vrun was told to show, at their paths in the box.
 std::string show_given(const Options& o, const std::string& root, const std::string& store, bool in_user_namespace) {
     int overlays = 0;
+    std::vector<std::string> made;
     for (const Shown& s : o.shown) {
         const std::string point = root + s.target;
-        if (!make_parents(root, s.target)) return "make the folders of " + s.target;
+        std::string top;
+        if (!make_parents(root, s.target, top)) return "make the folders of " + s.target;
+        if (!top.empty()) made.push_back(top);
         if (s.kind != Shown::overlay) {
             if (!show(s.source, point, s.kind == Shown::writable)) return "show " + s.source;
             continue;
@@ -173,6 +210,8 @@ std::string show_given(const Options& o, const std::string& root, const std::str
         if (!make_point(point, true) || mount("overlay", point.c_str(), "overlay", MS_NOSUID | MS_NODEV, data.c_str()) != 0)
             if (!show(s.source, point, false)) return "show " + s.source;
     }
+    for (const std::string& folder : made)
+        if (!freeze(folder)) return "make the folders of " + folder.substr(root.size()) + " read-only";
     return "";
 }
 

@@ -11,7 +11,7 @@ from typing import Optional
 
 from ..model.findings import Coverage
 from ..model.problem import VERDICTS, Solution
-from ..model.results import Outcome, ProblemReport, SolutionReport, Subset
+from ..model.results import Outcome, ProblemReport, SolutionReport, Subset, isolation_of
 from ..reporting import Progress
 
 
@@ -185,6 +185,9 @@ def problem_table(report: ProblemReport) -> str:
                     + [slowest_text(s) + " s", _mib(s.peak_memory()), s.reused(),
                        "fault" if s.faulted else holds_text(s.holds()), failure])
     lines += ["  " + line for line in _table(headers, rows)]
+    boxes = isolation_of([o for s in report.solutions for o in s.outcomes.values()])
+    if boxes:
+        lines.append("  isolation of the runs: " + "; ".join(b if b != "none" else "no box" for b in boxes))
     if pkg.groups:
         lines += ["  " + line for line in score_table(report)]
     lines += findings_lines(report)

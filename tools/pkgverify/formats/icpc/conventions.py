@@ -54,6 +54,7 @@ class Pass:
     message: str = ""
     validator_first: bool = False   # interactive: the validator ended while the submission still ran
     idle: bool = False        # interactive: the pair was stopped waiting for each other
+    box: str = ""             # what the submission's box held
 
     def verdict(self, limit: float) -> str:
         """The format's verdict of this pass for a time limit."""
@@ -474,7 +475,7 @@ class IcpcConventions:
         score = decisive.score if verdict == "AC" else None
         return Outcome(shown, max(p.cpu for p in run.passes), max(p.memory for p in run.passes), message,
                        1.0 if verdict == "AC" else 0.0, stopped=decisive.stopped,
-                       format_verdicts=(verdict, high_verdict), score=score)
+                       format_verdicts=(verdict, high_verdict), score=score, box=run.passes[0].box)
 
     def run(self, ctx: Context, name: str, test: Test, limits: runner.Limits) -> Run:
         """Every pass of one submission on one test, each judged by the output validator."""
@@ -566,7 +567,7 @@ class IcpcConventions:
                         f"above, but its slowest run on the tests of that rule is {upper:.2f} s, under the limit "
                         f"{ctx.time_limit:g} s x time_limit_to_tle {problem.tle_factor:g}")
                 before = self.folders.get(name)
-                if name in self.wrote or (before is not None and _files_of(ctx.program(name) + ".src") != before):
+                if (name in self.wrote and not problem.allow_file_writing) or (before is not None and _files_of(ctx.program(name) + ".src") != before):
                     findings.faults.append(f"{os.path.relpath(expectation.submission.path, problem.folder)} writes "
                                            "files in its working folder, which problem.yaml does not allow "
                                            "(allow_file_writing is false by default)")
@@ -645,7 +646,7 @@ def _pass(result: runner.RunResult, pipe_closed_ends: bool = False) -> Pass:
     """pipe_closed_ends: a death by SIGPIPE (its reader gone) is a normal end."""
     closed = pipe_closed_ends and result.exit_code == -signal.SIGPIPE and not result.stopped and not result.message
     return Pass(result.cpu, result.memory, result.stopped, 0 if closed else result.exit_code,
-                "" if result.normal or closed else result.describe())
+                "" if result.normal or closed else result.describe(), box=result.box)
 
 
 def _text(result: tuple[str, float]) -> str:

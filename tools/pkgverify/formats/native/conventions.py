@@ -156,6 +156,7 @@ class NativeConventions:
         result = runner.run([ctx.program(name)], test.path, output, base + ".err", limits)
         outcome = run_verdict(result, ctx.time_limit) or self._checked(ctx, test, output, result, base)
         outcome.stderr = stderr_text(base + ".err", result)
+        outcome.box = result.box
         return outcome
 
     def _checked(self, ctx: Context, test: Test, output: str, result: runner.RunResult, base: str) -> Outcome:
@@ -196,6 +197,7 @@ class NativeConventions:
         given.collect()
         outcome = self._pair_verdict(ctx, pair, test, output, base, limits)
         outcome.stderr = stderr_text(base + ".err", pair.solution)
+        outcome.box = pair.solution.box
         return outcome
 
     def _pair_verdict(self, ctx: Context, pair: interact.PairResult, test: Test, output: str, base: str,
