@@ -59,10 +59,14 @@ bool Keeper::prepare_box() {
     if (!o_.box || own_.store.empty() || isolation_ == Isolation::none) return !o_.box;
     boxed_ = o_;
     const std::string program = o_.argv[0];
-    // A program of the system (/usr) is in the box already.
-    if (program.find('/') != std::string::npos && existing_real_path(program, existing_real_path(".", "")).rfind("/usr/", 0) != 0) {
-        const std::string absolute = program[0] == '/' ? program : existing_real_path(".", "") + "/" + program;
-        boxed_.shown.insert(boxed_.shown.begin(), Shown{absolute, absolute, Shown::read_only});
+    if (program.find('/') != std::string::npos) {
+        // Named by a path: shown at that path made absolute (the box's working folder is another).
+        char cwd[4096];
+        const std::string absolute = program[0] == '/' ? program : std::string(getcwd(cwd, sizeof cwd) ? cwd : "") + "/" + program;
+        boxed_.argv[0] = absolute;
+        // A program of the system (/usr) is in the box already.
+        if (existing_real_path(absolute, "/").rfind("/usr/", 0) != 0)
+            boxed_.shown.insert(boxed_.shown.begin(), Shown{absolute, absolute, Shown::read_only});
     }
     box_.user = box_user(self_);
     if (!prepare_store(own_.store, boxed_, box_.user)) return false;
