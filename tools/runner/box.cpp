@@ -17,6 +17,7 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -110,15 +111,16 @@ bool make_point(const std::string& point, bool folder) {
 
 // The mount flags a bind remount must keep (a user namespace may not drop them).
 unsigned long kept_flags(const std::string& path) {
-    struct statvfs s {};
-    if (statvfs(path.c_str(), &s) != 0) return 0;
+    // statfs, not statvfs: the C library's statvfs may read the whole mount table.
+    struct statfs s {};
+    if (statfs(path.c_str(), &s) != 0) return 0;
     unsigned long flags = 0;
-    if (s.f_flag & ST_NOSUID) flags |= MS_NOSUID;
-    if (s.f_flag & ST_NODEV) flags |= MS_NODEV;
-    if (s.f_flag & ST_NOEXEC) flags |= MS_NOEXEC;
-    if (s.f_flag & ST_NOATIME) flags |= MS_NOATIME;
-    if (s.f_flag & ST_NODIRATIME) flags |= MS_NODIRATIME;
-    if (s.f_flag & ST_RELATIME) flags |= MS_RELATIME;
+    if (s.f_flags & ST_NOSUID) flags |= MS_NOSUID;
+    if (s.f_flags & ST_NODEV) flags |= MS_NODEV;
+    if (s.f_flags & ST_NOEXEC) flags |= MS_NOEXEC;
+    if (s.f_flags & ST_NOATIME) flags |= MS_NOATIME;
+    if (s.f_flags & ST_NODIRATIME) flags |= MS_NODIRATIME;
+    if (s.f_flags & ST_RELATIME) flags |= MS_RELATIME;
     return flags;
 }
 
@@ -235,18 +237,19 @@ bool become(const BoxUser& user) {
 }
 
 // Closes every descriptor above 2 but those marked close-on-exec (the
-// keeper's report pipes, which close at exec themselves).
-void close_others() {
+// keeper's report pipes, which close at exec themselves) and `kept`.
+void close_others(int kept) {
     DIR* fds = opendir("/proc/self/fd");
     std::vector<int> open_ones;
     if (fds) {
         while (dirent* e = readdir(fds)) {
             const int fd = std::atoi(e->d_name);
-            if (fd > 2 && fd != dirfd(fds)) open_ones.push_back(fd);
+            if (fd > 2 && fd != dirfd(fds) && fd != kept) open_ones.push_back(fd);
         }
         closedir(fds);
     } else {
-        for (int fd = 3; fd < 1024; ++fd) open_ones.push_back(fd);
+        for (int fd = 3; fd < 1024; ++fd)
+            if (fd != kept) open_ones.push_back(fd);
     }
     for (int fd : open_ones) {
         const int flags = fcntl(fd, F_GETFD);
@@ -302,7 +305,7 @@ bool overlay_written(const std::string& store) {
     return written;
 }
 
-std::string enter_box(const Options& o, const std::string& store, const BoxUser& user, std::string& parts) {
+std::string enter_box(const Options& o, const std::string& store, const BoxUser& user, int filter, std::string& parts) {
     const bool in_user_namespace = !user.own;
     if (unshare(CLONE_NEWNS | CLONE_NEWNET | CLONE_NEWUTS) != 0) return "unshare";
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return "make the mounts private";
@@ -335,12 +338,12 @@ std::string enter_box(const Options& o, const std::string& store, const BoxUser&
     if (sethostname("box", 3) != 0) return "sethostname";
     add(parts, "uts,ipc,pid");
     if (chdir(cwd.c_str()) != 0) return "enter " + cwd;
-    close_others();
+    close_others(filter);
     if (!become(user)) return "drop the privileges";
     add(parts, user.own ? "own-user" : "same-user");
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return "set no_new_privs";
     if (have_seccomp()) {
-        if (!load_seccomp()) return "load the seccomp filter";
+        if (!load_seccomp(filter)) return "load the seccomp filter";
         add(parts, "seccomp");
     }
     return "";

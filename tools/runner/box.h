@@ -55,7 +55,8 @@ bool overlay_written(const std::string& store);
 // and output are open: builds the box and enters it. Returns "" or the
 // step that failed (errno says why); `parts` gets what the box holds
 // ("mount,proc,net,uts,ipc,pid,seccomp" as far as made).
-std::string enter_box(const Options& o, const std::string& store, const BoxUser& user, std::string& parts);
+// The compiled seccomp filter comes on `filter` (see seccomp_filter.h).
+std::string enter_box(const Options& o, const std::string& store, const BoxUser& user, int filter, std::string& parts);
 
 // Ids back to vrun's own for the trees of --rw folders, once the run is over.
 void give_back(const Options& o, const BoxUser& user);

@@ -22,6 +22,7 @@
 #include "verdict.h"
 #include "procfs.h"
 #include "program.h"
+#include "seccomp_filter.h"
 #include "shmem.h"
 #include "signals.h"
 
@@ -258,9 +259,9 @@ Result Keeper::run() {
     // A box asked for and not had runs unboxed: box=none says so (the tool decides what that allows).
     if (!prepare_box()) box_ = BoxStart{};
     const Options& o = box_.store.empty() ? o_ : boxed_;
-    int report[2], ready[2], go[2], parts[2];
+    int report[2], ready[2], go[2], parts[2], filter[2];
     if (pipe2(report, O_CLOEXEC) != 0 || pipe2(ready, O_CLOEXEC) != 0 || pipe2(go, O_CLOEXEC) != 0 ||
-        pipe2(parts, O_CLOEXEC) != 0)
+        pipe2(parts, O_CLOEXEC) != 0 || pipe2(filter, O_CLOEXEC) != 0)
         return error("pipe");
     // The files vrun hands the run are never counted as its memory.
     std::set<FileId> handed;
@@ -279,12 +280,17 @@ Result Keeper::run() {
         close(ready[0]);
         close(go[1]);
         close(parts[0]);
-        start_program(o, StartPipes{report[1], ready[1], go[0], err_write_, parts[1]}, keeper, box_);
+        close(filter[1]);
+        start_program(o, StartPipes{report[1], ready[1], go[0], err_write_, parts[1], filter[0]}, keeper, box_);
     }
     close(report[1]);
     close(ready[1]);
     close(go[0]);
     close(parts[1]);
+    close(filter[0]);
+    // The filter compiled here, after the fork: none of its memory is the program's.
+    if (!box_.store.empty()) export_seccomp(filter[1]);
+    close(filter[1]);
     // No process of the box may read the keeper's memory, files or command
     // line through /proc (the program's process, forked before, stays dumpable).
     if (!box_.store.empty()) prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);

@@ -112,7 +112,7 @@ namespace {
         start_failed(pipes.report, "exec");
     }
     std::string parts;
-    if (const std::string failed = enter_box(o, box.store, box.user, parts); !failed.empty())
+    if (const std::string failed = enter_box(o, box.store, box.user, pipes.filter, parts); !failed.empty())
         start_failed(pipes.report, ("box: " + failed).c_str());
     if (write(pipes.parts, parts.data(), parts.size()) != static_cast<ssize_t>(parts.size())) _exit(127);
     const std::vector<std::string> environment = box_environment(o.cwd.empty() ? BOX_HOME : o.cwd);

@@ -16,6 +16,7 @@ struct StartPipes {
     int go = -1;       // read: a byte once the keeper has put it in its cgroups and task clock
     int err = -1;      // the write end of the standard error pipe, or -1 for /dev/null
     int parts = -1;    // close-on-exec: what the box holds, written just before exec
+    int filter = -1;   // close-on-exec: the box's compiled seccomp filter, from the keeper
 };
 
 // The box a program enters (store "" for none).

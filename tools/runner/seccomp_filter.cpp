@@ -2,6 +2,11 @@
 
 #include <cerrno>
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #ifdef VRUN_HAVE_SECCOMP
 #include <sched.h>
 #include <seccomp.h>
@@ -13,7 +18,7 @@ namespace vrun {
 
 bool have_seccomp() { return true; }
 
-bool load_seccomp() {
+bool export_seccomp(int fd) {
     scmp_filter_ctx ctx = seccomp_init(SCMP_ACT_ALLOW);
     if (!ctx) {
         errno = ENOMEM;
@@ -35,7 +40,7 @@ bool load_seccomp() {
     for (unsigned long flag : namespaces)
         ok = ok && seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(clone), 1,
                                     SCMP_A0(SCMP_CMP_MASKED_EQ, flag, flag)) == 0;
-    const int code = ok ? seccomp_load(ctx) : -EINVAL;
+    const int code = ok ? seccomp_export_bpf(ctx, fd) : -EINVAL;
     seccomp_release(ctx);
     if (code != 0) errno = -code;
     return code == 0;
@@ -45,11 +50,30 @@ bool load_seccomp() {
 
 bool have_seccomp() { return false; }
 
-bool load_seccomp() {
+bool export_seccomp(int) {
     errno = ENOSYS;
     return false;
 }
 
 #endif
+
+bool load_seccomp(int fd) {
+    // A filter of a few hundred instructions at most (the kernel takes 4096).
+    static sock_filter code[1024];
+    std::size_t got = 0;
+    for (;;) {
+        const ssize_t n = read(fd, reinterpret_cast<char*>(code) + got, sizeof code - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+        if (got == sizeof code) break;
+    }
+    if (got == 0 || got % sizeof(sock_filter) != 0) {
+        errno = ENOSYS;
+        return false;
+    }
+    sock_fprog program{static_cast<unsigned short>(got / sizeof(sock_filter)), code};
+    return prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
 
 }  // namespace vrun

@@ -15,9 +15,15 @@ namespace vrun {
 // Whether vrun was built with the filter (libseccomp).
 bool have_seccomp();
 
-// Loads the filter into the calling process (kept across exec, inherited by
-// every process it starts); false when it cannot (errno says why). Needs
-// no_new_privs set or CAP_SYS_ADMIN.
-bool load_seccomp();
+// Writes the filter, compiled, to fd: the keeper does it once the program's
+// process is forked, so that libseccomp's memory is never in the program's
+// figures. False without libseccomp.
+bool export_seccomp(int fd);
+
+// Reads a compiled filter from fd (until its writer closes it) and loads it
+// into the calling process (kept across exec, inherited by every process it
+// starts). False when none came or it cannot be loaded (errno says why).
+// Needs no_new_privs set or CAP_SYS_ADMIN.
+bool load_seccomp(int fd);
 
 }  // namespace vrun
