@@ -133,7 +133,7 @@ bool parse_shown(const std::string& text, const std::string& option, std::vector
     s.target = eq == std::string::npos ? s.source : text.substr(eq + 1);
     while (s.target.size() > 1 && s.target.back() == '/') s.target.pop_back();
     if (s.source.empty() || s.source[0] != '/' || s.target.size() < 2 || s.target[0] != '/' ||
-        s.target.find("/../") != std::string::npos || s.target.find("/./") != std::string::npos) {
+        (s.target + "/").find("/../") != std::string::npos || (s.target + "/").find("/./") != std::string::npos) {
         error = option + " needs an absolute path (and an absolute place in the box after '='), found '" + text + "'";
         return false;
     }
