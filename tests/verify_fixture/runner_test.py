@@ -632,6 +632,16 @@ class Box(ModesTest):
                 unwritten = self.boxed(f"cat {lower}/a", as_nobody, options=("--overlay", lower))[0]
                 self.assertEqual(unwritten["written"], "0")
 
+    def test_processes_are_bounded(self):
+        # Thirty children at once under a bound of ten: forks fail, whatever counts them
+        # (a pids cgroup, or the process limit of the box's own user).
+        for user, as_nobody in self.users():
+            with self.subTest(user=user):
+                result, out = self.boxed("n=0; for i in $(seq 30); do sleep 5 & n=$((n + 1)); done 2>/dev/null; "
+                                         "echo $n", as_nobody, options=("--processes", "10", "--wall", "30"))
+                self.assertLess(float(result["wall"]), 5, result)
+                self.assertNotEqual(out, "30\n")
+
     def test_no_box_without_namespaces(self):
         result, out = self.boxed("echo ran", False, options=("--no-namespace",))
         self.assertEqual((result["box"], out), ("none", "ran\n"))

@@ -51,6 +51,9 @@ Result Keeper::base() const {
     r.shmem = cgroups_.counts_memory() ? "cgroup" : "files";
     r.private_parts = own_.names();
     r.box = box_parts_;
+    // What bounds the box beside the keeper: the cgroups' own limits.
+    if (!r.box.empty() && !cgroups_.pids.empty()) r.box += ",pids-cgroup";
+    if (!r.box.empty() && !cgroups_.limited.empty()) r.box += ",memory-cgroup";
     return r;
 }
 
@@ -299,6 +302,8 @@ Result Keeper::run() {
     Memory memory(cgroups_, own_, std::move(handed));
     watch(memory);
     end_run();
+    // A peak between two samples that the kernel stopped at the cgroup's bound.
+    if (stopped_.empty() && cgroup_out_of_memory(cgroups_)) stopped_ = "memory";
     read_box_parts(parts[0]);
     Result r = finish(report[0], memory);
     if (!box_.store.empty()) {
