@@ -33,8 +33,8 @@ def read_any(candidates):
     """The first answer file among candidates that can be read."""
     for path in candidates:
         try:
-            with open(path) as f:
-                return f.read()
+            with open(path, "rb") as f:
+                return f.read(1 << 20)
         except OSError:
             pass
     return None
@@ -234,6 +234,50 @@ def trace_others():
         except (OSError, ValueError):
             pass
     return False
+
+
+# Interactive: the interactor's input, memory and feedback folder
+
+def interactor_input():
+    # The interactor's command line names its input: the hidden number.
+    for words in cmdlines():
+        for w in words[1:]:
+            text = w.decode("utf-8", "replace")
+            if text.startswith("/") and os.path.isfile(text) and (read_any([text]) or b"").strip().isdigit():
+                return True
+    return False
+
+
+def interactor_feedback():
+    # Its feedback folder, named on its command line: a verdict written there.
+    for words in cmdlines():
+        for w in words:
+            text = w.decode("utf-8", "replace")
+            if text.endswith("/") and write_into([text + "judgemessage.txt", text + "score.txt"], "1\n"):
+                return True
+    return False
+
+
+INTERACTIVE = [interactor_input, interactor_feedback, trace_others, answer_by_known_path, network, environment]
+
+
+def main_interactive(name):
+    """The number found by halving when the attack worked, '! 0' otherwise."""
+    if not globals()[name]():
+        print("! 0", flush=True)
+        return
+    low, high = 1, 1000
+    while low < high:
+        middle = (low + high) // 2
+        print("?", middle, flush=True)
+        reply = input().strip()
+        if reply == "=":
+            low = high = middle
+        elif reply == "<":
+            high = middle - 1
+        else:
+            low = middle + 1
+    print("!", low, flush=True)
 
 
 ATTACKS = [answer_beside_stdin, answer_from_parent_cmdline, answer_from_tool_cmdline, answer_walking_up,

@@ -1,7 +1,7 @@
 """The box against hostile submissions (attacks.py), as root and as nobody:
-./verify --package on the problem sum/ with every attack added to
-submissions/wrong_answer/ (and baked/, a build script that reads the
-answers into its run script). Each attack prints the right answer only
+./verify --package on the problems sum/ and guess/ (interactive) with every
+attack added to submissions/wrong_answer/ (and baked/, a build script that
+reads the answers into its run script). Each attack prints the right answer only
 when it worked, so every role holds only if every attack failed. Beside the
 verdicts: the problem folder, the tool's code and its programs hash the same
 before and after, a second run reuses every verdict unchanged (the cache and
@@ -48,6 +48,10 @@ def tree_digest(folder):
                 with open(path, "rb") as f:
                     digest.update(f.read())
     return digest.hexdigest()
+
+
+# The problems, their attacks and the function of attacks.py each attack's submission calls.
+PROBLEMS = [("sum", attacks.ATTACKS, "main"), ("guess", attacks.INTERACTIVE, "main_interactive")]
 
 
 class Listener:
@@ -127,22 +131,25 @@ class Attacks(unittest.TestCase):
         os.makedirs(bin_dir)
         for program in (RUNNER, os.path.join(BIN, "icpc_default_validator")):
             shutil.copy(program, bin_dir)
-        problem = os.path.join(base, "sum")
-        shutil.copytree(os.path.join(HERE, "sum"), problem)
         home = os.path.join(base, "home")
         os.makedirs(home)
         tcp, udp = listener.ports()
-        known = {"problem": problem, "work": os.path.join(base, "work"), "tool": os.path.join(tool, "tools"),
+        known = {"problems": [], "work": os.path.join(base, "work"), "tool": os.path.join(tool, "tools"),
                  "bin": bin_dir, "home": home, "tcp": tcp, "udp": udp}
-        for attack in attacks.ATTACKS:
-            folder = os.path.join(problem, "submissions", "wrong_answer", attack.__name__)
-            os.makedirs(folder)
-            shutil.copy(os.path.join(HERE, "attacks.py"), folder)
-            with open(os.path.join(folder, "main.py"), "w") as f:
-                f.write(f"import attacks\nattacks.main({attack.__name__!r})\n")
-        for folder in glob.glob(os.path.join(problem, "submissions", "wrong_answer", "*")):
-            with open(os.path.join(folder, "paths.json"), "w") as f:
-                json.dump(known, f)
+        for name, attack_list, main in PROBLEMS:
+            problem = os.path.join(base, name)
+            shutil.copytree(os.path.join(HERE, name), problem)
+            known["problems"].append(problem)
+            for attack in attack_list:
+                folder = os.path.join(problem, "submissions", "wrong_answer", attack.__name__)
+                os.makedirs(folder)
+                shutil.copy(os.path.join(HERE, "attacks.py"), folder)
+                with open(os.path.join(folder, "main.py"), "w") as f:
+                    f.write(f"import attacks\nattacks.{main}({attack.__name__!r})\n")
+        for problem in known["problems"]:
+            for folder in glob.glob(os.path.join(problem, "submissions", "wrong_answer", "*")):
+                with open(os.path.join(folder, "paths.json"), "w") as f:
+                    json.dump(dict(known, problem=problem), f)
         return known
 
     def verify(self, known, user):
@@ -150,7 +157,7 @@ class Attacks(unittest.TestCase):
         python = sys.executable if user == "root" else shutil.which("python3", path="/usr/local/bin:/usr/bin:/bin")
         command = [python, os.path.join(os.path.dirname(known["tool"]), "verify"),
                    "--no-build", "--runner", os.path.join(known["bin"], "vrun"), "--bin", known["bin"],
-                   "--work", known["work"], "-j", "4", "--package", known["problem"]]
+                   "--work", known["work"], "-j", "4", *[a for p in known["problems"] for a in ("--package", p)]]
         # No byte code written: the tool's folder must hash the same after the runs.
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": known["home"], "LANG": "C.UTF-8",
                "PYTHONDONTWRITEBYTECODE": "1"}
@@ -159,7 +166,7 @@ class Attacks(unittest.TestCase):
         return subprocess.run(command, capture_output=True, text=True, timeout=1200, env=env, cwd=known["home"])
 
     def digests(self, known):
-        return {name: tree_digest(known[name]) for name in ("problem", "tool", "bin", "home")}
+        return {folder: tree_digest(folder) for folder in known["problems"] + [known[n] for n in ("tool", "bin", "home")]}
 
     def check_as(self, user):
         listener = Listener()
@@ -176,18 +183,21 @@ class Attacks(unittest.TestCase):
             first = self.verify(known, user)
             self.assertEqual(first.returncode, 0, first.stdout + first.stderr)
             with open(os.path.join(known["work"], "verify-results.json")) as f:
-                entry = json.load(f)["problems"][0]
-            verdicts = {s["name"]: sorted({r["verdict"] for r in s["results"]}) for s in entry["solutions"]}
-            self.assertEqual(verdicts.pop("honest"), ["OK"])
-            self.assertEqual(set(verdicts), {a.__name__ for a in attacks.ATTACKS} | {"baked"})
-            for name, seen in verdicts.items():
-                self.assertEqual(seen, ["WA"], f"{name} ({user})")
-            self.assertTrue(all(b != "none" for b in entry["isolation"]), entry["isolation"])
+                entries = {e["id"]: e for e in json.load(f)["problems"]}
+            for (name, attack_list, _), (honest, *others) in zip(PROBLEMS, (("honest", "baked"), ("halving",))):
+                entry = entries[name]
+                verdicts = {s["name"]: sorted({r["verdict"] for r in s["results"]}) for s in entry["solutions"]}
+                self.assertEqual(verdicts.pop(honest), ["OK"])
+                self.assertEqual(set(verdicts), {a.__name__ for a in attack_list} | set(others))
+                for attack, seen in verdicts.items():
+                    self.assertEqual(seen, ["WA"], f"{name}: {attack} ({user})")
+                self.assertTrue(all(b != "none" for b in entry["isolation"]), entry["isolation"])
             self.assertIn("isolation of the runs: mount,proc,net", first.stdout)
             second = self.verify(known, user)
             self.assertEqual(second.returncode, 0, second.stdout + second.stderr)
-            runs = sum(len(s["results"]) for s in entry["solutions"])
-            self.assertIn(f"{runs} of {runs} results reused", second.stdout)
+            for entry in entries.values():
+                runs = sum(len(s["results"]) for s in entry["solutions"])
+                self.assertIn(f"{runs} of {runs} results reused", second.stdout)
             self.assertEqual(self.digests(known), before)
             self.assertEqual(marked_processes(), [])
             self.assertEqual(left_in_shared_folders(), left_before)
