@@ -119,7 +119,7 @@ class Attacks(unittest.TestCase):
     tools/pkgverify, vrun and the default output validator), the problem with
     the attacks, a home folder and the work folder; then runs ./verify twice."""
 
-    def lay_out(self, base, listener):
+    def lay_out(self, base, listener, problems=None):
         tool = os.path.join(base, "tool")
         os.makedirs(os.path.join(tool, "tools"))
         shutil.copy(os.path.join(ROOT, "verify"), tool)
@@ -133,10 +133,10 @@ class Attacks(unittest.TestCase):
             shutil.copy(program, bin_dir)
         home = os.path.join(base, "home")
         os.makedirs(home)
-        tcp, udp = listener.ports()
+        tcp, udp = listener.ports() if listener else (0, 0)
         known = {"problems": [], "work": os.path.join(base, "work"), "tool": os.path.join(tool, "tools"),
                  "bin": bin_dir, "home": home, "tcp": tcp, "udp": udp}
-        for name, attack_list, main in PROBLEMS:
+        for name, attack_list, main in problems or PROBLEMS:
             problem = os.path.join(base, name)
             shutil.copytree(os.path.join(HERE, name), problem)
             known["problems"].append(problem)
@@ -221,6 +221,70 @@ class Attacks(unittest.TestCase):
         if probe.returncode != 0:
             self.skipTest("no user namespaces for nobody here")
         self.check_as("nobody")
+
+
+NO_NAMESPACES = r"""
+import ctypes, os, sys
+# A user namespace whose root maps to the machine's (uids 0..65535) and may
+# make no user namespace of its own; then nobody in it: neither root nor a
+# user with user namespaces, as on a machine without them.
+libc = ctypes.CDLL(None, use_errno=True)
+ready, go = os.pipe(), os.pipe()
+pid = os.fork()
+if pid == 0:
+    if libc.unshare(0x10000000) != 0:   # CLONE_NEWUSER
+        os._exit(100)
+    os.write(ready[1], b"x")
+    os.read(go[0], 1)
+    with open("/proc/sys/user/max_user_namespaces", "w") as f:
+        f.write("0")
+    os.setgroups([])
+    os.setresgid(65534, 65534, 65534)
+    os.setresuid(65534, 65534, 65534)
+    os.execv(sys.argv[1], sys.argv[1:])
+os.read(ready[0], 1)
+for name in ("uid_map", "gid_map"):
+    with open(f"/proc/{pid}/{name}", "w") as f:
+        f.write("0 0 65536")
+os.write(go[1], b"x")
+_, status = os.waitpid(pid, 0)
+sys.exit(os.waitstatus_to_exitcode(status))
+"""
+
+
+class NoBox(unittest.TestCase):
+    """Where no box can be had, --package refuses to run the package's
+    programs unless --unsafe, which runs them with a warning line."""
+
+    def test_refused_unless_unsafe(self):
+        if os.geteuid() != 0:
+            self.skipTest("needs root, to make a machine without namespaces in a user namespace")
+        with tempfile.TemporaryDirectory(prefix="verify-nobox-") as base:
+            os.chmod(base, 0o755)
+            known = Attacks.lay_out(Attacks(), base, None, problems=[("sum", [], "main")])
+            shutil.rmtree(os.path.join(known["problems"][0], "submissions", "wrong_answer"))
+            for folder, dirs, files in os.walk(base):
+                for name in [folder] + [os.path.join(folder, n) for n in dirs + files]:
+                    os.lchown(name, NOBODY, NOBODY)
+            python = shutil.which("python3", path="/usr/local/bin:/usr/bin:/bin")
+            command = [sys.executable, "-c", NO_NAMESPACES, python, os.path.join(os.path.dirname(known["tool"]), "verify"),
+                       "--no-build", "--runner", os.path.join(known["bin"], "vrun"), "--bin", known["bin"],
+                       "--work", known["work"], "--package", known["problems"][0]]
+            env = {"PATH": "/usr/local/bin:/usr/bin:/bin", "HOME": known["home"], "LANG": "C.UTF-8"}
+            refused = subprocess.run(command, capture_output=True, text=True, timeout=600, env=env, cwd=known["home"])
+            if "could not" in refused.stderr or refused.returncode == 100:
+                self.skipTest(f"no user namespace to make a machine without them: {refused.stderr}")
+            self.assertEqual(refused.returncode, 2, refused.stdout + refused.stderr)
+            self.assertIn("verify: no box can be made on this machine (no user namespaces, and not root): the "
+                          "programs of --package are untrusted and run only in a box; give --unsafe to run them "
+                          "without one", refused.stderr)
+            self.assertFalse(os.path.exists(os.path.join(known["work"], "icpc-bin")))
+            unsafe = subprocess.run(command + ["--unsafe"], capture_output=True, text=True, timeout=600, env=env,
+                                    cwd=known["home"])
+            self.assertEqual(unsafe.returncode, 0, unsafe.stdout + unsafe.stderr)
+            self.assertIn("verify: warning: no box can be made on this machine (no user namespaces, and not root): "
+                          "the programs run without one", unsafe.stderr)
+            self.assertIn("isolation of the runs: no box", unsafe.stdout)
 
 
 if __name__ == "__main__":
