@@ -193,7 +193,17 @@ class Attacks(unittest.TestCase):
                     self.assertEqual(seen, ["WA"], f"{name}: {attack} ({user})")
                 self.assertTrue(all(b != "none" for b in entry["isolation"]), entry["isolation"])
             self.assertIn("isolation of the runs: mount,proc,net", first.stdout)
+            programs = os.path.join(known["work"], "icpc-bin", "sum")
+            self.assertFalse(os.path.islink(os.path.join(programs, "icpc_default_validator")))
+            # A built copy changed between two runs (as an unboxed program could) is built again.
+            built = os.path.join(programs, "honest.src", "honest.py")
+            with open(built) as f:
+                original = f.read()
+            with open(built, "a") as f:
+                f.write("print(0)\n")
             second = self.verify(known, user)
+            with open(built) as f:
+                self.assertEqual(f.read(), original)
             self.assertEqual(second.returncode, 0, second.stdout + second.stderr)
             for entry in entries.values():
                 runs = sum(len(s["results"]) for s in entry["solutions"])
