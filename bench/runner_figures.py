@@ -16,7 +16,8 @@ import subprocess
 import sys
 import tempfile
 
-MODES = [("best", ()), ("no cgroup", ("--no-cgroup",)), ("samples", ("--no-cgroup", "--no-task-clock"))]
+MODES = [("best", ()), ("box", ("--box",)), ("no cgroup", ("--no-cgroup",)),
+         ("samples", ("--no-cgroup", "--no-task-clock"))]
 CASES = [("alloc", "0"), ("alloc", "16"), ("alloc", "256"), ("spin", "0.5"), ("spin", "2")]
 
 

@@ -13,12 +13,44 @@ from unittest import mock
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
                                 "tools"))
 
-from pkgverify.engine import pool, repeats, subset, timelimit, workbench  # noqa: E402
+from pkgverify.engine import checks, pool, repeats, subset, timelimit, workbench  # noqa: E402
 from pkgverify.errors import NoSpace, PackageError  # noqa: E402
 from pkgverify.model.findings import Findings  # noqa: E402
 from pkgverify.model.problem import Group, GroupExpectation, Package, PlanLine, Solution  # noqa: E402
 from pkgverify.model.results import Outcome, SolutionReport  # noqa: E402
 from pkgverify.reporting import Silent  # noqa: E402
+
+
+class ProblemFolderUnchanged(unittest.TestCase):
+    """A problem folder that changed during the run is a fault naming each
+    file that changed, appeared or went; the work folder inside it aside."""
+
+    def test_each_change_is_named(self):
+        with tempfile.TemporaryDirectory() as folder:
+            def write(name, text):
+                os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
+                with open(os.path.join(folder, name), "w") as f:
+                    f.write(text)
+            for name in ("data/1.ans", "data/2.ans", "gone.txt", "kept.txt"):
+                write(name, "x\n")
+            before = checks.outside.file_digests(folder, [])
+            write("data/1.ans", "0\n")          # changed
+            write("data/3.ans", "x\n")          # appeared
+            os.remove(os.path.join(folder, "gone.txt"))
+            write("work/tests/01", "made by the run")
+            findings = Findings()
+            checks.problem_folder_unchanged(folder, before, os.path.join(folder, "work"), findings)
+            named = [f.split(": ")[0] for f in findings.faults]
+            self.assertEqual(named, [os.path.join(folder, n) for n in ("data/1.ans", "data/3.ans", "gone.txt")])
+            self.assertTrue(all("the problem folder changed during the run" in f for f in findings.faults))
+
+    def test_an_unchanged_folder_is_no_fault(self):
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(folder, "a"), "w") as f:
+                f.write("a")
+            findings = Findings()
+            checks.problem_folder_unchanged(folder, checks.outside.file_digests(folder, []), "/elsewhere", findings)
+            self.assertEqual(findings.faults, [])
 
 
 class Counted:

@@ -30,6 +30,32 @@ TEST(RunnerOptions, SetsWhatEachOptionNames) {
     EXPECT_EQ(o.argv, (std::vector<std::string>{"prog", "--cpu", "x"}));
 }
 
+TEST(RunnerOptions, TheBoxShowsWhatItIsToldWhere) {
+    const auto p = parse_options({"--box", "--ro", "/w/tests/01", "--ro", "/w/tests/01.ans=/files/answer",
+                                  "--rw", "/w/out.d=/files/out/", "--overlay", "/w/bin/s.src", "--cwd", "/w/bin/s.src",
+                                  "--processes", "64", "--files", "32", "--", "prog"});
+    ASSERT_EQ(p.error, "");
+    const vrun::Options& o = p.options;
+    EXPECT_TRUE(o.box);
+    const struct {
+        const char* source;
+        const char* target;
+        vrun::Shown::Kind kind;
+    } expected[] = {{"/w/tests/01", "/w/tests/01", vrun::Shown::read_only},
+                    {"/w/tests/01.ans", "/files/answer", vrun::Shown::read_only},
+                    {"/w/out.d", "/files/out", vrun::Shown::writable},
+                    {"/w/bin/s.src", "/w/bin/s.src", vrun::Shown::overlay}};
+    ASSERT_EQ(o.shown.size(), std::size(expected));
+    for (std::size_t i = 0; i < o.shown.size(); ++i) {
+        EXPECT_EQ(o.shown[i].source, expected[i].source) << i;
+        EXPECT_EQ(o.shown[i].target, expected[i].target) << i;
+        EXPECT_EQ(o.shown[i].kind, expected[i].kind) << i;
+    }
+    EXPECT_EQ(o.cwd, "/w/bin/s.src");
+    EXPECT_EQ(o.processes, 64u);
+    EXPECT_EQ(o.files, 32u);
+}
+
 TEST(RunnerOptions, DefaultsAreNoLimitsAndEveryMechanism) {
     const auto p = parse_options({"--", "prog"});
     ASSERT_EQ(p.error, "");
@@ -69,6 +95,14 @@ TEST(RunnerOptions, BadCommandLinesSayWhy) {
         {{"--output", "4611686018427387904", "--", "p"},
          "--output needs a positive number of bytes, found '4611686018427387904'"},
         {{"--limit", "1", "--", "p"}, "unknown option --limit"},
+        {{"--ro", "rel/x", "--", "p"}, "--ro needs an absolute path (and an absolute place in the box after '='), found 'rel/x'"},
+        {{"--rw", "/x=files/y", "--", "p"},
+         "--rw needs an absolute path (and an absolute place in the box after '='), found '/x=files/y'"},
+        {{"--ro", "/x=/", "--", "p"}, "--ro needs an absolute path (and an absolute place in the box after '='), found '/x=/'"},
+        {{"--ro", "/x=/files/../etc", "--", "p"},
+         "--ro needs an absolute path (and an absolute place in the box after '='), found '/x=/files/../etc'"},
+        {{"--cwd", "work", "--", "p"}, "--cwd needs an absolute path, found 'work'"},
+        {{"--processes", "0", "--", "p"}, "--processes needs a positive number of bytes, found '0'"},
     };
     for (const auto& c : cases) {
         const auto p = parse_options(c.args);

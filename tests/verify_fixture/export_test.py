@@ -32,7 +32,7 @@ sys.path.insert(0, os.path.join(ROOT, "tools"))
 from pkgverify.build import project  # noqa: E402
 from pkgverify.formats.icpc import export  # noqa: E402
 from pkgverify.formats.native import statement  # noqa: E402
-from pkgverify.system import processes  # noqa: E402
+from pkgverify.system import runner  # noqa: E402
 from pkgverify.model.results import Outcome, SolutionReport, Test  # noqa: E402
 from pkgverify.model.problem import Group, Package, PlanLine, Solution  # noqa: E402
 sys.path.insert(0, os.path.join(ROOT, "tests", "pkgverify"))
@@ -731,27 +731,33 @@ class StatementCheck(unittest.TestCase):
     def test_the_exchange_is_recorded_in_the_order_it_happened(self):
         # The relay to the solution slow after passing a line on (a busy
         # machine) must still record the line before the reply it brings.
+        # Through vrun without its box: the interpreter of this test may lie
+        # outside what a box shows.
         interactor = [sys.executable, "-c", "print(3); print('1 -2 3', flush=True); input()"]
         solution = [sys.executable, "-c", "input(); a = input().split(); print(sum(map(int, a)), flush=True)"]
-        start = processes.start
+        boxed = statement._boxed
 
-        def slow_after_writing(*args, **kwargs):
-            proc = start(*args, **kwargs)
-            if args[0] != solution:
-                return proc
-            write = proc.stdin.write
+        def slow_after_writing(argv, shown):
+            proc, to_it, from_it = boxed(argv, shown)
+            if argv != solution:
+                return proc, to_it, from_it
+            write = to_it.write
 
             def slow_write(data):
                 written = write(data)
-                proc.stdin.flush()
+                to_it.flush()
                 time.sleep(0.3)
                 return written
-            proc.stdin.write = slow_write
-            return proc
+            to_it.write = slow_write
+            return proc, to_it, from_it
 
-        with tempfile.TemporaryDirectory(prefix="verify-exchange-") as cwd, \
-                unittest.mock.patch.object(processes, "start", slow_after_writing):
-            self.assertEqual(statement.interaction(solution, interactor, cwd), b"<3\n<1 -2 3\n>2\n")
+        runner.use(RUNNER)
+        runner.use_box(False)
+        try:
+            with unittest.mock.patch.object(statement, "_boxed", slow_after_writing):
+                self.assertEqual(statement.interaction(solution, interactor, []), b"<3\n<1 -2 3\n>2\n")
+        finally:
+            runner.use_box(True)
 
     def test_a_run_reports_a_wrong_sample_and_a_missing_statement(self):
         with tempfile.TemporaryDirectory(prefix="verify-statement-") as base:

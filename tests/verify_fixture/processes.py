@@ -15,11 +15,22 @@ def marked_environment():
     return env, marker
 
 
+def _namespace(pid):
+    try:
+        return os.readlink(f"/proc/{pid}/ns/pid")
+    except OSError:
+        return None
+
+
 def marked(marker, name=None):
-    """Live processes whose environment holds the marker: [(pid, command name)].
+    """Live processes of the run: those whose environment holds the marker,
+    and those in a PID namespace whose processes include a marked one (a
+    box starts its program with an environment of its own, inside the PID
+    namespace of its keeper, which keeps vrun's); [(pid, command name)].
     Zombies show an empty environment and are not counted."""
     needle = marker.encode() + b"\0"
-    found = []
+    own = _namespace("self")
+    live, namespaces = [], set()
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
@@ -30,9 +41,13 @@ def marked(marker, name=None):
                 comm = f.read().strip()
         except OSError:
             continue
-        if (b"\0" + needle in b"\0" + environ) and (name is None or comm == name):
-            found.append((int(entry), comm))
-    return found
+        namespace = _namespace(entry)
+        is_marked = b"\0" + needle in b"\0" + environ
+        if is_marked and namespace != own:
+            namespaces.add(namespace)
+        live.append((int(entry), comm, is_marked, namespace, environ != b"\0"))
+    return [(pid, comm) for pid, comm, is_marked, namespace, alive in live
+            if (is_marked or (alive and namespace in namespaces)) and (name is None or comm == name)]
 
 
 def wait_for(marker, name, timeout):

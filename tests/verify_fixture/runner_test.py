@@ -9,6 +9,7 @@ import os
 import pwd
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -525,6 +526,125 @@ class SharedMemory(ModesTest):
                     self.assertEqual(os.path.exists(made), value == folder, made)
         finally:
             shutil.rmtree(folder, True)
+
+
+class Box(ModesTest):
+    """vrun --box, as root and as nobody: what the program sees of the machine,
+    its privileges, the network, its writable places counted as its memory,
+    an overlaid folder and a writable one."""
+
+    BOX_IDS = 2000000000
+
+    def boxed(self, script, as_nobody, options=(), pass_fds=()):
+        """Runs `sh -c script` in a box; (result keys, standard output)."""
+        base = tempfile.mkdtemp(prefix="vrun-box-", dir=self.nobody if as_nobody else None)
+        self.addCleanup(shutil.rmtree, base, True)
+        os.chmod(base, 0o777)
+        out = os.path.join(base, "out")
+        runner = os.path.join(self.nobody, "vrun") if as_nobody else RUNNER
+        command = [*(AS_NOBODY if as_nobody else ()), runner, "--box", "--stdout", out, *options,
+                   "--", "/bin/sh", "-c", script]
+        done = subprocess.run(command, capture_output=True, text=True, timeout=60, pass_fds=pass_fds)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        result = dict(line.split("=", 1) for line in done.stdout.splitlines())
+        with open(out) as f:
+            return result, f.read()
+
+    def users(self):
+        return [("root", False)] + ([("nobody", True)] if self.nobody else [])
+
+    def test_what_the_program_sees(self):
+        script = ("echo env $(env | cut -d= -f1 | sort | tr '\\n' ' '); echo host $(hostname); "
+                  "echo uid $(id -u); echo fds $(ls /proc/self/fd | tr '\\n' ' '); "
+                  "grep -E '^(CapEff|CapBnd|NoNewPrivs|Seccomp):' /proc/self/status | tr -d '\\t'; "
+                  "for p in /etc/shadow /root /home /proc/1 /var /opt; do test -e $p && echo sees $p; done; true")
+        keep = os.open(os.devnull, os.O_RDONLY)
+        self.addCleanup(os.close, keep)
+        for user, as_nobody in self.users():
+            with self.subTest(user=user):
+                result, out = self.boxed(script, as_nobody, pass_fds=(keep,))
+                self.assertEqual(result["status"], "ok", result)
+                lines = out.splitlines()
+                names = set(lines[0].split()[1:])
+                self.assertLessEqual(names, {"PATH", "HOME", "TMPDIR", "LANG", "PWD", "OLDPWD", "SHLVL", "_"})
+                self.assertEqual(lines[1], "host box")
+                uid = int(lines[2].split()[1])
+                self.assertEqual(uid >= self.BOX_IDS, user == "root")
+                self.assertEqual(uid == NOBODY, as_nobody)
+                # ls's own folder, and nothing vrun was handed beyond 0-2.
+                self.assertEqual(lines[3], "fds 0 1 2 3")
+                seccomp = "seccomp" in result["box"].split(",")
+                self.assertEqual(lines[4:8], ["CapEff:0000000000000000", "CapBnd:0000000000000000", "NoNewPrivs:1",
+                                              "Seccomp:" + ("2" if seccomp else "0")])
+                # No path of the machine's beyond the system, and no keeper (pid 1) in its /proc.
+                self.assertEqual(lines[8:], [])
+
+    def test_no_network(self):
+        server = socket.create_server(("127.0.0.1", 0))
+        server.settimeout(0.5)
+        self.addCleanup(server.close)
+        port = server.getsockname()[1]
+        for user, as_nobody in self.users():
+            with self.subTest(user=user):
+                result, out = self.boxed(f"bash -c 'echo hi > /dev/tcp/127.0.0.1/{port}' 2>/dev/null "
+                                         "&& echo reached || echo refused", as_nobody)
+                self.assertEqual(out, "refused\n")
+                with self.assertRaises(socket.timeout):
+                    server.accept()
+
+    def test_writable_places_are_memory(self):
+        # Each fills its tmpfs (a little over the limit): the run is over the memory limit.
+        for place in ("/tmp", "/dev/shm", "/work"):
+            for user, as_nobody in self.users():
+                with self.subTest(place=place, user=user):
+                    result, _ = self.boxed(f"head -c 40000000 /dev/zero > {place}/fill", as_nobody,
+                                           options=("--memory", str(20 << 20)))
+                    self.assertEqual(result["status"], "memory", result)
+                    self.assertGreaterEqual(int(result["memory_kib"]), 20 * MIB)
+
+    def test_an_overlaid_and_a_writable_folder(self):
+        for user, as_nobody in self.users():
+            with self.subTest(user=user):
+                base = tempfile.mkdtemp(prefix="vrun-box-folders-", dir=self.nobody if as_nobody else None)
+                self.addCleanup(shutil.rmtree, base, True)
+                os.chmod(base, 0o755)
+                lower, written = os.path.join(base, "lower"), os.path.join(base, "written")
+                for folder in (lower, written):
+                    os.makedirs(folder)
+                    if as_nobody:
+                        os.chown(folder, NOBODY, NOBODY)
+                with open(os.path.join(lower, "a"), "w") as f:
+                    f.write("kept\n")
+                result, out = self.boxed(f"cat {lower}/a; echo new > {lower}/b && cat {lower}/b; "
+                                         f"echo result > /files/out/r; stat -c %u /files/out", as_nobody,
+                                         options=("--overlay", lower, "--rw", f"{written}=/files/out"))
+                self.assertEqual(result["written"], "1")
+                lines = out.splitlines()
+                self.assertEqual(lines[:2], ["kept", "new"])
+                self.assertEqual(os.listdir(lower), ["a"])
+                self.assertEqual(int(lines[2]) >= self.BOX_IDS, user == "root")
+                # After the run the written folder and all it holds are vrun's user's again.
+                made = os.path.join(written, "r")
+                with open(made) as f:
+                    self.assertEqual(f.read(), "result\n")
+                owner = NOBODY if as_nobody else 0
+                self.assertEqual((os.stat(written).st_uid, os.stat(made).st_uid), (owner, owner))
+                unwritten = self.boxed(f"cat {lower}/a", as_nobody, options=("--overlay", lower))[0]
+                self.assertEqual(unwritten["written"], "0")
+
+    def test_processes_are_bounded(self):
+        # Thirty children at once under a bound of ten: forks fail, whatever counts them
+        # (a pids cgroup, or the process limit of the box's own user).
+        for user, as_nobody in self.users():
+            with self.subTest(user=user):
+                result, out = self.boxed("n=0; for i in $(seq 30); do sleep 5 & n=$((n + 1)); done 2>/dev/null; "
+                                         "echo $n", as_nobody, options=("--processes", "10", "--wall", "30"))
+                self.assertLess(float(result["wall"]), 5, result)
+                self.assertNotEqual(out, "30\n")
+
+    def test_no_box_without_namespaces(self):
+        result, out = self.boxed("echo ran", False, options=("--no-namespace",))
+        self.assertEqual((result["box"], out), ("none", "ran\n"))
 
 
 class Output(unittest.TestCase):

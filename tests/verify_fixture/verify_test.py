@@ -499,6 +499,18 @@ class Stress(unittest.TestCase):
         self.assertTrue(done.stdout.endswith("no disagreement in 15 seeds\n"))
 
 
+# A program the compiler takes a minute or more over, however fast the
+# machine: forty constant expressions, each within gcc's default limit of
+# steps (its compile time limit ends it otherwise).
+SLOW_TO_COMPILE = """constexpr long burn(long k) {
+    long s = 0;
+    for (long i = 0; i < 1000; ++i)
+        for (long j = 0; j < 1000; ++j) s += (i ^ j ^ k) % 7;
+    return s;
+}
+""" + "".join(f"static_assert(burn({k}) >= 0);\n" for k in range(40)) + "int main() {}\n"
+
+
 class Interruption(unittest.TestCase):
     """SIGINT or SIGTERM to ./verify stops every process of the run within a
     second, keeps what was found so far and exits with 2."""
@@ -577,25 +589,22 @@ class Interruption(unittest.TestCase):
 
     def test_while_building_an_imported_problem(self):
         # A problem in the ICPC problem package format is built from its sources:
-        # the signal comes while its compilers run (a framework program takes seconds).
+        # the signal comes while its compilers run (each evaluates a long
+        # constant expression: minutes, unless stopped).
         with tempfile.TemporaryDirectory(prefix="verify-import-") as folder:
             problem = os.path.join(folder, "sum")
             files = {"problem.yaml": "name: sum\nlimits:\n  time_limit: 1\n",
                      "data/secret/01.in": "1 2\n", "data/secret/01.ans": "3\n"}
             for kind in ("submissions/accepted/a", "submissions/accepted/b", "input_validators/val",
                          "output_validators/chk"):
-                files[kind + "/main.cpp"] = '#include "vardex.h"\nint main(int c, char** v) { registerGen(c, v, 1); }\n'
+                files[kind + "/main.cpp"] = SLOW_TO_COMPILE
             for name, content in files.items():
                 os.makedirs(os.path.dirname(os.path.join(problem, name)), exist_ok=True)
                 with open(os.path.join(problem, name), "w") as f:
                     f.write(content)
-            os.environ["CPLUS_INCLUDE_PATH"] = os.path.join(ROOT, "vardex")   # for the compilers
-            try:
-                command = [sys.executable, os.path.join(ROOT, "verify"), "--no-build", "--package", problem,
-                           "--work", os.path.join(folder, "work"), "--runner", RUNNER, "-j", "2"]
-                code, elapsed, output = self.interrupt(command, "cc1plus", signal.SIGINT, timeout=60)
-            finally:
-                del os.environ["CPLUS_INCLUDE_PATH"]
+            command = [sys.executable, os.path.join(ROOT, "verify"), "--no-build", "--package", problem,
+                       "--work", os.path.join(folder, "work"), "--runner", RUNNER, "-j", "2"]
+            code, elapsed, output = self.interrupt(command, "cc1plus", signal.SIGINT, timeout=60)
         self.assertEqual(code, 2, output)
         self.assertLess(elapsed, self.PROMPT)
         self.assertIn("verify: interrupted (SIGINT)", output)

@@ -168,6 +168,8 @@ def parse(argv: list[str]) -> argparse.Namespace:
     p.add_argument("--seeds", type=int, default=500, metavar="N",
                    help="seeds tried by --stress (default 500; 0 runs until interrupted)")
     p.add_argument("--first-seed", type=int, default=1, metavar="S", help="first seed of --stress (default 1)")
+    p.add_argument("--unsafe", action="store_true",
+                   help="run the programs of --package without a box where this machine can make none")
     p.add_argument("--fresh", action="store_true",
                    help="reuse no result of an earlier run: generate, validate and run everything again")
     p.add_argument("--solutions", metavar="LIST",
@@ -391,6 +393,28 @@ def _interrupt(signum: int, frame: Optional[FrameType]) -> None:
     raise Interrupted(signal.Signals(signum).name)
 
 
+_box_chosen: list[str] = []      # the runner whose box was probed
+
+
+def use_runner(path: str, args: argparse.Namespace) -> None:
+    """The runner every program goes through, and its box: where none can be
+    had (no user namespaces and not root), a package named by --package is
+    refused unless --unsafe; the repository's own run unboxed, with a warning."""
+    runner.use(path)
+    if path in _box_chosen:
+        return
+    _box_chosen.append(path)
+    if runner.box_parts():
+        runner.use_box(True)
+        return
+    runner.use_box(False)
+    if args.package and not args.unsafe:
+        raise PackageError("no box can be made on this machine (no user namespaces, and not root): the programs of "
+                           "--package are untrusted and run only in a box; give --unsafe to run them without one")
+    print("verify: warning: no box can be made on this machine (no user namespaces, and not root): the programs "
+          "run without one", file=sys.stderr)
+
+
 def main(argv: Optional[list[str]] = None) -> int:
     argv = sys.argv[1:] if argv is None else argv
     # A name the system gives in another encoding (a folder's) is written as
@@ -423,6 +447,9 @@ def main(argv: Optional[list[str]] = None) -> int:
         if args.stress:
             args.problems = [args.stress[0]]
         state = RunState(contest=None if args.stress else contest_of(args))
+        runner_path = os.path.abspath(args.runner or os.path.join(build_dir, "bin", "vrun"))
+        if os.access(runner_path, os.X_OK):
+            use_runner(runner_path, args)   # an imported problem's programs are built in the box
         problems, errors = select_packages(args, work, bin_dir, reporter, state.contest)
         targets = prepare(args, [p.pkg for p in problems], errors, build_dir, bin_dir, work, reporter)
         if args.export:
@@ -441,8 +468,7 @@ def main(argv: Optional[list[str]] = None) -> int:
             if not problems:
                 print("verify: nothing to export", flush=True)
                 return 1
-        runner_path = os.path.abspath(args.runner or os.path.join(build_dir, "bin", "vrun"))
-        runner.use(runner_path)
+        use_runner(runner_path, args)
         os.makedirs(work, exist_ok=True)
         if args.stress:
             judge = Judge(problems[0].pkg, problems[0].rules, bin_dir, work, args.jobs, reporter)

@@ -1,5 +1,6 @@
 #include "accounting.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -209,6 +210,51 @@ Cgroups make_cgroups() {
     return c;
 }
 
+void limit_cgroups(Cgroups& c, std::uint64_t memory, std::uint64_t processes) {
+    const std::string count = std::to_string(processes);
+    // v2: the run's child where the controllers are delegated; else v1's hierarchies.
+    for (const std::string& f : c.made) {
+        if (c.pids.empty() && write_file(f + "/pids.max", count)) c.pids = f;
+        if (memory && c.limited.empty() && access((f + "/memory.max").c_str(), W_OK) == 0) {
+            c.limited = f;
+            c.limited_v2 = true;
+        }
+    }
+    if (c.pids.empty()) {
+        std::string own = read_file("/proc/self/cgroup");
+        for (const std::string& line : split(read_file("/proc/self/mountinfo"), '\n')) {
+            const auto m = parse_mountinfo_line(line);
+            if (!m || m->type != "cgroup") continue;
+            bool has_pids = false;
+            for (const std::string& option : split(m->super_options, ',')) has_pids = has_pids || option == "pids";
+            const auto path = has_pids ? cgroup_path(own, "pids") : std::nullopt;
+            const auto parent = path ? cgroup_folder(*m, *path) : std::nullopt;
+            if (!parent) continue;
+            const std::string folder = make_child(*parent);
+            if (folder.empty()) break;
+            c.made.push_back(folder);
+            if (write_file(folder + "/pids.max", count)) c.pids = folder;
+            else rmdir(folder.c_str()), c.made.pop_back();
+            break;
+        }
+    }
+    if (memory && c.limited.empty() && !c.memory.empty() &&
+        access((c.memory + "/memory.limit_in_bytes").c_str(), W_OK) == 0)
+        c.limited = c.memory;
+    if (!memory || c.limited.empty()) return;
+    // A quarter more and 64 MiB: the page cache the run reads and the kernel's own pages fit.
+    const std::uint64_t bound = memory + std::max<std::uint64_t>(memory / 4, 64ull << 20);
+    if (!write_file(c.limited + (c.limited_v2 ? "/memory.max" : "/memory.limit_in_bytes"), std::to_string(bound)))
+        c.limited.clear();
+}
+
+bool cgroup_out_of_memory(const Cgroups& c) {
+    if (c.limited.empty()) return false;
+    const std::string text = read_file(c.limited + (c.limited_v2 ? "/memory.events" : "/memory.oom_control"));
+    const auto kills = parse_keyed(text, "oom_kill");
+    return kills && *kills > 0;
+}
+
 void join_cgroups(Cgroups& c, pid_t pid) {
     const std::string text = std::to_string(pid);
     std::vector<std::string> joined;
@@ -222,6 +268,8 @@ void join_cgroups(Cgroups& c, pid_t pid) {
     if (!in(c.cpu)) c.cpu.clear();
     if (!in(c.memory)) c.memory.clear();
     if (!in(c.kill)) c.kill.clear();
+    if (!in(c.pids)) c.pids.clear();
+    if (!in(c.limited)) c.limited.clear();
 }
 
 std::optional<double> cgroup_cpu(const Cgroups& c) {

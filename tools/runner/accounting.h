@@ -42,6 +42,9 @@ struct Cgroups {
     bool cpu_v2 = false;
     std::string memory;           // folder whose memory.stat counts shared memory
     std::string kill;             // v2 folder with cgroup.kill
+    std::string pids;             // folder whose pids.max bounds the run's processes (v2 or v1 pids)
+    std::string limited;          // folder whose memory limit backs the keeper's up (v2 memory.max, v1 limit_in_bytes)
+    bool limited_v2 = false;
     std::vector<std::string> made;   // every folder made, to remove at the end
 
     bool counts_cpu() const { return !cpu.empty(); }
@@ -50,6 +53,15 @@ struct Cgroups {
 
 // Makes the run's cgroups where the machine allows it (nothing on failure).
 Cgroups make_cgroups();
+
+// The box's limits on the run's cgroups (made with `pids`: a pids child
+// too): at most `processes` processes and threads, and memory a margin over
+// `memory` (0: none), so that the kernel backs the keeper's limit up where a
+// peak comes between two samples. Folders that take no limit keep none.
+void limit_cgroups(Cgroups& c, std::uint64_t memory, std::uint64_t processes);
+
+// Whether the kernel killed a process of the run at the cgroup's memory limit.
+bool cgroup_out_of_memory(const Cgroups& c);
 
 // Moves a process into every cgroup of the run; a cgroup it cannot join is
 // dropped, and with it what it would have counted.

@@ -134,6 +134,7 @@ std::vector<std::string> run_paths(const Options& o) {
 }
 
 std::string Private::names() const {
+    if (!store.empty()) return ipc ? "/tmp,/dev/shm,work,ipc" : "/tmp,/dev/shm,work";
     std::string list;
     for (const PrivateDir& d : dirs) list += (list.empty() ? "" : ",") + d.path;
     if (ipc) list += list.empty() ? "ipc" : ",ipc";
@@ -195,12 +196,46 @@ bool make_private_dir(const std::string& dir, const DirNeeds& needs, std::uint64
     return true;
 }
 
+// The box's store: a tmpfs on the keeper's /dev/shm (the machine's entries
+// the run is given bound into it, as for a run's own /dev/shm), the store
+// a folder in it. Nothing made when it cannot be.
+Private make_store(const Options& o, const std::vector<std::string>& paths) {
+    Private p;
+    const std::string cwd = current_folder();
+    if (unshare(CLONE_NEWNS | CLONE_NEWIPC) != 0) return p;
+    p.ipc = true;
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return p;
+    const char* dir = "/dev/shm";
+    const DirNeeds needs = needs_of(dir, paths);
+    if (real_path(dir) != dir || needs.whole) return p;
+    PrivateDir made;
+    if (!make_private_dir(dir, needs, o.memory ? o.memory + (1ull << 20) : 0, made)) return p;
+    for (const std::string& e : needs.entries) p.given.push_back(std::string(dir) + "/" + e);
+    const std::string store = std::string(dir) + "/.vrun-box";
+    if (mkdir(store.c_str(), 0755) != 0) {
+        close(made.fd);
+        umount2(dir, MNT_DETACH);
+        return p;
+    }
+    p.dirs.push_back(made);
+    p.store = store;
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) {
+        // As in make_private.
+    }
+    return p;
+}
+
 }  // namespace
 
 Private make_private(const Options& o) {
     Private p;
     if (!o.namespaces) return p;
-    const std::vector<std::string> paths = run_paths(o);
+    std::vector<std::string> paths = run_paths(o);
+    if (o.box) {
+        for (const Shown& s : o.shown)
+            if (std::string r = existing_real_path(s.source, "/"); !r.empty()) paths.push_back(r);
+        return make_store(o, paths);
+    }
     const std::string cwd = current_folder();
     if (unshare(CLONE_NEWNS | CLONE_NEWIPC) != 0) return p;
     p.ipc = true;

@@ -12,6 +12,7 @@
 // stays the machine's. Further parts of a sandbox belong in make_private.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,7 @@ struct PrivateDir {
     std::string path;                 // "/tmp", "/dev/shm"
     int fd = -1;                      // its tmpfs, held open: measured, and kept until the keeper's end
     unsigned major = 0, minor = 0;    // the device of that tmpfs
+    std::uint64_t base = 0;           // bytes it held before the program started (the box's own files)
     std::vector<std::string> kept;    // entries bound from the machine's folder
 };
 
@@ -65,6 +67,7 @@ struct Private {
     bool ipc = false;                 // an IPC namespace of its own
     std::vector<PrivateDir> dirs;
     std::vector<std::string> given;   // paths of the machine's /tmp and /dev/shm entries the run was given
+    std::string store;                // with --box: the folder of the box's store (box.h), "" without
 
     // "/tmp,/dev/shm,ipc" as far as they are the run's own, "" for none.
     std::string names() const;
@@ -72,7 +75,9 @@ struct Private {
 
 // Gives the calling process (the keeper) the run's own /tmp, /dev/shm and IPC
 // namespace where the machine allows it; what it cannot make stays the
-// machine's. With o.namespaces false, nothing.
+// machine's. With o.namespaces false, nothing. With o.box, the IPC namespace
+// and the box's store instead (one tmpfs mounted on the keeper's /dev/shm,
+// the machine's /tmp left as it is: the box never sees either).
 Private make_private(const Options& o);
 
 }  // namespace vrun

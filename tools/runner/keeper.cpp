@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <sys/stat.h>
@@ -21,6 +22,7 @@
 #include "verdict.h"
 #include "procfs.h"
 #include "program.h"
+#include "seccomp_filter.h"
 #include "shmem.h"
 #include "signals.h"
 
@@ -48,7 +50,34 @@ Result Keeper::base() const {
     r.accounting = cgroups_.counts_cpu() ? "cgroup" : task_clock_ >= 0 ? "task-clock" : "samples";
     r.shmem = cgroups_.counts_memory() ? "cgroup" : "files";
     r.private_parts = own_.names();
+    r.box = box_parts_;
+    // What bounds the box beside the keeper: the cgroups' own limits.
+    if (!r.box.empty() && !cgroups_.pids.empty()) r.box += ",pids-cgroup";
+    if (!r.box.empty() && !cgroups_.limited.empty()) r.box += ",memory-cgroup";
     return r;
+}
+
+// With --box and a store: the box's user, its store's folders, the program
+// shown read-only at its own path. False when a box was asked for and cannot be had.
+bool Keeper::prepare_box() {
+    if (!o_.box || own_.store.empty() || isolation_ == Isolation::none) return !o_.box;
+    boxed_ = o_;
+    const std::string program = o_.argv[0];
+    if (program.find('/') != std::string::npos) {
+        // Named by a path: shown at that path made absolute (the box's working folder is another).
+        char cwd[4096];
+        const std::string absolute = program[0] == '/' ? program : std::string(getcwd(cwd, sizeof cwd) ? cwd : "") + "/" + program;
+        boxed_.argv[0] = absolute;
+        // A program of the system (/usr) is in the box already.
+        if (existing_real_path(absolute, "/").rfind("/usr/", 0) != 0)
+            boxed_.shown.insert(boxed_.shown.begin(), Shown{absolute, absolute, Shown::read_only});
+    }
+    box_.user = box_user(self_);
+    if (!prepare_store(own_.store, boxed_, box_.user)) return false;
+    box_.store = own_.store;
+    // The box's own files are no memory of the run.
+    for (PrivateDir& d : own_.dirs) d.base = used_bytes(d.fd);
+    return true;
 }
 
 Result Keeper::error(const char* step) const {
@@ -215,6 +244,13 @@ Result Keeper::finish(int report_fd, Memory& memory) {
     return r;
 }
 
+void Keeper::read_box_parts(int fd) {
+    char text[256] = {0};
+    const ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n > 0) box_parts_.assign(text, static_cast<std::size_t>(n));
+}
+
 Result Keeper::run() {
     self_ = proc_pid();
     children_lists_ = have_children_lists(self_);
@@ -223,8 +259,12 @@ Result Keeper::run() {
     if (signals_ < 0) return error("signalfd");
     if (!open_stderr()) return error("create the standard error file");
     own_ = make_private(o_);
-    int report[2], ready[2], go[2];
-    if (pipe2(report, O_CLOEXEC) != 0 || pipe2(ready, O_CLOEXEC) != 0 || pipe2(go, O_CLOEXEC) != 0)
+    // A box asked for and not had runs unboxed: box=none says so (the tool decides what that allows).
+    if (!prepare_box()) box_ = BoxStart{};
+    const Options& o = box_.store.empty() ? o_ : boxed_;
+    int report[2], ready[2], go[2], parts[2], filter[2];
+    if (pipe2(report, O_CLOEXEC) != 0 || pipe2(ready, O_CLOEXEC) != 0 || pipe2(go, O_CLOEXEC) != 0 ||
+        pipe2(parts, O_CLOEXEC) != 0 || pipe2(filter, O_CLOEXEC) != 0)
         return error("pipe");
     // The files vrun hands the run are never counted as its memory.
     std::set<FileId> handed;
@@ -242,17 +282,35 @@ Result Keeper::run() {
         close(report[0]);
         close(ready[0]);
         close(go[1]);
-        start_program(o_, StartPipes{report[1], ready[1], go[0], err_write_}, keeper);
+        close(parts[0]);
+        close(filter[1]);
+        start_program(o, StartPipes{report[1], ready[1], go[0], err_write_, parts[1], filter[0]}, keeper, box_);
     }
     close(report[1]);
     close(ready[1]);
     close(go[0]);
+    close(parts[1]);
+    close(filter[0]);
+    // The filter compiled here, after the fork: none of its memory is the program's.
+    if (!box_.store.empty()) export_seccomp(filter[1]);
+    close(filter[1]);
+    // No process of the box may read the keeper's memory, files or command
+    // line through /proc (the program's process, forked before, stays dumpable).
+    if (!box_.store.empty()) prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     if (err_write_ >= 0) close(err_write_);
     count_from_here(ready[0], go[1]);
     Memory memory(cgroups_, own_, std::move(handed));
     watch(memory);
     end_run();
-    return finish(report[0], memory);
+    // A peak between two samples that the kernel stopped at the cgroup's bound.
+    if (stopped_.empty() && cgroup_out_of_memory(cgroups_)) stopped_ = "memory";
+    read_box_parts(parts[0]);
+    Result r = finish(report[0], memory);
+    if (!box_.store.empty()) {
+        r.written = overlay_written(box_.store);
+        give_back(boxed_, box_.user);
+    }
+    return r;
 }
 
 }  // namespace vrun

@@ -11,8 +11,10 @@
 #include <sys/types.h>
 
 #include "accounting.h"
+#include "box.h"
 #include "isolation.h"
 #include "options.h"
+#include "program.h"
 #include "result.h"
 #include "stderr_sink.h"
 
@@ -39,7 +41,10 @@ private:
     const Isolation isolation_;
     const pid_t parent_;
     Cgroups cgroups_;
-    Private own_;                 // the run's own /tmp, /dev/shm, IPC namespace
+    Private own_;                 // the run's own /tmp, /dev/shm, IPC namespace (or the box's store)
+    Options boxed_;               // with a box: the options with the program shown in it
+    BoxStart box_;                // the box the program enters (store "" for none)
+    std::string box_parts_;       // what the box held, as the program's process reported it
     long self_ = 0;               // this process's pid in /proc
     bool children_lists_ = true;
     int signals_ = -1, err_write_ = -1;
@@ -60,6 +65,8 @@ private:
     Result error(const char* step) const;
     Result base() const;
     bool open_stderr();
+    bool prepare_box();
+    void read_box_parts(int fd);
     void count_from_here(int ready_fd, int go_fd);
     bool reap_one(bool block);
     double counted_cpu() const;

@@ -40,6 +40,24 @@ const char* const USAGE =
     "  --ignore-sigpipe the program starts with SIGPIPE ignored: a write to a pipe\n"
     "                   whose reader is gone fails (EPIPE) instead of killing it\n"
     "                   (an interactor writing to a solution that has ended)\n"
+    "  --box            the program runs in a box: a root of its own with /usr, a\n"
+    "                   minimal /etc and /dev read-only, a fresh /proc, its own\n"
+    "                   /tmp, /dev/shm and working folder (one tmpfs, counted as\n"
+    "                   its memory), no network but loopback, its own IPC and UTS\n"
+    "                   namespaces, the environment PATH, HOME, TMPDIR, LANG alone,\n"
+    "                   no descriptor beyond 0-2, no capabilities, no_new_privs, a\n"
+    "                   seccomp filter; as root a user id of the run's own. The\n"
+    "                   program itself is shown read-only at its path. Needs the\n"
+    "                   namespaces: without them box=none and no box\n"
+    "  --ro PATH[=AT]   in a box, the file or folder PATH shown read-only at AT\n"
+    "                   (default: at PATH)\n"
+    "  --rw PATH[=AT]   in a box, PATH shown writable at AT (as root, the run's user\n"
+    "                   owns PATH during the run, vrun's user the whole tree after)\n"
+    "  --overlay DIR    in a box, the folder DIR shown at its path with writes going\n"
+    "                   to the box (DIR never changes; written=1 says it was written)\n"
+    "  --cwd DIR        in a box, the working folder (default: a fresh empty /work)\n"
+    "  --processes N    in a box, processes and threads of the run at once (512)\n"
+    "  --files N        in a box, open files of each process (512)\n"
     "\n"
     "Result, one key=value line each, on standard output:\n"
     "  status=ok|exit|signal|cpu|wall|memory|output|interrupted|error\n"
@@ -73,6 +91,10 @@ const char* const USAGE =
     "  private=LIST|none\n"
     "                   what the run had of its own, of /tmp, /dev/shm and ipc\n"
     "                   (comma-separated): gone, with what it held, at its end\n"
+    "  box=none|LIST    what the box held (--box): mount, proc, net, uts, ipc, pid,\n"
+    "                   own-user (as root: ids of the run's own) or same-user\n"
+    "                   (vrun's ids in a user namespace), seccomp\n"
+    "  written=0|1      files were written into an overlaid folder (--overlay)\n"
     "  message=TEXT     for status=error\n"
     "vrun exits with 0 when it printed a result, with 2 on a bad command line.\n";
 
@@ -102,6 +124,23 @@ bool parse_bytes(const std::string& text, const std::string& option, std::uint64
     return true;
 }
 
+// PATH[=AT]: both absolute, AT never /.
+bool parse_shown(const std::string& text, const std::string& option, std::vector<Shown>& shown, std::string& error) {
+    Shown s;
+    s.kind = option == "--ro" ? Shown::read_only : option == "--rw" ? Shown::writable : Shown::overlay;
+    const std::size_t eq = s.kind == Shown::overlay ? std::string::npos : text.rfind('=');
+    s.source = text.substr(0, eq);
+    s.target = eq == std::string::npos ? s.source : text.substr(eq + 1);
+    while (s.target.size() > 1 && s.target.back() == '/') s.target.pop_back();
+    if (s.source.empty() || s.source[0] != '/' || s.target.size() < 2 || s.target[0] != '/' ||
+        (s.target + "/").find("/../") != std::string::npos || (s.target + "/").find("/./") != std::string::npos) {
+        error = option + " needs an absolute path (and an absolute place in the box after '='), found '" + text + "'";
+        return false;
+    }
+    shown.push_back(s);
+    return true;
+}
+
 }  // namespace
 
 Parsed parse_options(const std::vector<std::string>& args) {
@@ -122,8 +161,8 @@ Parsed parse_options(const std::vector<std::string>& args) {
             (a == "--no-namespace" ? o.namespaces : a == "--no-cgroup" ? o.cgroups : o.task_clock) = false;
             continue;
         }
-        if (a == "--ignore-sigpipe") {
-            o.ignore_sigpipe = true;
+        if (a == "--ignore-sigpipe" || a == "--box") {
+            (a == "--box" ? o.box : o.ignore_sigpipe) = true;
             continue;
         }
         if (i + 1 >= args.size()) {
@@ -140,6 +179,14 @@ Parsed parse_options(const std::vector<std::string>& args) {
         else if (a == "--memory") ok = parse_bytes(v, a, o.memory, p.error);
         else if (a == "--output") ok = parse_bytes(v, a, o.output, p.error);
         else if (a == "--stderr-limit") ok = parse_bytes(v, a, o.stderr_limit, p.error);
+        else if (a == "--processes") ok = parse_bytes(v, a, o.processes, p.error);
+        else if (a == "--files") ok = parse_bytes(v, a, o.files, p.error);
+        else if (a == "--ro" || a == "--rw" || a == "--overlay") ok = parse_shown(v, a, o.shown, p.error);
+        else if (a == "--cwd") {
+            ok = !v.empty() && v[0] == '/';
+            if (ok) o.cwd = v;
+            else p.error = "--cwd needs an absolute path, found '" + v + "'";
+        }
         else {
             p.error = "unknown option " + a;
             return p;

@@ -12,6 +12,16 @@ extern const char* const USAGE;
 inline constexpr std::uint64_t DEFAULT_OUTPUT_LIMIT = 64ull << 20;
 inline constexpr std::uint64_t DEFAULT_STDERR_LIMIT = 1ull << 20;
 
+// A file or folder of the machine shown in the box (--ro, --rw, --overlay).
+struct Shown {
+    enum Kind { read_only, writable, overlay };
+    std::string source, target;   // the machine's path, and where the box shows it
+    Kind kind = read_only;
+};
+
+inline constexpr std::uint64_t DEFAULT_BOX_PROCESSES = 512;
+inline constexpr std::uint64_t DEFAULT_BOX_FILES = 512;
+
 struct Options {
     std::string in = "/dev/null", out = "/dev/null", err = "/dev/null";
     double cpu = -1, wall = -1;              // negative: no limit
@@ -22,6 +32,11 @@ struct Options {
     bool cgroups = true;                     // --no-cgroup
     bool task_clock = true;                  // --no-task-clock
     bool ignore_sigpipe = false;             // --ignore-sigpipe: SIGPIPE ignored across exec
+    bool box = false;                        // --box: the program runs in a box (box.h)
+    std::vector<Shown> shown;                // what the box shows of the machine
+    std::string cwd;                         // --cwd: the working folder in the box ("": a fresh one)
+    std::uint64_t processes = DEFAULT_BOX_PROCESSES;   // --processes: in a box, processes and threads at once
+    std::uint64_t files = DEFAULT_BOX_FILES;           // --files: in a box, open files per process
     std::vector<std::string> argv;           // program and arguments
 };
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include <fcntl.h>
@@ -32,7 +33,7 @@ namespace {
 
 }  // namespace
 
-[[noreturn]] void start_program(const Options& o, const StartPipes& pipes, pid_t keeper) {
+[[noreturn]] void start_program(const Options& o, const StartPipes& pipes, pid_t keeper, const BoxStart& box) {
     auto fail = [&pipes](const char* step) { start_failed(pipes.report, step); };
     // A session of its own: its own process group, no terminal, and a fair
     // share of the processors of its own, as the scheduler groups by session.
@@ -88,6 +89,14 @@ namespace {
         }
     }
 
+    if (!box.store.empty()) {
+        // Counted per user: as root the box's ids are the run's own.
+        const rlimit processes{static_cast<rlim_t>(o.processes), static_cast<rlim_t>(o.processes)};
+        const rlimit files{static_cast<rlim_t>(o.files), static_cast<rlim_t>(o.files)};
+        if (setrlimit(RLIMIT_NPROC, &processes) != 0) fail("setrlimit(RLIMIT_NPROC)");
+        if (setrlimit(RLIMIT_NOFILE, &files) != 0) fail("setrlimit(RLIMIT_NOFILE)");
+    }
+
     // The program starts with vrun's signals unblocked and at their defaults.
     for (int s : {SIGCHLD, SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXCPU, SIGXFSZ}) std::signal(s, SIG_DFL);
     if (o.ignore_sigpipe) std::signal(SIGPIPE, SIG_IGN);   // kept across exec
@@ -98,7 +107,20 @@ namespace {
     std::vector<char*> argv;
     for (const std::string& a : o.argv) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
+    if (box.store.empty()) {
+        execvp(argv[0], argv.data());
+        start_failed(pipes.report, "exec");
+    }
+    std::string parts;
+    if (const std::string failed = enter_box(o, box.store, box.user, pipes.filter, parts); !failed.empty())
+        start_failed(pipes.report, ("box: " + failed).c_str());
+    if (write(pipes.parts, parts.data(), parts.size()) != static_cast<ssize_t>(parts.size())) _exit(127);
+    const std::vector<std::string> environment = box_environment(o.cwd.empty() ? BOX_HOME : o.cwd);
+    std::vector<char*> env;
+    for (const std::string& e : environment) env.push_back(const_cast<char*>(e.c_str()));
+    env.push_back(nullptr);
+    setenv("PATH", "/usr/local/bin:/usr/bin:/bin", 1);   // where execvpe looks for a bare name
+    execvpe(argv[0], argv.data(), env.data());
     start_failed(pipes.report, "exec");
 }
 

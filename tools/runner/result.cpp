@@ -22,6 +22,8 @@ std::string format_result(const Result& r) {
     text += "accounting=" + r.accounting + "\n";
     text += "shmem=" + r.shmem + "\n";
     text += "private=" + (r.private_parts.empty() ? std::string("none") : r.private_parts) + "\n";
+    text += "box=" + (r.box.empty() ? std::string("none") : r.box) + "\n";
+    text += std::string("written=") + (r.written ? "1" : "0") + "\n";
     // A message is one line: a line break in it (from a program's name) would start a key of its own.
     if (!r.message.empty()) {
         std::string line = r.message;

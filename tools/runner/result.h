@@ -21,6 +21,8 @@ struct Result {
     std::string accounting = "none";   // what counted the CPU time
     std::string shmem = "none";        // what counted the shared memory outside the processes
     std::string private_parts;         // comma-separated, empty for none
+    std::string box;                   // what the box held, comma-separated, empty for none
+    bool written = false;              // files were written into an overlaid folder
     std::string message;               // why, for status=error
 };
 

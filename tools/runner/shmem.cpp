@@ -37,13 +37,13 @@ std::uint64_t parse_sysv_rss(const std::string& text) {
     return total;
 }
 
-namespace {
-
 std::uint64_t used_bytes(int fd) {
     struct statfs s {};
     if (fstatfs(fd, &s) != 0) return 0;
     return static_cast<std::uint64_t>(s.f_blocks - s.f_bfree) * static_cast<std::uint64_t>(s.f_bsize);
 }
+
+namespace {
 
 bool starts_with(const std::string& s, const char* prefix) { return s.compare(0, std::strlen(prefix), prefix) == 0; }
 
@@ -101,7 +101,10 @@ void Memory::open_files(long pid, std::vector<std::pair<FileId, std::uint64_t>>&
 std::uint64_t Memory::outside() {
     if (const auto charged = cgroup_shmem(cgroups_)) return *charged;
     std::uint64_t total = 0;
-    for (const PrivateDir& d : own_.dirs) total += used_bytes(d.fd);
+    for (const PrivateDir& d : own_.dirs) {
+        const std::uint64_t used = used_bytes(d.fd);
+        total += used > d.base ? used - d.base : 0;
+    }
     if (own_.ipc) {
         std::string text;
         if (read_small("/proc/sysvipc/shm", text)) total += parse_sysv_rss(text);

@@ -28,6 +28,9 @@ namespace vrun {
 // The sum of the "rss" column of /proc/sysvipc/shm, in bytes.
 std::uint64_t parse_sysv_rss(const std::string& text);
 
+// The bytes in use of the file system holding the open file `fd` (0 when unknown).
+std::uint64_t used_bytes(int fd);
+
 // A file by device and inode.
 using FileId = std::tuple<unsigned, unsigned, std::uint64_t>;
 

@@ -111,7 +111,8 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     // The cgroups first, with vrun's own rights (a user namespace has none over them).
-    const Cgroups cgroups = o.cgroups ? make_cgroups() : Cgroups{};
+    Cgroups cgroups = o.cgroups ? make_cgroups() : Cgroups{};
+    if (o.box) limit_cgroups(cgroups, o.memory, o.processes);
     // A namespace only where the keeper can number the program (see number_the_program).
     const bool numbered = access("/proc/sys/kernel/ns_last_pid", W_OK) == 0;
     std::string error;

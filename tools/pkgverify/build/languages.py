@@ -15,11 +15,12 @@ import shlex
 import shutil
 import stat
 import subprocess
+import sys
 from collections.abc import Callable
 from dataclasses import dataclass
 
 from ..system import outside
-from ..system import processes
+from ..system import processes, runner
 from . import cmake
 
 COMPILE_SECONDS = 60.0        # the format's default compilation time limit
@@ -212,8 +213,33 @@ def _interpreter(candidates: tuple[str, ...]) -> str | None:
         finally:
             processes.release(proc)
         real = out.decode("utf-8", "replace").strip()
-        return real if proc.returncode == 0 and os.path.isfile(real) else path
+        found = real if proc.returncode == 0 and os.path.isfile(real) else path
+        _show_installation(found)
+        return found
     return None
+
+
+def tool_python() -> str:
+    """The Python that runs this tool, for the tool's own readers run as a
+    package's programs (checktestdata's): shown to every box where it is
+    installed outside /usr."""
+    _show_installation(sys.executable)
+    return sys.executable
+
+
+def show_installed(folder: str) -> None:
+    """A folder of a tool of the machine (a validator language's) that every
+    box shows read-only, unless /usr holds it already."""
+    if not os.path.realpath(folder).startswith("/usr/"):
+        runner.show_everywhere(folder)
+
+
+def _show_installation(executable: str) -> None:
+    """An interpreter installed outside /usr (a version manager's): its
+    installation folder (the one above its bin/) is shown to every box."""
+    real = os.path.realpath(executable)
+    if not real.startswith("/usr/"):
+        runner.show_everywhere(os.path.dirname(os.path.dirname(real)))
 
 
 def tool(placeholder: str) -> str | None:
@@ -320,27 +346,42 @@ def _write_files(program: Source, contents: dict[str, bytes], dest: str) -> None
         os.chmod(target, mode | stat.S_IRUSR | stat.S_IWUSR)
 
 
+# A compile (or a build script) is a program of the problem like any other:
+# it runs through vrun, in a box that shows it the program's folder alone,
+# writable. Its memory: that of the format's judges' compilers.
+COMPILE_MEMORY = 4 << 30
+COMPILE_OUTPUT = 256 << 20
+
+
 def _run_step(command: list[str], cwd: str, log_path: str, seconds: float) -> int:
-    """One compile (or build script) step in a process group of its own, its
-    output appended to the log; killed at the time limit."""
+    """One compile (or build script) step through vrun, its output (standard
+    output, then standard error) appended to the log; stopped at the time
+    limit (wall-clock, and its CPU time within 4 times as much: compilers
+    may use several threads)."""
     with open(log_path, "ab") as log:
         log.write(("$ " + " ".join(shlex.quote(w) for w in command) + "\n").encode())
-        log.flush()
-        proc = processes.start(command, group=True, cwd=cwd, stdin=subprocess.DEVNULL, stdout=log,
-                               stderr=subprocess.STDOUT)
-        try:
-            return proc.wait(timeout=seconds)
-        except subprocess.TimeoutExpired:
-            processes.kill(proc)
-            proc.wait()
-            log.write(f"\nstopped: compile time over {seconds:g} s\n".encode())
-            return -1
-        except BaseException:
-            processes.kill(proc)
-            proc.wait()
-            raise
-        finally:
-            processes.release(proc)
+    out, err = log_path + ".step.out", log_path + ".step.err"
+    limits = runner.Limits(cpu=4 * seconds, wall=seconds, memory=COMPILE_MEMORY, output=COMPILE_OUTPUT)
+    try:
+        result = runner.run(command, None, out, err, limits, shown=[runner.Shown(cwd, kind="rw")], cwd=cwd)
+    finally:
+        with open(log_path, "ab") as log:
+            for part in (out, err):
+                try:
+                    with open(part, "rb") as f:
+                        shutil.copyfileobj(f, log)
+                    os.remove(part)
+                except FileNotFoundError:
+                    pass
+    if result.stopped:
+        with open(log_path, "ab") as log:
+            log.write(f"\nstopped: {result.describe()} (compile time limit {seconds:g} s)\n".encode())
+        return -1
+    if result.message:
+        with open(log_path, "ab") as log:
+            log.write(f"\n{result.message}\n".encode())
+        return -1
+    return result.exit_code
 
 
 def _write_starter(path: str, command: list[str], cwd: str) -> None:
@@ -385,8 +426,9 @@ def build_program(program: Source, executable: str, memory_mib: int, in_own_fold
         run_command = [os.path.join(folder, "run")]
     stamp = hashlib.sha256((digest + "\0" + "\0".join(compile_command + run_command)).encode()).hexdigest()
     cwd = folder if in_own_folder else ""
-    if _read(stamp_path) == stamp and os.path.isdir(folder):
-        # The same files built by the same commands in an earlier run.
+    recorded = _read(stamp_path).split("\n")
+    if recorded[0] == stamp and os.path.isdir(folder) and recorded[1:2] == [_built_digest(folder)]:
+        # The same files built by the same commands in an earlier run, as they were built.
         _write_starter(executable, run_command, cwd)
         return Built(executable, log, reused=True, dynamic=_read(executable + ".dynamic"))
     if os.path.exists(stamp_path):
@@ -408,7 +450,7 @@ def build_program(program: Source, executable: str, memory_mib: int, in_own_fold
         raise BuildFailed(f"its build script made no executable 'run' (log in {log})")
     _write_starter(executable, run_command, cwd)
     with open(stamp_path, "w", encoding="utf-8") as f:
-        f.write(stamp)
+        f.write(stamp + "\n" + _built_digest(folder))
     with open(executable + ".dynamic", "w", encoding="utf-8") as f:
         f.write(dynamic)
     return Built(executable, log, dynamic=dynamic)
@@ -419,6 +461,35 @@ def _first_complaint(log: str) -> str:
     error, else any line that is not a command of the log)."""
     lines = [line.strip() for line in log.splitlines() if line.strip() and not line.startswith("$ ")]
     return next((line for line in lines if "error" in line.lower() or "cannot" in line), lines[0] if lines else "")
+
+
+BUILT_BYTES = 1 << 30         # a built program's folder, digested at most this much
+
+
+def _built_digest(folder: str) -> str:
+    """A digest of the names, modes and bytes of every file of a built
+    program's folder, links and special files by their kind: a build is
+    reused only while it holds what its build left. '' past BUILT_BYTES."""
+    digest = hashlib.sha256()
+    total = 0
+    for base, dirs, files in os.walk(folder):
+        dirs.sort()
+        for name in sorted(files + [d for d in dirs if os.path.islink(os.path.join(base, d))]):
+            path = os.path.join(base, name)
+            info = os.lstat(path)
+            digest.update(os.path.relpath(path, folder).encode("utf-8", "surrogateescape") + b"\0"
+                          + oct(info.st_mode).encode() + b"\0")
+            if os.path.islink(path):
+                digest.update(os.readlink(path).encode("utf-8", "surrogateescape"))
+            elif stat.S_ISREG(info.st_mode):
+                total += info.st_size
+                if total > BUILT_BYTES:
+                    return ""
+                with open(path, "rb") as f:
+                    for chunk in iter(lambda: f.read(1 << 20), b""):
+                        digest.update(chunk)
+            digest.update(b"\0")
+    return digest.hexdigest()
 
 
 def _read(path: str, limit: int = 1 << 16) -> str:

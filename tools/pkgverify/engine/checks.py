@@ -11,6 +11,7 @@ from typing import Optional
 
 from ..model.findings import Findings, Margin
 from ..model.results import SolutionReport, Test
+from ..system import outside
 from . import timelimit
 from .conventions import Context
 
@@ -252,3 +253,16 @@ def _margin(entry: Run | None) -> Margin | None:
     time, name, number, stopped = entry
     # A run stopped by the wall-clock cap used at least this much CPU time.
     return {"time": round(time, 3), "solution": name, "test": number, "wall_capped": stopped in ("wall", "idle")}
+
+
+def problem_folder_unchanged(folder: str, before: dict[str, bytes], work: str, findings: Findings) -> None:
+    """No program of a run may change the problem's folder (the box keeps
+    them out of it): a file that changed during the run is a fault naming it
+    (the work folder, where it lies inside the problem's, aside)."""
+    inside = os.path.relpath(work, folder) + os.sep
+    changed = [n for n in outside.changed_files(folder, before) if not (n + os.sep).startswith(inside)]
+    for name in changed[:10]:
+        findings.faults.append(f"{os.path.join(folder, name)}: the problem folder changed during the run "
+                               "(this file changed, appeared or went): no verdict of this run can be trusted")
+    if len(changed) > 10:
+        findings.faults.append(f"{folder}: {len(changed) - 10} more files of the problem folder changed during the run")

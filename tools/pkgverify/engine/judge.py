@@ -108,6 +108,8 @@ class Judge:
 
     def _steps(self) -> ProblemReport:
         rules = self.conventions
+        folder = os.path.dirname(self.pkg.path)
+        before = outside.file_digests(folder, [])
         self.prepare_folder()
         findings = self.report.checks
         tests = self.generate()
@@ -125,6 +127,7 @@ class Judge:
             s.groups = rules.group_scores(self, s, tests)
         checks.margins(self, solutions, findings)
         rules.after_runs(self, solutions, findings)
+        checks.problem_folder_unchanged(folder, before, os.path.dirname(os.path.dirname(self.dir)), findings)
         self.report.complete = True
         return self.report
 

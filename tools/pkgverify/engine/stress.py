@@ -138,8 +138,10 @@ class Stress:
     def _check(self, test: str, output: str, answer: str) -> str:
         """The checker's verdict and message, or '' when it accepts."""
         err = output + ".chk"
-        result = runner.run([self.checker] + self.pkg.checker_args + [test, output, answer], None, os.devnull, err,
-                            TOOL_LIMITS)
+        given = runner.Given(output + ".box")
+        files = [given.read(test, "input"), given.read(output, "output"), given.read(answer, "answer")]
+        result = runner.run([self.checker] + self.pkg.checker_args + files, None, os.devnull, err, TOOL_LIMITS,
+                            given.shown)
         if result.normal:
             return ""
         # The checker's report starts with its verdict ("wrong answer ...").

@@ -44,11 +44,17 @@ class Outcome:
     score: "float | None" = None
     stderr: str = ""          # the start of the run's standard error, marked when the runner cut it
     reused: bool = False      # taken from the cache of an earlier run
+    box: str = ""             # what the solution's box held ("mount,proc,net,...", "" for none)
 
     def record(self) -> dict[str, Json]:
         values = asdict(self)
         del values["reused"]
         return values
+
+
+def isolation_of(outcomes: list[Outcome]) -> list[str]:
+    """The boxes the runs had, each once ("none" for a run without one)."""
+    return sorted({o.box or "none" for o in outcomes})
 
 
 @dataclass

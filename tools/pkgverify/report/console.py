@@ -13,7 +13,7 @@ from typing import IO, Optional
 
 from ..model.findings import Coverage, Proposal
 from ..model.problem import VERDICTS, Solution
-from ..model.results import Outcome, ProblemReport, SolutionReport, Subset
+from ..model.results import Outcome, ProblemReport, SolutionReport, Subset, isolation_of
 from ..reporting import Progress
 
 
@@ -261,6 +261,9 @@ def problem_table(report: ProblemReport, palette: Palette = PLAIN) -> str:
         return cell
 
     lines += ["  " + line for line in _table(headers, rows, paint)]
+    boxes = isolation_of([o for s in report.solutions for o in s.outcomes.values()])
+    if boxes:
+        lines.append("  isolation of the runs: " + "; ".join(b if b != "none" else "no box" for b in boxes))
     if pkg.groups:
         lines += ["  " + line for line in score_table(report)]
     lines += group_expectation_lines(report, palette)

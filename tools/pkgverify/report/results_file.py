@@ -28,7 +28,7 @@ from typing import Any, Optional
 
 from ..errors import PackageError, WriteFailed
 from ..model.problem import VERDICTS
-from ..model.results import ProblemReport
+from ..model.results import ProblemReport, isolation_of
 from ..system import outside
 from .console import role_text
 
@@ -110,10 +110,11 @@ def problem_entry(report: ProblemReport, state: str, ran_at: str, run_id: str, s
             "results": [{"test": n, "verdict": o.verdict, "time": round(o.time, 3),
                          "memory_kib": o.memory >> 10, "message": o.message, "fraction": o.fraction,
                          "repeats": o.repeats or None, "stopped": o.stopped, "reused": o.reused,
-                         "stderr": o.stderr}
+                         "stderr": o.stderr, "box": o.box or None}
                         for n, o in sorted(s.outcomes.items())],
         } for s in report.solutions],
     }
+    entry["isolation"] = isolation_of([o for s in report.solutions for o in s.outcomes.values()])
     found = report.checks
     if found is not None:
         entry.update({"faults": found.faults, "warnings": found.warnings, "coverage": found.coverage,
@@ -141,9 +142,9 @@ ENTRY_SHAPE = {"problem": str, "id": str, "package": str, "state": str, "ran_at"
                "groups": [{"name": str, "points": NUMBER, "rule": str, "tests": [int]}],
                "tests": [{"number": int, "file": str, "package_line": int, "plan": str}],
                "solutions": [SOLUTION_SHAPE]}
-OPTIONAL_SHAPE = {"faults": TEXTS, "warnings": TEXTS, "coverage": {}, "margins": {}, "repeated": [{}],
-                  "fault": str, "checker_tests": [{"line": int, "test": int, "expected": str, "verdict": str,
-                                                   "agrees": bool}],
+OPTIONAL_SHAPE = {"isolation": TEXTS, "faults": TEXTS, "warnings": TEXTS, "coverage": {}, "margins": {},
+                  "repeated": [{}], "fault": str,
+                  "checker_tests": [{"line": int, "test": int, "expected": str, "verdict": str, "agrees": bool}],
                   "time_limit_proposal": ({"limit": (NUMBER, None), "text": str}, None), "statement": {}}
 
 

@@ -66,7 +66,10 @@ class PairResult:
 
 
 def run_pair(solution_argv: list[str], interactor_argv: list[str], solution_err: str, interactor_err: str,
-             limits: runner.Limits, tool_limits: runner.Limits) -> PairResult:
+             limits: runner.Limits, tool_limits: runner.Limits,
+             interactor_shown: list[runner.Shown] | tuple[runner.Shown, ...] = ()) -> PairResult:
+    """Each program in a box of its own: the solution sees only its pipes,
+    the interactor its pipes and what interactor_shown names."""
     to_interactor = os.pipe()   # solution stdout -> interactor stdin
     to_solution = os.pipe()     # interactor stdout -> solution stdin
     watch = _watch
@@ -93,7 +96,7 @@ def run_pair(solution_argv: list[str], interactor_argv: list[str], solution_err:
         # instead of killing it: it then judges what it read, as judges do.
         procs.append(runner.start(interactor_argv, f"/dev/fd/{to_interactor[0]}", f"/dev/fd/{interactor_out}",
                                   interactor_err, tool, pass_fds=(to_interactor[0], interactor_out),
-                                  ignore_sigpipe=True))
+                                  ignore_sigpipe=True, shown=interactor_shown))
     finally:
         # Only the two runs (and the relays) keep the pipes open, so each sees the other's end.
         for fd in parent_ends:

@@ -217,8 +217,18 @@ def sources_hash(folder: str) -> tuple[str, list[str]]:
     out: anything else than a regular file (a FIFO, a device, a symbolic
     link), a file over --max-file-size, the files past SOURCE_FILE_LIMIT.
     Names are hashed as the bytes the system gives, whatever their encoding."""
-    digest = hashlib.sha256()
     notes: list[str] = []
+    digest = hashlib.sha256()
+    for name, content in file_digests(folder, notes).items():
+        digest.update(os.fsencode(name) + b"\0")
+        digest.update(content)
+    return digest.hexdigest(), notes
+
+
+def file_digests(folder: str, notes: list[str]) -> dict[str, bytes]:
+    """{relative path: SHA-256} of the regular files of a folder, in the
+    order sources_hash hashes them; `notes` gets what is left out."""
+    found: dict[str, bytes] = {}
     count = 0
     for base, dirs, files in os.walk(folder):
         kept = []
@@ -235,12 +245,17 @@ def sources_hash(folder: str) -> tuple[str, list[str]]:
             count += 1
             if count > SOURCE_FILE_LIMIT:
                 notes.append(f"{folder}: more than {SOURCE_FILE_LIMIT} files, the rest left out of the sources hash")
-                return digest.hexdigest(), notes
+                return found
             content = _file_hash(path, notes)
             if content is not None:
-                digest.update(os.fsencode(os.path.relpath(path, folder)) + b"\0")
-                digest.update(content)
-    return digest.hexdigest(), notes
+                found[os.path.relpath(path, folder)] = content
+    return found
+
+
+def changed_files(folder: str, before: dict[str, bytes]) -> list[str]:
+    """The files of a folder that changed, appeared or went since `before` (file_digests)."""
+    after = file_digests(folder, [])
+    return sorted(name for name in before.keys() | after.keys() if before.get(name) != after.get(name))
 
 
 def sources_digest(folder: str, reporter: Reporter) -> str:

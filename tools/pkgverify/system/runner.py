@@ -3,6 +3,11 @@ standard input from a file, standard output and error to files, limits on CPU
 time, wall-clock time, memory and output size, every process of the run killed
 at its end. vrun measures the whole run and prints key=value lines.
 
+Every run is boxed (vrun --box) unless the box is turned off (use_box):
+the program sees a system of its own and only the files it is given, each
+at a neutral path under BOX_FILES (Given), never the work folder, the
+problem folder or the tool.
+
 processes.stop_all() ends every run in progress (vrun kills every process of
 its run on SIGTERM) and makes every later run() raise Interrupted at once.
 A run that leaves the device of its output file full raises
@@ -11,6 +16,7 @@ NoSpace: what it wrote may be cut, so no verdict is drawn from it."""
 from __future__ import annotations
 
 import os
+import shutil
 import signal
 import subprocess
 from dataclasses import dataclass
@@ -23,6 +29,95 @@ STDERR_LIMIT = 1 << 20       # bytes of standard error kept in its file (the res
 FULL_BELOW = 1 << 20         # a device with less free space than this is full
 
 _runner = None                # path of vrun, set by use()
+_box = True                   # every run in a box (use_box)
+_everywhere: list[str] = []   # folders of the machine every box shows read-only (show_everywhere)
+
+BOX_FILES = "/files"          # where a box shows the files a program is given
+
+
+@dataclass(frozen=True)
+class Shown:
+    """A file or folder of the machine a box shows: at its own path unless
+    `at` names another; kind "ro" (read-only), "rw" (written), "overlay"
+    (a folder the program may write, its writes kept in the box)."""
+    path: str
+    at: str = ""
+    kind: str = "ro"
+
+    def option(self) -> list[str]:
+        if self.kind == "overlay":
+            return ["--overlay", self.path]
+        return ["--" + self.kind, self.path + ("=" + self.at if self.at else "")]
+
+
+def use_box(on: bool) -> None:
+    """Runs boxed (the default) or not (--unsafe, or a machine without the box)."""
+    global _box
+    _box = on
+
+
+def boxed() -> bool:
+    return _box
+
+
+def show_everywhere(folder: str) -> None:
+    """A folder every box shows read-only (an interpreter installed outside /usr)."""
+    if folder not in _everywhere:
+        _everywhere.append(folder)
+
+
+class Given:
+    """The files a program is given by path. In a box each is shown at
+    BOX_FILES/<name>: read ones read-only; written ones in a fresh folder of
+    the work folder (`scratch`) shown writable, moved to their places by
+    collect() once the program has ended (a regular file alone: a link or
+    anything else the program left is not taken). Unboxed, the paths
+    themselves."""
+
+    def __init__(self, scratch: str) -> None:
+        self.scratch = scratch
+        self.shown: list[Shown] = []
+        self.written: list[tuple[str, str]] = []   # (in scratch, its place)
+
+    def read(self, path: str, name: str) -> str:
+        if not _box:
+            return path
+        at = f"{BOX_FILES}/{name}"
+        self.shown.append(Shown(path, at))
+        return at
+
+    def write(self, path: str, name: str) -> str:
+        if not _box:
+            return path
+        if not self.written:
+            _fresh_folder(self.scratch)
+            self.shown.append(Shown(self.scratch, f"{BOX_FILES}/out", "rw"))
+        self.written.append((os.path.join(self.scratch, name), path))
+        return f"{BOX_FILES}/out/{name}"
+
+    def folder(self, path: str, name: str) -> str:
+        """A folder the program writes into (made fresh by the caller), read after it ends."""
+        if not _box:
+            return path
+        at = f"{BOX_FILES}/{name}"
+        self.shown.append(Shown(path, at, "rw"))
+        return at
+
+    def collect(self) -> None:
+        for inside, place in self.written:
+            if os.path.isfile(inside) and not os.path.islink(inside):
+                os.replace(inside, place)
+        if self.written and os.path.isdir(self.scratch):
+            shutil.rmtree(self.scratch, ignore_errors=True)
+
+
+def _fresh_folder(path: str) -> None:
+    if os.path.lexists(path):
+        if os.path.isdir(path) and not os.path.islink(path):
+            shutil.rmtree(path)
+        else:
+            os.remove(path)
+    os.makedirs(path)
 
 
 @dataclass
@@ -45,6 +140,8 @@ class RunResult:
     ended: float = 0.0        # when vrun reaped the program (monotonic clock)
     stderr_bytes: int = 0     # bytes written to standard error, kept or not
     stderr_truncated: bool = False   # only the first Limits.stderr bytes are in the file
+    box: str = ""             # what the box held ("mount,proc,net,...", "" for none)
+    written: bool = False     # the program wrote into its overlaid folder
 
     @property
     def normal(self) -> bool:
@@ -95,27 +192,72 @@ class Started:
     program: str
     output: str               # standard output's file
     error: str                # standard error's file
+    boxed: bool = False       # asked for a box
 
 
-def run(argv: list[str], stdin_path: str | None, stdout_path: str, stderr_path: str, limits: Limits) -> RunResult:
-    return finish(start(argv, stdin_path, stdout_path, stderr_path, limits))
+def run(argv: list[str], stdin_path: str | None, stdout_path: str, stderr_path: str, limits: Limits,
+        shown: list[Shown] | tuple[Shown, ...] = (), cwd: str = "") -> RunResult:
+    return finish(start(argv, stdin_path, stdout_path, stderr_path, limits, shown=shown, cwd=cwd))
+
+
+def box_options(argv: list[str], shown: list[Shown] | tuple[Shown, ...] = (), cwd: str = "") -> list[str]:
+    """vrun's options of the box a program runs in ([] unboxed). A program
+    with a folder beside it, <program>.src (a built program of an imported
+    problem), reads and may write that folder: it is overlaid, the writes
+    kept in the box, unless `shown` names it."""
+    if not _box:
+        return []
+    options = ["--box"]
+    named = {s.path for s in shown}
+    companion = argv[0] + ".src"
+    if os.path.isabs(argv[0]) and companion not in named and os.path.isdir(companion):
+        options += Shown(companion, kind="overlay").option()
+    for folder in _everywhere:
+        options += Shown(folder).option()
+    for s in shown:
+        options += s.option()
+    return options + (["--cwd", cwd] if cwd else [])
+
+
+def vrun_command(argv: list[str], stdin_path: str | None, stdout_path: str, stderr_path: str, limits: Limits,
+                 ignore_sigpipe: bool = False, shown: list[Shown] | tuple[Shown, ...] = (), cwd: str = "") -> list[str]:
+    """The command line of vrun running argv (see start)."""
+    if _runner is None:
+        raise RunnerMissing("the runner is not set")
+    return [_runner, "--stdin", stdin_path or os.devnull, "--stdout", stdout_path,
+            "--stderr", stderr_path, "--cpu", repr(float(limits.cpu)), "--wall", repr(float(limits.wall)),
+            "--memory", str(int(limits.memory)), "--output", str(int(limits.output)),
+            "--stderr-limit", str(int(limits.stderr)), *(["--ignore-sigpipe"] if ignore_sigpipe else []),
+            *box_options(argv, shown, cwd), "--", *argv]
 
 
 def start(argv: list[str], stdin_path: str | None, stdout_path: str, stderr_path: str, limits: Limits,
-          pass_fds: tuple[int, ...] = (), ignore_sigpipe: bool = False) -> Started:
+          pass_fds: tuple[int, ...] = (), ignore_sigpipe: bool = False,
+          shown: list[Shown] | tuple[Shown, ...] = (), cwd: str = "") -> Started:
     """Starts one run through vrun; finish() waits for it. pass_fds: descriptors
     vrun inherits (an interactive run names its pipes as /dev/fd/N);
-    ignore_sigpipe: the program starts with SIGPIPE ignored."""
-    if _runner is None:
-        raise RunnerMissing("the runner is not set")
-    command = [_runner, "--stdin", stdin_path or os.devnull, "--stdout", stdout_path,
-               "--stderr", stderr_path, "--cpu", repr(float(limits.cpu)), "--wall", repr(float(limits.wall)),
-               "--memory", str(int(limits.memory)), "--output", str(int(limits.output)),
-               "--stderr-limit", str(int(limits.stderr)), *(["--ignore-sigpipe"] if ignore_sigpipe else []), "--", *argv]
+    ignore_sigpipe: the program starts with SIGPIPE ignored; shown: what the
+    box shows beside the program; cwd: its working folder in the box."""
+    command = vrun_command(argv, stdin_path, stdout_path, stderr_path, limits, ignore_sigpipe, shown, cwd)
     # vrun stops on SIGTERM: it kills its program's group and reports.
     proc = processes.start(command, group=False, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                            stderr=subprocess.PIPE, pass_fds=pass_fds)
-    return Started(proc, argv[0], stdout_path, stderr_path)
+    return Started(proc, argv[0], stdout_path, stderr_path, boxed=_box)
+
+
+def box_parts() -> str:
+    """What a box holds on this machine ("mount,proc,net,uts,ipc,pid,own-user,seccomp"),
+    "" where vrun can make none (no user namespaces and not root)."""
+    if _runner is None:
+        raise RunnerMissing("the runner is not set")
+    proc = processes.start([_runner, "--box", "--wall", "30", "--", "/bin/true"], group=False,
+                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        out, _ = proc.communicate()
+    finally:
+        processes.release(proc)
+    values = parse_result(out.decode("utf-8", "replace"))
+    return "" if values.get("status") != "ok" or values.get("box", "none") == "none" else values["box"]
 
 
 def device_full(path: str) -> bool:
@@ -142,6 +284,9 @@ def finish(started: Started) -> RunResult:
     if proc.returncode != 0 or not status:
         raise RunnerMissing(f"the runner failed on {program} (exit code {proc.returncode}): "
                             + err.decode("utf-8", "replace").strip())
+    if started.boxed and values.get("box", "none") == "none":
+        # Never run unboxed in silence: the machine gave a box to the probe (box_parts).
+        raise RunnerMissing(f"the runner could not box {program}: {values.get('message', 'no box was made')}")
     # Files in the work folder: standard output, or standard error beside the
     # files a checker or an interactor writes.
     written = [p for p in (output, error) if p != os.devnull and not p.startswith("/dev/")]
@@ -158,4 +303,6 @@ def finish(started: Started) -> RunResult:
                      stopped=status if status in ("cpu", "wall", "memory", "output") else "",
                      message=values.get("message", "") if status == "error" else "",
                      ended=float(values.get("ended", 0)), stderr_bytes=int(values.get("stderr_bytes", 0)),
-                     stderr_truncated=values.get("stderr_truncated") == "1")
+                     stderr_truncated=values.get("stderr_truncated") == "1",
+                     box="" if values.get("box", "none") == "none" else values["box"],
+                     written=values.get("written") == "1")

@@ -56,6 +56,7 @@ class Pass:
     message: str = ""
     validator_first: bool = False   # interactive: the validator ended while the submission still ran
     idle: bool = False        # interactive: the pair was stopped waiting for each other
+    box: str = ""             # what the submission's box held
 
     def verdict(self, limit: float) -> str:
         """The format's verdict of this pass for a time limit."""
@@ -113,6 +114,7 @@ class IcpcConventions:
             memory=max(TOOL_LIMITS.memory, problem.validation_memory << 20),
             output=max(TOOL_LIMITS.output, problem.validation_output << 20))
         self.folders: dict[str, dict[str, tuple[int, int]]] = {}   # submission -> its folder's files before the runs
+        self.wrote: set[str] = set()        # submissions that wrote into their (overlaid) working folder in a box
         # Each submission's expectation (also Solution.expectation, which the engine asks).
         self.expectations: dict[str, icpc_grading.Expectation | icpc_grading.Expectation2025] = {}
         self.noted: set[str] = set()       # warnings the runs gave, each said once after them
@@ -224,8 +226,9 @@ class IcpcConventions:
         def one(test: Test) -> str | None:
             for name in self.answer_validators:
                 err = os.path.join(folder, f"answer-{test.number}.{os.path.basename(name)}")
-                result = runner.run([ctx.program(name), test.path], self.cases[test.number].answer, err + ".out", err + ".err",
-                                    TOOL_LIMITS)
+                given = runner.Given(err + ".box")
+                result = runner.run([ctx.program(name), given.read(test.path, "input")], self.cases[test.number].answer,
+                                    err + ".out", err + ".err", TOOL_LIMITS, given.shown)
                 said = "\n".join(t for t in (tail(err + ".out"), tail(err + ".err")) if t)
                 if abnormal_end(result) or result.exit_code not in (ACCEPT, REJECT):
                     raise PackageError(f"{test.plan.text[:-3]}.ans: the answer validator {name} failed "
@@ -298,8 +301,10 @@ class IcpcConventions:
         for written in ("judgemessage.txt", "score.txt", "score_multiplier.txt"):
             remove_stale(os.path.join(feedback, written))
         remove_stale(base + ".val.out", base + ".val.err")
-        result = runner.run([ctx.program(self.checker), test_input or test.path, case.answer, feedback + os.sep,
-                             *flags], output, base + ".val.out", base + ".val.err", self.validator_limits)
+        given = runner.Given(base + ".val.box")
+        result = runner.run([ctx.program(self.checker), given.read(test_input or test.path, "input"),
+                             given.read(case.answer, "answer"), given.folder(feedback, "feedback") + os.sep, *flags],
+                            output, base + ".val.out", base + ".val.err", self.validator_limits, given.shown)
         message = tail(os.path.join(feedback, "judgemessage.txt"))
         if abnormal_end(result) or result.exit_code not in (ACCEPT, REJECT):
             raise RunFault(f"{ctx.pkg.ident}: {test.plan.text}: the output validator failed on {output} "
@@ -311,8 +316,10 @@ class IcpcConventions:
         """The output validator on an output of data/invalid_output or
         data/valid_output ("AC" or "WA", score, message)."""
         feedback = _fresh(base + ".feedback")
-        result = runner.run([ctx.program(self.checker), test_input, answer, feedback + os.sep, *flags], output,
-                            base + ".val.out", base + ".val.err", self.validator_limits)
+        given = runner.Given(base + ".val.box")
+        result = runner.run([ctx.program(self.checker), given.read(test_input, "input"), given.read(answer, "answer"),
+                             given.folder(feedback, "feedback") + os.sep, *flags], output,
+                            base + ".val.out", base + ".val.err", self.validator_limits, given.shown)
         message = tail(os.path.join(feedback, "judgemessage.txt"))
         if abnormal_end(result) or result.exit_code not in (ACCEPT, REJECT):
             raise PackageError(f"{ctx.pkg.ident}: {name}: the output validator failed on {output} "
@@ -514,7 +521,7 @@ class IcpcConventions:
         score = decisive.score if verdict == "AC" or (verdict == "WA" and decisive.said == "WA") else None
         return Outcome(shown, max(p.cpu for p in run.passes), max(p.memory for p in run.passes), message,
                        1.0 if verdict == "AC" else 0.0, stopped=decisive.stopped,
-                       format_verdicts=(verdict, high_verdict), score=score)
+                       format_verdicts=(verdict, high_verdict), score=score, box=run.passes[0].box)
 
     def run(self, ctx: Context, name: str, test: Test, limits: runner.Limits) -> Run:
         """Every pass of one submission on one test, each judged by the output validator."""
@@ -548,6 +555,8 @@ class IcpcConventions:
         output = base + ".out"
         args = self.cases[test.number].settings.args
         result = runner.run([ctx.program(name), *args], test_input, output, base + ".err", limits)
+        if result.written:
+            self.wrote.add(name)
         p = _pass(result)
         if result.normal:
             # Judged even when over the time limit: the verdict with the extra time needs it.
@@ -558,9 +567,13 @@ class IcpcConventions:
                  limits: runner.Limits) -> Pass:
         case = self.cases[test.number]
         flags = self.problem.validator_flags + case.settings.output_flags
-        validator = [ctx.program(self.checker), test_input, case.answer, feedback + os.sep, *flags]
+        given = runner.Given(base + ".val.box")
+        validator = [ctx.program(self.checker), given.read(test_input, "input"), given.read(case.answer, "answer"),
+                     given.folder(feedback, "feedback") + os.sep, *flags]
         pair = interact.run_pair([ctx.program(name), *case.settings.args], validator, base + ".err",
-                                 base + ".val.err", limits, self.validator_limits)
+                                 base + ".val.err", limits, self.validator_limits, interactor_shown=given.shown)
+        if pair.solution.written:
+            self.wrote.add(name)
         sol, val = pair.solution, pair.interactor
         # Killed by SIGPIPE, the submission wrote after the validator stopped
         # reading: what it wrote then changes nothing.
@@ -601,7 +614,7 @@ class IcpcConventions:
                         f"above, but its slowest run on the tests of that rule is {upper:.2f} s, under the limit "
                         f"{ctx.time_limit:g} s x time_limit_to_tle {problem.tle_factor:g}")
                 before = self.folders.get(name)
-                if before is not None and _files_of(ctx.program(name) + ".src") != before:
+                if (name in self.wrote and not problem.allow_file_writing) or (before is not None and _files_of(ctx.program(name) + ".src") != before):
                     findings.faults.append(f"{os.path.relpath(expectation.submission.path, problem.folder)} writes "
                                            "files in its working folder, which problem.yaml does not allow "
                                            "(allow_file_writing is false by default)")
@@ -684,7 +697,7 @@ def _pass(result: runner.RunResult, pipe_closed_ends: bool = False) -> Pass:
     """pipe_closed_ends: a death by SIGPIPE (its reader gone) is a normal end."""
     closed = pipe_closed_ends and result.exit_code == -signal.SIGPIPE and not result.stopped and not result.message
     return Pass(result.cpu, result.memory, result.stopped, 0 if closed else result.exit_code,
-                "" if result.normal or closed else result.describe())
+                "" if result.normal or closed else result.describe(), box=result.box)
 
 
 def _text(result: tuple[str, float]) -> str:

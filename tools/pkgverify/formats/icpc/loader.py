@@ -145,7 +145,7 @@ def load(path: str, work: str, reporter: Reporter, jobs: int = 2,
     if any(scripts.missing(path) for path in problem.input_validators):
         pkg.unchecked.append("VIVA input validation")
     if not problem.output_validator:
-        _link_default(os.path.join(pkg.bin_dir, checker), default)
+        _copy_default(os.path.join(pkg.bin_dir, checker), default)
         pkg.targets.append(DEFAULT_VALIDATOR)
     grader = _grader(problem, names, tool_jobs, pkg.bin_dir)
     submissions, submission_jobs = _submissions(problem, names, found, pkg.skipped)
@@ -338,8 +338,13 @@ def _expectation_of(solution: Solution) -> icpc_grading.Expectation | icpc_gradi
     return expectation
 
 
-def _link_default(path: str, target: str) -> None:
-    """The tool's default output validator, under the problem's programs."""
-    if os.path.lexists(path):
-        os.remove(path)
-    os.symlink(target, path)
+def _copy_default(path: str, source: str) -> None:
+    """The tool's default output validator, copied under the problem's
+    programs at every load (a copy, never a link: nothing written through
+    it can reach build/bin, and a copy changed since is replaced)."""
+    temporary = path + ".tmp"
+    if os.path.lexists(temporary):
+        os.remove(temporary)
+    shutil.copyfile(source, temporary)
+    os.chmod(temporary, 0o755)
+    os.replace(temporary, path)

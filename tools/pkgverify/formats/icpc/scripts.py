@@ -21,8 +21,8 @@ import hashlib
 import os
 import shlex
 import shutil
-import sys
 
+from ...build import languages
 from ...system import outside
 
 CHECKTESTDATA, VIVA = ".ctd", ".viva"
@@ -35,13 +35,17 @@ def is_script(path: str) -> bool:
 
 
 def viva_command() -> list[str] | None:
-    """How VIVA is started here, or None when it is not installed."""
+    """How VIVA is started here, or None when it is not installed. Where it
+    is installed outside /usr, its folder is shown to every box (a tool of the
+    machine, read-only)."""
     found = shutil.which("viva")
     if found:
+        languages.show_installed(os.path.dirname(os.path.realpath(found)))
         return [found]
     jar = os.environ.get("VIVA_JAR", "")
     java = shutil.which("java")
     if jar and os.path.isfile(jar) and java:
+        languages.show_installed(os.path.dirname(os.path.realpath(jar)))
         return [java, "-jar", jar]
     return None
 
@@ -56,17 +60,24 @@ def missing(path: str) -> str:
 
 def install(path: str, executable: str, where: str) -> None:
     """Copies the script (a regular file of the problem, within the size cap)
-    beside executable and writes executable, the program that runs it. The
+    into executable's folder <executable>.src and writes executable, the
+    program that runs it. The
     program names the script's digest, so that a changed script changes the
     program's digest, and with it every validation's cache key."""
-    script = executable + os.path.splitext(path)[1]
+    # Beside the program, in its folder <program>.src: what a box shows of a built program.
+    folder = executable + ".src"
+    if os.path.isdir(folder) and not os.path.islink(folder):
+        shutil.rmtree(folder)
+    os.makedirs(folder)
+    script = os.path.join(folder, os.path.basename(path))
     outside.copy(path, script, where)
     with open(script, "rb") as f:
         digest = hashlib.sha256(f.read()).hexdigest()
     if path.endswith(CHECKTESTDATA):
-        reader = os.path.join(os.path.dirname(executable), "checktestdata.py")
+        reader = os.path.join(folder, "checktestdata.py")
         shutil.copyfile(READER, reader)
-        lines = [f"exec {shlex.quote(sys.executable)} {shlex.quote(reader)} {shlex.quote(script)} \"$@\""]
+        python = languages.tool_python()
+        lines = [f"exec {shlex.quote(python)} {shlex.quote(reader)} {shlex.quote(script)} \"$@\""]
     else:
         command = viva_command()
         assert command is not None   # missing() said it is there

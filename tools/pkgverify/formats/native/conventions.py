@@ -55,8 +55,10 @@ class NativeConventions:
             log = path + ".bounds"
             err = path + ".val.err"
             remove_stale(log, err)
-            result = runner.run([ctx.program(self.pkg.validator), *context, "--testOverviewLogFileName", log],
-                                path, os.devnull, err, TOOL_LIMITS)
+            given = runner.Given(path + ".box")
+            result = runner.run([ctx.program(self.pkg.validator), *context, "--testOverviewLogFileName",
+                                 given.write(log, "overview.log")], path, os.devnull, err, TOOL_LIMITS, given.shown)
+            given.collect()
             failure = abnormal_end(result)
             if failure:
                 raise PackageError(f"{where or path}: the validator {self.pkg.validator} failed ({failure}): "
@@ -163,6 +165,7 @@ class NativeConventions:
         result = runner.run([ctx.program(name)], test.path, output, base + ".err", limits)
         outcome = run_verdict(result, ctx.time_limit) or self._checked(ctx, test, output, result, base)
         outcome.stderr = stderr_text(base + ".err", result)
+        outcome.box = result.box
         return outcome
 
     def _checked(self, ctx: Context, test: Test, output: str, result: runner.RunResult, base: str) -> Outcome:
@@ -178,8 +181,12 @@ class NativeConventions:
         err, report = report_base + ".err", report_base + ".xml"
         answer = answer or test.answer
         remove_stale(report, err)
-        result = runner.run([checker] + self.pkg.checker_args + [test.path, output, answer, report, "-appes"],
-                            None, os.devnull, err, TOOL_LIMITS)
+        given = runner.Given(report_base + ".box")
+        files = [given.read(test.path, "input"), given.read(output, "output"), given.read(answer, "answer"),
+                 given.write(report, "result.xml")]
+        result = runner.run([checker] + self.pkg.checker_args + [*files, "-appes"], None, os.devnull, err,
+                            TOOL_LIMITS, given.shown)
+        given.collect()
         judgement, failure = judgement_of(result, report, err, self.pkg.points_scale)
         if failure:
             raise RunFault(ctx.where(test) + f": the checker {self.pkg.checker} failed on {output} {failure}")
@@ -191,10 +198,15 @@ class NativeConventions:
         its test output. The message is the interactor's, accepting ones too."""
         report, err = base + ".int.xml", base + ".int.err"
         remove_stale(report, err, output)
-        interactor = [ctx.program(self.pkg.interactor), test.path, output, answer, report, "-appes"]
-        pair = interact.run_pair([program], interactor, base + ".err", err, limits, TOOL_LIMITS)
+        given = runner.Given(base + ".int.box")
+        interactor = [ctx.program(self.pkg.interactor), given.read(test.path, "input"), given.write(output, "output"),
+                      given.read(answer, "answer"), given.write(report, "result.xml"), "-appes"]
+        pair = interact.run_pair([program], interactor, base + ".err", err, limits, TOOL_LIMITS,
+                                 interactor_shown=given.shown)
+        given.collect()
         outcome = self._pair_verdict(ctx, pair, test, output, base, limits)
         outcome.stderr = stderr_text(base + ".err", pair.solution)
+        outcome.box = pair.solution.box
         return outcome
 
     def _pair_verdict(self, ctx: Context, pair: interact.PairResult, test: Test, output: str, base: str,

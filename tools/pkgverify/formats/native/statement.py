@@ -23,7 +23,7 @@ from typing import IO, Callable
 from ...errors import PackageError
 from ...model.problem import Package
 from ...model.results import Test
-from ...system import outside, processes
+from ...system import outside, processes, runner
 
 MAX_BYTES = 1 << 20              # a statement, a sample shown, a sample interaction
 RENDER_SECONDS = 120.0
@@ -164,22 +164,43 @@ def _short(line: str) -> str:
     return repr(line if len(line) <= 40 else line[:40] + "...")
 
 
-def interaction(solution: list[str], interactor: list[str], cwd: str) -> bytes:
+def _boxed(argv: list[str], shown: list[runner.Shown]) -> tuple[subprocess.Popen[bytes], IO[bytes], IO[bytes]]:
+    """argv started through vrun (in its box, under the tools' limits of the
+    sample run) with pipes for its standard input and output: the process,
+    the end to write to it, the end to read from it."""
+    to_it, from_it = os.pipe(), os.pipe()
+    limits = runner.Limits(cpu=INTERACTION_SECONDS, wall=INTERACTION_SECONDS + 1, memory=4 << 30)
+    command = runner.vrun_command(argv, f"/dev/fd/{to_it[0]}", f"/dev/fd/{from_it[1]}", os.devnull, limits,
+                                  shown=shown)
+    try:
+        proc = processes.start(command, group=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, pass_fds=(to_it[0], from_it[1]))
+    except BaseException:
+        for fd in to_it + from_it:
+            os.close(fd)
+        raise
+    os.close(to_it[0])
+    os.close(from_it[1])
+    return proc, os.fdopen(to_it[1], "wb"), os.fdopen(from_it[0], "rb")
+
+
+def interaction(solution: list[str], interactor: list[str], interactor_shown: list[runner.Shown]) -> bytes:
     """A sample as the contestant sees it: the run of the solution with the
     interactor, relayed line by line, each line marked '<' (what the solution
-    reads) or '>' (what it writes), in the order the lines arrived."""
+    reads) or '>' (what it writes), in the order the lines arrived. Each runs
+    through vrun, in a box of its own."""
     lines: list[bytes] = []
     lock = threading.Lock()
     total = [0]
-    sol = processes.start(solution, group=True, cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                          stderr=subprocess.DEVNULL)
+    sol, sol_in, sol_out = _boxed(solution, [])
     try:
-        inter = processes.start(interactor, group=True, cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                stderr=subprocess.DEVNULL)
+        inter, inter_in, inter_out = _boxed(interactor, interactor_shown)
     except BaseException:
         processes.kill(sol)
         sol.wait()
         processes.release(sol)
+        sol_in.close()
+        sol_out.close()
         raise
 
     def relay(source: IO[bytes], sink: IO[bytes], mark: bytes) -> None:
@@ -210,8 +231,8 @@ def interaction(solution: list[str], interactor: list[str], cwd: str) -> bytes:
         except (BrokenPipeError, OSError):
             pass
 
-    threads = [threading.Thread(target=relay, args=(sol.stdout, inter.stdin, b">")),
-               threading.Thread(target=relay, args=(inter.stdout, sol.stdin, b"<"))]
+    threads = [threading.Thread(target=relay, args=(sol_out, inter_in, b">")),
+               threading.Thread(target=relay, args=(inter_out, sol_in, b"<"))]
     for t in threads:
         t.start()
     try:
@@ -230,12 +251,11 @@ def interaction(solution: list[str], interactor: list[str], cwd: str) -> bytes:
             t.join()
         for proc in (sol, inter):
             processes.release(proc)
-            for stream in (proc.stdin, proc.stdout):
-                try:
-                    if stream is not None:
-                        stream.close()
-                except OSError:
-                    pass
+        for stream in (sol_in, sol_out, inter_in, inter_out):
+            try:
+                stream.close()
+            except OSError:
+                pass
     if total[0] > MAX_BYTES:
         raise StatementError(f"the sample run of {solution[0]} exchanges more than {MAX_BYTES} bytes")
     return b"".join(lines)
@@ -271,10 +291,13 @@ def check(pkg: Package, tests: list[Test], program: Callable[[str], str],
                 os.makedirs(scratch, exist_ok=True)
                 empty = os.path.join(scratch, "empty")
                 open(empty, "wb").close()
+                given = runner.Given(os.path.join(scratch, "box"))
                 interactions[t.number] = interaction(
                     [program(pkg.main.name)],
-                    [program(pkg.interactor), t.path, os.path.join(scratch, "tout"), empty,
-                     os.path.join(scratch, "result"), "-appes"], scratch)
+                    [program(pkg.interactor), given.read(t.path, "input"),
+                     given.write(os.path.join(scratch, "tout"), "output"), given.read(empty, "answer"),
+                     given.write(os.path.join(scratch, "result"), "result.xml"), "-appes"], given.shown)
+                given.collect()
                 samples.append((place, {"sampleinteraction": interactions[t.number]}))
             else:
                 samples.append((place, {"sampleinput": small(t.path), "sampleoutput": small(t.answer)}))

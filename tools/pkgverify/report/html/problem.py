@@ -283,6 +283,10 @@ class Section:
                  f"memory limit {esc(p.get('memory_limit_mib', '?'))} MiB"]
         if p.get("ran_at"):
             facts.append(f"checked {esc(p.get('ran_at'))}")
+        boxes = p.get("isolation")
+        if isinstance(boxes, list) and boxes:
+            shown = "; ".join("no box" if b == "none" else str(b) for b in boxes)
+            facts.append(f"<span class=\"isolation\">isolation: {esc(shown)}</span>")
         if reused:
             facts.append(f"{reused} of {len(runs)} results reused from earlier runs (marked &#8635;)")
         subset = subset_text(p.get("subset"))
