@@ -209,6 +209,27 @@ class Processes(unittest.TestCase):
                 self.assertLess(float(r.result["wall"]), STOPPED_WITHIN)
                 self.assertNoSurvivor(r.marker)
 
+    def test_a_halt_ends_the_run_as_halted(self):
+        # SIGUSR1: the tool has its verdict (an interactor rejected the
+        # solution); the run ends at once, never as an interruption.
+        r = self.probe("fork-spin", options=("--wall", "120"))
+        proc = r.start()
+        self.assertTrue(wait_for(r.marker, "fixture_probe", STOPPED_WITHIN))
+        proc.send_signal(signal.SIGUSR1)
+        r.finish(proc)
+        self.assertEqual((r.result["status"], r.result["exit_code"]), ("halted", "-9"))
+        self.assertLess(float(r.result["wall"]), STOPPED_WITHIN)
+        self.assertNoSurvivor(r.marker)
+
+    def test_pinned_to_the_cores_given(self):
+        # The last processor vrun may use, alone: the program's affinity is that one.
+        core = max(os.sched_getaffinity(0))
+        r = self.probe(options=("--cores", str(core)))
+        r.command[r.command.index("--") + 1:] = ["/bin/grep", "Cpus_allowed_list", "/proc/self/status"]
+        r()
+        self.assertEqual(r.result["status"], "ok")
+        self.assertEqual(r.output.split(), [b"Cpus_allowed_list:", str(core).encode()])
+
     def test_signals_from_the_program_do_not_stop_its_run(self):
         # The probe sends SIGTERM, SIGINT and SIGHUP to its parent (the keeper).
         r = self.probe("signal-parent")()

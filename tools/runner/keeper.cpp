@@ -157,14 +157,17 @@ void Keeper::sample(Memory& memory) {
     sum_peak_ = std::max(sum_peak_, memory.sample(run));
 }
 
-// True for SIGINT, SIGTERM or SIGHUP from vrun or the kernel, never from
-// a process of the run.
-bool Keeper::interrupted() {
+// "interrupted" for SIGINT, SIGTERM or SIGHUP, "halted" for SIGUSR1, from
+// vrun or the kernel, never from a process of the run; "" for none.
+std::string Keeper::stop_request() {
     signalfd_siginfo info{};
-    bool stop = false;
+    std::string stop;
     while (read(signals_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
         const pid_t from = static_cast<pid_t>(info.ssi_pid);
-        if (is_stop_signal(static_cast<int>(info.ssi_signo)) && (from == 0 || from == parent_)) stop = true;
+        const int signo = static_cast<int>(info.ssi_signo);
+        if (from != 0 && from != parent_) continue;
+        if (is_stop_signal(signo)) stop = "interrupted";
+        else if (is_halt_signal(signo) && stop.empty()) stop = "halted";
     }
     return stop;
 }
@@ -187,9 +190,11 @@ void Keeper::watch(Memory& memory) {
         const double left = std::max(0.0, next_sample - now());
         const timespec wait{0, static_cast<long>(left * 1e9)};
         ppoll(waits, err_.pipe_fd >= 0 ? 2 : 1, &wait, nullptr);
-        if ((waits[0].revents & POLLIN) && interrupted()) {
-            stopped_ = "interrupted";
-            break;
+        if (waits[0].revents & POLLIN) {
+            if (std::string stop = stop_request(); !stop.empty()) {
+                stopped_ = stop;
+                break;
+            }
         }
         if (waits[1].revents) err_.drain(false);
     }

@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdlib>
 
 namespace vrun {
@@ -58,12 +59,15 @@ const char* const USAGE =
     "  --cwd DIR        in a box, the working folder (default: a fresh empty /work)\n"
     "  --processes N    in a box, processes and threads of the run at once (512)\n"
     "  --files N        in a box, open files of each process (512)\n"
+    "  --cores LIST     the processors the run may use, numbers separated by\n"
+    "                   commas (CPU affinity; default: those of vrun)\n"
     "\n"
     "Result, one key=value line each, on standard output:\n"
-    "  status=ok|exit|signal|cpu|wall|memory|output|interrupted|error\n"
+    "  status=ok|exit|signal|cpu|wall|memory|output|interrupted|halted|error\n"
     "      ok: exit code 0; exit: another exit code; signal: killed by a signal\n"
     "      it did not get from vrun; cpu, wall, memory, output: stopped by that\n"
-    "      limit; interrupted: vrun got SIGINT, SIGTERM or SIGHUP; error: the\n"
+    "      limit; interrupted: vrun got SIGINT, SIGTERM or SIGHUP; halted: vrun\n"
+    "      got SIGUSR1 (the run's outcome was decided elsewhere); error: the\n"
     "      program could not be started or watched (message says why)\n"
     "  exit_code=N      exit status, or minus the signal number\n"
     "  cpu=S  wall=S    seconds, three decimals\n"
@@ -141,6 +145,26 @@ bool parse_shown(const std::string& text, const std::string& option, std::vector
     return true;
 }
 
+// N[,M...]: processor numbers, each below CPU_SETSIZE (1024).
+bool parse_cores(const std::string& text, std::vector<int>& cores, std::string& error) {
+    std::size_t at = 0;
+    cores.clear();
+    while (at <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', at), text.size());
+        const std::string word = text.substr(at, comma - at);
+        char* end = nullptr;
+        errno = 0;
+        const long core = word.empty() || word[0] == '-' ? -1 : std::strtol(word.c_str(), &end, 10);
+        if (core < 0 || errno || *end || core >= 1024) {
+            error = "--cores needs processor numbers from 0 to 1023 separated by commas, found '" + text + "'";
+            return false;
+        }
+        cores.push_back(static_cast<int>(core));
+        at = comma + 1;
+    }
+    return true;
+}
+
 }  // namespace
 
 Parsed parse_options(const std::vector<std::string>& args) {
@@ -181,6 +205,7 @@ Parsed parse_options(const std::vector<std::string>& args) {
         else if (a == "--stderr-limit") ok = parse_bytes(v, a, o.stderr_limit, p.error);
         else if (a == "--processes") ok = parse_bytes(v, a, o.processes, p.error);
         else if (a == "--files") ok = parse_bytes(v, a, o.files, p.error);
+        else if (a == "--cores") ok = parse_cores(v, o.cores, p.error);
         else if (a == "--ro" || a == "--rw" || a == "--overlay") ok = parse_shown(v, a, o.shown, p.error);
         else if (a == "--cwd") {
             ok = !v.empty() && v[0] == '/';

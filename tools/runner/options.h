@@ -37,6 +37,7 @@ struct Options {
     std::string cwd;                         // --cwd: the working folder in the box ("": a fresh one)
     std::uint64_t processes = DEFAULT_BOX_PROCESSES;   // --processes: in a box, processes and threads at once
     std::uint64_t files = DEFAULT_BOX_FILES;           // --files: in a box, open files per process
+    std::vector<int> cores;                  // --cores: the processors the run may use (empty: any)
     std::vector<std::string> argv;           // program and arguments
 };
 

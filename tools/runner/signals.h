@@ -9,10 +9,14 @@ namespace vrun {
 inline sigset_t handled_signals() {
     sigset_t set;
     sigemptyset(&set);
-    for (int s : {SIGCHLD, SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, s);
+    for (int s : {SIGCHLD, SIGINT, SIGTERM, SIGHUP, SIGUSR1}) sigaddset(&set, s);
     return set;
 }
 
 inline bool is_stop_signal(int s) { return s == SIGINT || s == SIGTERM || s == SIGHUP; }
+
+// The tool's word that the run's outcome is decided (an interactor has
+// judged it): the run ends with status=halted, never as an interruption.
+inline bool is_halt_signal(int s) { return s == SIGUSR1; }
 
 }  // namespace vrun

@@ -143,8 +143,8 @@ int main(int argc, char** argv) {
         siginfo_t info{};
         const int got = sigwaitinfo(&handled, &info);
         if (got < 0) continue;
-        if (is_stop_signal(got)) {
-            kill(keeper, SIGTERM);
+        if (is_stop_signal(got) || is_halt_signal(got)) {
+            kill(keeper, is_halt_signal(got) ? SIGUSR1 : SIGTERM);
             continue;
         }
         int status = 0;
