@@ -453,6 +453,34 @@ class RunsStop(unittest.TestCase):
         self.assertEqual(verdicts[("--all-tests",)]["whole"][:2], ["WA", "OK"])
 
 
+class Cached(unittest.TestCase):
+    """A warm run reuses what did not change, and only that."""
+
+    def test_a_changed_submission_runs_again(self):
+        # The same start command (its built program at the same path) with
+        # other sources: the warm run must judge the new program, never reuse
+        # the results of the old one. (A wrong-answer submission: it does not
+        # take part in the computed time limit, which would change every key.)
+        with tempfile.TemporaryDirectory(prefix="verify-icpc-cache-") as where:
+            folder = without_java(copy("mean", where))
+            work = os.path.join(where, "work")
+            first = verify(work, folder, options=["--all-tests"])
+            self.assertEqual(first.returncode, 0, first.stdout + first.stderr)
+            source = os.path.join(folder, "submissions", "wrong_answer", "whole.cpp")
+            with open(source) as f:
+                text = f.read()
+            with open(source, "w") as f:
+                f.write(text.replace("sum / n", "sum / (n - n)"))
+            second = verify(work, folder, options=["--all-tests"])
+            self.assertEqual(second.returncode, 1, second.stdout + second.stderr)
+            solutions = {s["name"]: s for s in results(work)["mean"]["solutions"]}
+            self.assertFalse(solutions["whole"]["role_holds"])
+            self.assertEqual({r["verdict"] for r in solutions["whole"]["results"]}, {"RE"})
+            self.assertFalse(any(r["reused"] for r in solutions["whole"]["results"]))
+            # The others ran before and are reused as they were.
+            self.assertTrue(all(r["reused"] for r in solutions["mean.c"]["results"]))
+
+
 class Faults(unittest.TestCase):
 
     def test_faults_of_the_problem_are_named(self):

@@ -210,12 +210,12 @@ class Processes(unittest.TestCase):
                 self.assertNoSurvivor(r.marker)
 
     def test_a_halt_ends_the_run_as_halted(self):
-        # SIGUSR1: the tool has its verdict (an interactor rejected the
+        # SIGURG: the tool has its verdict (an interactor rejected the
         # solution); the run ends at once, never as an interruption.
         r = self.probe("fork-spin", options=("--wall", "120"))
         proc = r.start()
         self.assertTrue(wait_for(r.marker, "fixture_probe", STOPPED_WITHIN))
-        proc.send_signal(signal.SIGUSR1)
+        proc.send_signal(signal.SIGURG)
         r.finish(proc)
         self.assertEqual((r.result["status"], r.result["exit_code"]), ("halted", "-9"))
         self.assertLess(float(r.result["wall"]), STOPPED_WITHIN)

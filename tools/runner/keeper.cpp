@@ -157,7 +157,7 @@ void Keeper::sample(Memory& memory) {
     sum_peak_ = std::max(sum_peak_, memory.sample(run));
 }
 
-// "interrupted" for SIGINT, SIGTERM or SIGHUP, "halted" for SIGUSR1, from
+// "interrupted" for SIGINT, SIGTERM or SIGHUP, "halted" for SIGURG, from
 // vrun or the kernel, never from a process of the run; "" for none.
 std::string Keeper::stop_request() {
     signalfd_siginfo info{};

@@ -106,7 +106,7 @@ namespace {
     }
 
     // The program starts with vrun's signals unblocked and at their defaults.
-    for (int s : {SIGCHLD, SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGPIPE, SIGXCPU, SIGXFSZ}) std::signal(s, SIG_DFL);
+    for (int s : {SIGCHLD, SIGINT, SIGTERM, SIGHUP, SIGURG, SIGPIPE, SIGXCPU, SIGXFSZ}) std::signal(s, SIG_DFL);
     if (o.ignore_sigpipe) std::signal(SIGPIPE, SIG_IGN);   // kept across exec
     sigset_t none;
     sigemptyset(&none);
@@ -116,6 +116,7 @@ namespace {
     for (const std::string& a : o.argv) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     if (box.store.empty()) {
+        if (!o.cwd.empty() && chdir(o.cwd.c_str()) != 0) fail("enter the working folder");
         execvp(argv[0], argv.data());
         start_failed(pipes.report, "exec");
     }

@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
         const int got = sigwaitinfo(&handled, &info);
         if (got < 0) continue;
         if (is_stop_signal(got) || is_halt_signal(got)) {
-            kill(keeper, is_halt_signal(got) ? SIGUSR1 : SIGTERM);
+            kill(keeper, is_halt_signal(got) ? SIGURG : SIGTERM);
             continue;
         }
         int status = 0;

@@ -19,6 +19,9 @@ import os
 import shutil
 import signal
 import subprocess
+import threading
+from collections.abc import Iterator
+from contextlib import contextmanager
 from dataclasses import dataclass
 
 from ..errors import Interrupted, NoSpace, RunnerMissing
@@ -31,6 +34,8 @@ FULL_BELOW = 1 << 20         # a device with less free space than this is full
 _runner = None                # path of vrun, set by use()
 _box = True                   # every run in a box (use_box)
 _everywhere: list[str] = []   # folders of the machine every box shows read-only (show_everywhere)
+_starts: dict[str, tuple[tuple[str, ...], str]] = {}   # program -> (its command, its working folder)
+_slot = threading.local()     # .cores: the processors of the worker slot this thread runs for
 
 BOX_FILES = "/files"          # where a box shows the files a program is given
 
@@ -64,6 +69,43 @@ def show_everywhere(folder: str) -> None:
     """A folder every box shows read-only (an interpreter installed outside /usr)."""
     if folder not in _everywhere:
         _everywhere.append(folder)
+
+
+def start_directly(program: str, command: list[str], cwd: str = "") -> None:
+    """Every later run of `program` (a file that starts command in cwd, such
+    as a built program of an imported problem) starts command itself, in
+    cwd: no shell between vrun and the program."""
+    _starts[program] = (tuple(command), cwd)
+
+
+def _direct(argv: list[str], cwd: str) -> tuple[list[str], str]:
+    """argv and the working folder as vrun starts them (see start_directly)."""
+    known = _starts.get(argv[0])
+    if known is None:
+        return argv, cwd
+    return [*known[0], *argv[1:]], cwd or known[1]
+
+
+@contextmanager
+def pinned(cores: tuple[int, ...]) -> Iterator[None]:
+    """Every run this thread starts inside the block is pinned to these
+    processors (a worker slot's own core, as judges pin a run); () for none."""
+    before = getattr(_slot, "cores", ())
+    _slot.cores = cores
+    try:
+        yield
+    finally:
+        _slot.cores = before
+
+
+def pin_thread(cores: tuple[int, ...]) -> None:
+    """This thread's runs from now on are pinned to these processors (a worker's for its life)."""
+    _slot.cores = cores
+
+
+def _pin_options() -> list[str]:
+    cores: tuple[int, ...] = getattr(_slot, "cores", ())
+    return ["--cores", ",".join(map(str, cores))] if cores else []
 
 
 class Given:
@@ -135,7 +177,8 @@ class RunResult:
     cpu: float                # seconds
     wall: float
     memory: int               # bytes, peak memory of the run's processes together
-    stopped: str = ""         # "cpu", "wall", "memory", "output" when a limit ended it
+    stopped: str = ""         # "cpu", "wall", "memory", "output" when a limit ended it; "halted"
+                              # when the tool stopped it (halt()), "idle" set by an interactive pair
     message: str = ""         # why the program could not be started
     ended: float = 0.0        # when vrun reaped the program (monotonic clock)
     stderr_bytes: int = 0     # bytes written to standard error, kept or not
@@ -158,6 +201,10 @@ class RunResult:
             return f"peak memory {self.memory >> 20} MiB"
         if self.stopped == "output":
             return "output over the size limit"
+        if self.stopped == "halted":
+            return "stopped once its outcome was decided"
+        if self.stopped == "idle":
+            return "stopped while it and the program it talks to waited for each other"
         if self.exit_code < 0:
             try:
                 name = signal.Signals(-self.exit_code).name
@@ -200,7 +247,7 @@ def run(argv: list[str], stdin_path: str | None, stdout_path: str, stderr_path: 
     return finish(start(argv, stdin_path, stdout_path, stderr_path, limits, shown=shown, cwd=cwd))
 
 
-def box_options(argv: list[str], shown: list[Shown] | tuple[Shown, ...] = (), cwd: str = "") -> list[str]:
+def box_options(argv: list[str], shown: list[Shown] | tuple[Shown, ...] = ()) -> list[str]:
     """vrun's options of the box a program runs in ([] unboxed). A program
     with a folder beside it, <program>.src (a built program of an imported
     problem), reads and may write that folder: it is overlaid, the writes
@@ -216,7 +263,7 @@ def box_options(argv: list[str], shown: list[Shown] | tuple[Shown, ...] = (), cw
         options += Shown(folder).option()
     for s in shown:
         options += s.option()
-    return options + (["--cwd", cwd] if cwd else [])
+    return options
 
 
 def vrun_command(argv: list[str], stdin_path: str | None, stdout_path: str, stderr_path: str, limits: Limits,
@@ -224,11 +271,12 @@ def vrun_command(argv: list[str], stdin_path: str | None, stdout_path: str, stde
     """The command line of vrun running argv (see start)."""
     if _runner is None:
         raise RunnerMissing("the runner is not set")
+    command, cwd = _direct(argv, cwd)
     return [_runner, "--stdin", stdin_path or os.devnull, "--stdout", stdout_path,
             "--stderr", stderr_path, "--cpu", repr(float(limits.cpu)), "--wall", repr(float(limits.wall)),
             "--memory", str(int(limits.memory)), "--output", str(int(limits.output)),
             "--stderr-limit", str(int(limits.stderr)), *(["--ignore-sigpipe"] if ignore_sigpipe else []),
-            *box_options(argv, shown, cwd), "--", *argv]
+            *_pin_options(), *box_options(argv, shown), *(["--cwd", cwd] if cwd else []), "--", *command]
 
 
 def start(argv: list[str], stdin_path: str | None, stdout_path: str, stderr_path: str, limits: Limits,
@@ -243,6 +291,14 @@ def start(argv: list[str], stdin_path: str | None, stdout_path: str, stderr_path
     proc = processes.start(command, group=False, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                            stderr=subprocess.PIPE, pass_fds=pass_fds)
     return Started(proc, argv[0], stdout_path, stderr_path, boxed=_box)
+
+
+def halt(started: Started) -> None:
+    """Ends a run whose outcome is decided (status halted, never an interruption)."""
+    try:
+        started.proc.send_signal(signal.SIGURG)
+    except (ProcessLookupError, OSError):
+        pass
 
 
 def box_parts() -> str:
@@ -300,7 +356,7 @@ def finish(started: Started) -> RunResult:
         raise NoSpace(f"{outside.NO_SPACE} ({os.path.basename(program)} writing {written[0]})")
     return RunResult(exit_code=int(values["exit_code"]), cpu=float(values["cpu"]), wall=float(values["wall"]),
                      memory=int(values["memory_kib"]) << 10,
-                     stopped=status if status in ("cpu", "wall", "memory", "output") else "",
+                     stopped=status if status in ("cpu", "wall", "memory", "output", "halted") else "",
                      message=values.get("message", "") if status == "error" else "",
                      ended=float(values.get("ended", 0)), stderr_bytes=int(values.get("stderr_bytes", 0)),
                      stderr_truncated=values.get("stderr_truncated") == "1",
