@@ -25,6 +25,9 @@ ROOT = os.environ.get("VERIFY_ROOT", os.path.dirname(os.path.dirname(os.path.dir
 FIXTURES = os.path.join(ROOT, "tests", "icpc_fixture")
 BIN = os.environ.get("VERIFY_BUILTIN_BIN", os.path.join(ROOT, "build", "bin"))
 RUNNER = os.environ.get("VERIFY_RUNNER", os.path.join(BIN, "vrun"))
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+from pkgverify.system import deadlock  # noqa: E402
+
 PROBLEMS = ("mean", "pairsum", "guess", "isqrt", "twice", "highest", "weighted")
 
 
@@ -127,9 +130,15 @@ class EveryRoleHolds(unittest.TestCase):
             "leaves": "WA",      # stops before its answer
             "waits": "TL",       # both wait for each other
             "crashes": "RE",
+            "spins": "WA",       # a wrong guess, then a loop that never ends
         }
         for name, verdict in expected.items():
             self.assertEqual(set(self.verdicts("guess", name)), {verdict}, name)
+        # Stopped once decided: the loop after the rejection is halted, never
+        # run to its cap; a pair waiting for each other is found so.
+        stops = {name: {r["stopped"] for r in self.solutions("guess")[name]["results"]} for name in ("spins", "waits")}
+        self.assertEqual(stops["spins"], {"halted"})
+        self.assertEqual(stops["waits"], {"idle"} if deadlock.detectable() else {"wall"})
         upwards = self.solutions("guess")["upwards"]["results"]
         self.assertEqual([r["verdict"] for r in upwards], ["WA", "OK", "WA", "WA"])
         self.assertEqual(upwards[1]["message"], "found in 1 questions")

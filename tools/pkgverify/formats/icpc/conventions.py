@@ -571,7 +571,8 @@ class IcpcConventions:
         validator = [ctx.program(self.checker), given.read(test_input, "input"), given.read(case.answer, "answer"),
                      given.folder(feedback, "feedback") + os.sep, *flags]
         pair = interact.run_pair([ctx.program(name), *case.settings.args], validator, base + ".err",
-                                 base + ".val.err", limits, self.validator_limits, interactor_shown=given.shown)
+                                 base + ".val.err", limits, self.validator_limits, interactor_shown=given.shown,
+                                 accepting=(ACCEPT,))
         if pair.solution.written:
             self.wrote.add(name)
         sol, val = pair.solution, pair.interactor
@@ -584,7 +585,7 @@ class IcpcConventions:
         if not abnormal_end(val) and val.exit_code in (ACCEPT, REJECT):
             p.said, p.score, p.message = self.said(ctx, test, val.exit_code, feedback,
                                                    tail(os.path.join(feedback, "judgemessage.txt")))
-        elif crashed or (not pair.idle and not p.failure and sol.cpu <= self.high):
+        elif crashed or sol.stopped == "halted" or (not pair.idle and not p.failure and sol.cpu <= self.high):
             raise RunFault(f"{ctx.pkg.ident}: {test.plan.text}: the output validator failed "
                                f"({val.describe()}): {tail(os.path.join(feedback, 'judgemessage.txt')) or tail(base + '.val.err')}")
         return p
@@ -677,6 +678,9 @@ def shown_verdict(verdict: str, decisive: Pass, limit: float, wall: float, outpu
     if verdict == "WA":
         return ("PE" if decisive.message.startswith("wrong output format") else "WA"), decisive.message
     if verdict == "TLE":
+        if decisive.idle and decisive.stopped == "idle":
+            return "TL", (f"the submission and the validator each waited to read from the other (CPU time "
+                          f"{decisive.cpu:.2f} s)")
         if decisive.idle and decisive.stopped == "wall" and decisive.cpu <= limit:
             return "TL", (f"wall-clock time over {wall:.2f} s with CPU time {decisive.cpu:.2f} s (the submission "
                           "and the validator waiting for each other?)")
