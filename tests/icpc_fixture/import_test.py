@@ -490,6 +490,30 @@ class Cached(unittest.TestCase):
             self.assertTrue(all(r["reused"] for r in solutions["mean.c"]["results"]))
 
 
+    def test_a_warm_run_runs_nothing(self):
+        # Through a runner that logs each program it is asked to run: after a
+        # complete run, a run with nothing changed runs none of the problem's
+        # programs (validations, the answers given as outputs, the empty
+        # output, the changed inputs, the submissions), only the box's probe.
+        with tempfile.TemporaryDirectory(prefix="verify-icpc-warm-") as where:
+            folder = without_java(copy("mean", where))
+            work, log = os.path.join(where, "work"), os.path.join(where, "runs.log")
+            logging = os.path.join(where, "vrun")
+            with open(logging, "w") as f:
+                f.write(f'#!/bin/sh\nprintf "%s\\n" "$*" >> {log}\n'
+                        f'exec {RUNNER} "$@"\n')
+            os.chmod(logging, 0o755)
+            first = verify(work, folder, options=["--runner", logging])
+            self.assertEqual(first.returncode, 0, first.stdout + first.stderr)
+            os.remove(log)
+            second = verify(work, folder, options=["--runner", logging])
+            self.assertEqual(second.returncode, 0, second.stdout + second.stderr)
+            with open(log) as f:
+                runs = [line.split(" -- ", 1)[1].strip() for line in f]
+            self.maxDiff = None
+            self.assertEqual(runs, ["/bin/true"])
+
+
 class Faults(unittest.TestCase):
 
     def test_faults_of_the_problem_are_named(self):

@@ -268,7 +268,7 @@ class IcpcConventions:
         an empty output should be refused."""
         def one(test: Test) -> tuple[Test, str, str]:
             base = os.path.join(ctx.dir, "answers", os.path.basename(test.path))
-            verdict, _, message = self.check(ctx, test, test.plan.answer, base)
+            verdict, message = self.checked_as_output(ctx, test, test.plan.answer, base)
             return test, verdict, message
 
         os.makedirs(os.path.join(ctx.dir, "answers"), exist_ok=True)
@@ -282,12 +282,27 @@ class IcpcConventions:
                 pass
             # A probe: what it finds is worth a look, never the end of the check.
             try:
-                accepted = self.check(ctx, tests[0], empty, empty)[0] == "AC"
+                accepted = self.checked_as_output(ctx, tests[0], empty, empty)[0] == "AC"
             except RunFault as e:
                 findings.warnings.append(f"an empty output as the output of {tests[0].plan.text}: {e}")
             else:
                 if accepted:
                     findings.warnings.append(f"the output validator accepts an empty output on {tests[0].plan.text}")
+
+    def checked_as_output(self, ctx: Context, test: Test, output: str, base: str) -> tuple[str, str]:
+        """(verdict, message) of the output validator on a file given as the
+        output of a test (its answer, an empty output), kept in the cache with
+        a key of the judging, the test's settings and the three files."""
+        case = self.cases[test.number]
+        key = ctx.key("as-output", judging=self.judging_key(ctx), settings=repr(case.settings),
+                      input=ctx.cache.digest(test.path), answer=ctx.cache.digest(case.answer),
+                      output=ctx.cache.digest(output))
+        record = ctx.cache.get(key)
+        if record is None:
+            verdict, _, message = self.check(ctx, test, output, base)
+            record = {"verdict": verdict, "message": message}
+            ctx.cache.put(key, record)
+        return record["verdict"], record["message"]
 
     # The output validator
     def check(self, ctx: Context, test: Test, output: str, base: str, test_input: str | None = None,
