@@ -62,6 +62,13 @@ const char* const USAGE =
     "  --files N        in a box, open files of each process (512)\n"
     "  --cores LIST     the processors the run may use, numbers separated by\n"
     "                   commas (CPU affinity; default: those of vrun)\n"
+    "  --net FILE       in a box, join the network namespace FILE names (a\n"
+    "                   holder's /proc/PID/ns/net) instead of making one; it must\n"
+    "                   hold loopback alone; where it cannot be joined (not root)\n"
+    "                   the box makes its own\n"
+    "  --hold-net       run nothing: make a network namespace of loopback alone,\n"
+    "                   print \"ready\" and keep it until standard input ends (for\n"
+    "                   --net of runs one after another; never two runs at once)\n"
     "\n"
     "Result, one key=value line each, on standard output:\n"
     "  status=ok|exit|signal|cpu|wall|memory|output|interrupted|halted|error\n"
@@ -190,6 +197,10 @@ Parsed parse_options(const std::vector<std::string>& args) {
             (a == "--box" ? o.box : o.ignore_sigpipe) = true;
             continue;
         }
+        if (a == "--hold-net") {
+            o.hold_net = true;
+            return p;
+        }
         if (i + 1 >= args.size()) {
             p.error = "option " + a + " needs a value";
             return p;
@@ -207,6 +218,11 @@ Parsed parse_options(const std::vector<std::string>& args) {
         else if (a == "--processes") ok = parse_bytes(v, a, o.processes, p.error);
         else if (a == "--files") ok = parse_bytes(v, a, o.files, p.error);
         else if (a == "--cores") ok = parse_cores(v, o.cores, p.error);
+        else if (a == "--net") {
+            ok = !v.empty() && v[0] == '/';
+            if (ok) o.net = v;
+            else p.error = "--net needs an absolute path, found '" + v + "'";
+        }
         else if (a == "--ro" || a == "--rw" || a == "--overlay") ok = parse_shown(v, a, o.shown, p.error);
         else if (a == "--cwd") {
             ok = !v.empty() && v[0] == '/';

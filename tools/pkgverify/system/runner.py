@@ -23,6 +23,7 @@ import threading
 from collections.abc import Iterator
 from contextlib import contextmanager
 from dataclasses import dataclass
+from typing import Optional
 
 from ..errors import Interrupted, NoSpace, RunnerMissing
 from . import outside, processes
@@ -240,6 +241,47 @@ class Started:
     output: str               # standard output's file
     error: str                # standard error's file
     boxed: bool = False       # asked for a box
+    network: Optional[subprocess.Popen[bytes]] = None   # the holder of its box's network namespace
+
+
+class _Networks:
+    """Network namespaces of loopback alone, each kept by a holder (vrun
+    --hold-net), for the boxes of runs one after another: a run takes one
+    that no other run holds and gives it back at its end, so that it neither
+    makes nor tears down one of its own (the kernel's most costly part of a
+    box). Where none can be made (not root), every box makes its own."""
+
+    def __init__(self) -> None:
+        self.free: list[subprocess.Popen[bytes]] = []
+        self.lock = threading.Lock()
+        self.off = False
+
+    def take(self) -> Optional[subprocess.Popen[bytes]]:
+        with self.lock:
+            if self.off or _runner is None:
+                return None
+            while self.free:
+                holder = self.free.pop()
+                if holder.poll() is None:
+                    return holder
+        holder = processes.start([_runner, "--hold-net"], group=False, stdin=subprocess.PIPE,
+                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        assert holder.stdout is not None
+        if holder.stdout.readline() != b"ready\n":
+            holder.wait()
+            processes.release(holder)
+            with self.lock:
+                self.off = True
+            return None
+        return holder
+
+    def give_back(self, holder: Optional[subprocess.Popen[bytes]]) -> None:
+        if holder is not None:
+            with self.lock:
+                self.free.append(holder)
+
+
+_networks = _Networks()
 
 
 def run(argv: list[str], stdin_path: str | None, stdout_path: str, stderr_path: str, limits: Limits,
@@ -267,8 +309,10 @@ def box_options(argv: list[str], shown: list[Shown] | tuple[Shown, ...] = ()) ->
 
 
 def vrun_command(argv: list[str], stdin_path: str | None, stdout_path: str, stderr_path: str, limits: Limits,
-                 ignore_sigpipe: bool = False, shown: list[Shown] | tuple[Shown, ...] = (), cwd: str = "") -> list[str]:
-    """The command line of vrun running argv (see start)."""
+                 ignore_sigpipe: bool = False, shown: list[Shown] | tuple[Shown, ...] = (), cwd: str = "",
+                 network: str = "") -> list[str]:
+    """The command line of vrun running argv (see start); network: a held
+    network namespace for its box."""
     if _runner is None:
         raise RunnerMissing("the runner is not set")
     command, cwd = _direct(argv, cwd)
@@ -276,7 +320,8 @@ def vrun_command(argv: list[str], stdin_path: str | None, stdout_path: str, stde
             "--stderr", stderr_path, "--cpu", repr(float(limits.cpu)), "--wall", repr(float(limits.wall)),
             "--memory", str(int(limits.memory)), "--output", str(int(limits.output)),
             "--stderr-limit", str(int(limits.stderr)), *(["--ignore-sigpipe"] if ignore_sigpipe else []),
-            *_pin_options(), *box_options(argv, shown), *(["--cwd", cwd] if cwd else []), "--", *command]
+            *_pin_options(), *box_options(argv, shown), *(["--net", network] if network and _box else []),
+            *(["--cwd", cwd] if cwd else []), "--", *command]
 
 
 def start(argv: list[str], stdin_path: str | None, stdout_path: str, stderr_path: str, limits: Limits,
@@ -286,11 +331,18 @@ def start(argv: list[str], stdin_path: str | None, stdout_path: str, stderr_path
     vrun inherits (an interactive run names its pipes as /dev/fd/N);
     ignore_sigpipe: the program starts with SIGPIPE ignored; shown: what the
     box shows beside the program; cwd: its working folder in the box."""
-    command = vrun_command(argv, stdin_path, stdout_path, stderr_path, limits, ignore_sigpipe, shown, cwd)
-    # vrun stops on SIGTERM: it kills its program's group and reports.
-    proc = processes.start(command, group=False, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                           stderr=subprocess.PIPE, pass_fds=pass_fds)
-    return Started(proc, argv[0], stdout_path, stderr_path, boxed=_box)
+    holder = _networks.take() if _box else None
+    try:
+        network = f"/proc/{holder.pid}/ns/net" if holder else ""
+        command = vrun_command(argv, stdin_path, stdout_path, stderr_path, limits, ignore_sigpipe, shown, cwd,
+                               network)
+        # vrun stops on SIGTERM: it kills its program's group and reports.
+        proc = processes.start(command, group=False, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, pass_fds=pass_fds)
+    except BaseException:
+        _networks.give_back(holder)
+        raise
+    return Started(proc, argv[0], stdout_path, stderr_path, boxed=_box, network=holder)
 
 
 def halt(started: Started) -> None:
@@ -333,6 +385,7 @@ def finish(started: Started) -> RunResult:
         out, err = proc.communicate()
     finally:
         processes.release(proc)
+        _networks.give_back(started.network)
     values = parse_result(out.decode("utf-8", "replace"))
     status = values.get("status", "")
     if status == "interrupted" or processes.stopping():
