@@ -174,7 +174,9 @@ std::string Keeper::stop_request() {
 
 void Keeper::watch(Memory& memory) {
     long delay_us = 500;
-    double next_sample = 0;
+    // The first look once the program has had a moment: a program that ends
+    // within it is measured by the kernel's totals at its end alone.
+    double next_sample = now() + static_cast<double>(delay_us) * 1e-6;
     while (!reaped_) {
         while (reap_one(false)) {
         }
