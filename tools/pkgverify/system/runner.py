@@ -6,7 +6,8 @@ at its end. vrun measures the whole run and prints key=value lines.
 Every run is boxed (vrun --box) unless the box is turned off (use_box):
 the program sees a system of its own and only the files it is given, each
 at a neutral path under BOX_FILES (Given), never the work folder, the
-problem folder or the tool.
+problem folder or the tool. The tool's own programs alone (run(boxed=False))
+run without a box, under the same limits.
 
 processes.stop_all() ends every run in progress (vrun kills every process of
 its run on SIGTERM) and makes every later run() raise Interrupted at once.
@@ -117,20 +118,21 @@ class Given:
     anything else the program left is not taken). Unboxed, the paths
     themselves."""
 
-    def __init__(self, scratch: str) -> None:
+    def __init__(self, scratch: str, boxed: bool = True) -> None:
         self.scratch = scratch
+        self.boxed = boxed and _box   # False for a run of the tool's own program (see run)
         self.shown: list[Shown] = []
         self.written: list[tuple[str, str]] = []   # (in scratch, its place)
 
     def read(self, path: str, name: str) -> str:
-        if not _box:
+        if not self.boxed:
             return path
         at = f"{BOX_FILES}/{name}"
         self.shown.append(Shown(path, at))
         return at
 
     def write(self, path: str, name: str) -> str:
-        if not _box:
+        if not self.boxed:
             return path
         if not self.written:
             _fresh_folder(self.scratch)
@@ -140,7 +142,7 @@ class Given:
 
     def folder(self, path: str, name: str) -> str:
         """A folder the program writes into (made fresh by the caller), read after it ends."""
-        if not _box:
+        if not self.boxed:
             return path
         at = f"{BOX_FILES}/{name}"
         self.shown.append(Shown(path, at, "rw"))
@@ -285,16 +287,20 @@ _networks = _Networks()
 
 
 def run(argv: list[str], stdin_path: str | None, stdout_path: str, stderr_path: str, limits: Limits,
-        shown: list[Shown] | tuple[Shown, ...] = (), cwd: str = "") -> RunResult:
-    return finish(start(argv, stdin_path, stdout_path, stderr_path, limits, shown=shown, cwd=cwd))
+        shown: list[Shown] | tuple[Shown, ...] = (), cwd: str = "", boxed: bool = True) -> RunResult:
+    """One run through vrun. boxed=False for the tool's own programs alone
+    (the default output validator): they run under the limits, measured, but
+    without the box, whose cost they would double on every test; what they are
+    given is then passed by its path (Given(..., boxed=False))."""
+    return finish(start(argv, stdin_path, stdout_path, stderr_path, limits, shown=shown, cwd=cwd, boxed=boxed))
 
 
-def box_options(argv: list[str], shown: list[Shown] | tuple[Shown, ...] = ()) -> list[str]:
+def box_options(argv: list[str], shown: list[Shown] | tuple[Shown, ...] = (), boxed: bool = True) -> list[str]:
     """vrun's options of the box a program runs in ([] unboxed). A program
     with a folder beside it, <program>.src (a built program of an imported
     problem), reads and may write that folder: it is overlaid, the writes
     kept in the box, unless `shown` names it."""
-    if not _box:
+    if not (_box and boxed):
         return []
     options = ["--box"]
     named = {s.path for s in shown}
@@ -310,7 +316,7 @@ def box_options(argv: list[str], shown: list[Shown] | tuple[Shown, ...] = ()) ->
 
 def vrun_command(argv: list[str], stdin_path: str | None, stdout_path: str, stderr_path: str, limits: Limits,
                  ignore_sigpipe: bool = False, shown: list[Shown] | tuple[Shown, ...] = (), cwd: str = "",
-                 network: str = "") -> list[str]:
+                 network: str = "", boxed: bool = True) -> list[str]:
     """The command line of vrun running argv (see start); network: a held
     network namespace for its box."""
     if _runner is None:
@@ -320,29 +326,30 @@ def vrun_command(argv: list[str], stdin_path: str | None, stdout_path: str, stde
             "--stderr", stderr_path, "--cpu", repr(float(limits.cpu)), "--wall", repr(float(limits.wall)),
             "--memory", str(int(limits.memory)), "--output", str(int(limits.output)),
             "--stderr-limit", str(int(limits.stderr)), *(["--ignore-sigpipe"] if ignore_sigpipe else []),
-            *_pin_options(), *box_options(argv, shown), *(["--net", network] if network and _box else []),
+            *_pin_options(), *box_options(argv, shown, boxed), *(["--net", network] if network and _box and boxed else []),
             *(["--cwd", cwd] if cwd else []), "--", *command]
 
 
 def start(argv: list[str], stdin_path: str | None, stdout_path: str, stderr_path: str, limits: Limits,
           pass_fds: tuple[int, ...] = (), ignore_sigpipe: bool = False,
-          shown: list[Shown] | tuple[Shown, ...] = (), cwd: str = "") -> Started:
+          shown: list[Shown] | tuple[Shown, ...] = (), cwd: str = "", boxed: bool = True) -> Started:
     """Starts one run through vrun; finish() waits for it. pass_fds: descriptors
     vrun inherits (an interactive run names its pipes as /dev/fd/N);
     ignore_sigpipe: the program starts with SIGPIPE ignored; shown: what the
     box shows beside the program; cwd: its working folder in the box."""
-    holder = _networks.take() if _box else None
+    boxed = boxed and _box
+    holder = _networks.take() if boxed else None
     try:
         network = f"/proc/{holder.pid}/ns/net" if holder else ""
         command = vrun_command(argv, stdin_path, stdout_path, stderr_path, limits, ignore_sigpipe, shown, cwd,
-                               network)
+                               network, boxed)
         # vrun stops on SIGTERM: it kills its program's group and reports.
         proc = processes.start(command, group=False, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE, pass_fds=pass_fds)
     except BaseException:
         _networks.give_back(holder)
         raise
-    return Started(proc, argv[0], stdout_path, stderr_path, boxed=_box, network=holder)
+    return Started(proc, argv[0], stdout_path, stderr_path, boxed=boxed, network=holder)
 
 
 def halt(started: Started) -> None:

@@ -103,6 +103,8 @@ class IcpcConventions:
         self.validator_names = validator_names or validators
         self.answer_validators = answer_validators or []   # program names (2025-09)
         self.checker = checker              # program name of the output validator
+        # The default output validator is the tool's own program: it runs unboxed (runner.run(boxed=False)).
+        self.checker_boxed = bool(problem.output_validator)
         self.accepted = accepted            # the accepted folder's submissions: they set a computed time limit
         self.found = found                  # ("fault" or "warning", text) found while the problem was read
         self.high = 0.0                     # the stretched limit
@@ -316,10 +318,11 @@ class IcpcConventions:
         for written in ("judgemessage.txt", "score.txt", "score_multiplier.txt"):
             remove_stale(os.path.join(feedback, written))
         remove_stale(base + ".val.out", base + ".val.err")
-        given = runner.Given(base + ".val.box")
+        given = runner.Given(base + ".val.box", self.checker_boxed)
         result = runner.run([ctx.program(self.checker), given.read(test_input or test.path, "input"),
                              given.read(case.answer, "answer"), given.folder(feedback, "feedback") + os.sep, *flags],
-                            output, base + ".val.out", base + ".val.err", self.validator_limits, given.shown)
+                            output, base + ".val.out", base + ".val.err", self.validator_limits, given.shown,
+                            boxed=self.checker_boxed)
         message = tail(os.path.join(feedback, "judgemessage.txt"))
         if abnormal_end(result) or result.exit_code not in (ACCEPT, REJECT):
             raise RunFault(f"{ctx.pkg.ident}: {test.plan.text}: the output validator failed on {output} "
@@ -331,10 +334,11 @@ class IcpcConventions:
         """The output validator on an output of data/invalid_output or
         data/valid_output ("AC" or "WA", score, message)."""
         feedback = _fresh(base + ".feedback")
-        given = runner.Given(base + ".val.box")
+        given = runner.Given(base + ".val.box", self.checker_boxed)
         result = runner.run([ctx.program(self.checker), given.read(test_input, "input"), given.read(answer, "answer"),
                              given.folder(feedback, "feedback") + os.sep, *flags], output,
-                            base + ".val.out", base + ".val.err", self.validator_limits, given.shown)
+                            base + ".val.out", base + ".val.err", self.validator_limits, given.shown,
+                            boxed=self.checker_boxed)
         message = tail(os.path.join(feedback, "judgemessage.txt"))
         if abnormal_end(result) or result.exit_code not in (ACCEPT, REJECT):
             raise PackageError(f"{ctx.pkg.ident}: {name}: the output validator failed on {output} "
