@@ -25,6 +25,9 @@ ROOT = os.environ.get("VERIFY_ROOT", os.path.dirname(os.path.dirname(os.path.dir
 FIXTURES = os.path.join(ROOT, "tests", "icpc_fixture")
 BIN = os.environ.get("VERIFY_BUILTIN_BIN", os.path.join(ROOT, "build", "bin"))
 RUNNER = os.environ.get("VERIFY_RUNNER", os.path.join(BIN, "vrun"))
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+from pkgverify.system import deadlock  # noqa: E402
+
 PROBLEMS = ("mean", "pairsum", "guess", "isqrt", "twice", "highest", "weighted")
 
 
@@ -127,9 +130,15 @@ class EveryRoleHolds(unittest.TestCase):
             "leaves": "WA",      # stops before its answer
             "waits": "TL",       # both wait for each other
             "crashes": "RE",
+            "spins": "WA",       # a wrong guess, then a loop that never ends
         }
         for name, verdict in expected.items():
             self.assertEqual(set(self.verdicts("guess", name)), {verdict}, name)
+        # Stopped once decided: the loop after the rejection is halted, never
+        # run to its cap; a pair waiting for each other is found so.
+        stops = {name: {r["stopped"] for r in self.solutions("guess")[name]["results"]} for name in ("spins", "waits")}
+        self.assertEqual(stops["spins"], {"halted"})
+        self.assertEqual(stops["waits"], {"idle"} if deadlock.detectable() else {"wall"})
         upwards = self.solutions("guess")["upwards"]["results"]
         self.assertEqual([r["verdict"] for r in upwards], ["WA", "OK", "WA", "WA"])
         self.assertEqual(upwards[1]["message"], "found in 1 questions")
@@ -451,6 +460,58 @@ class RunsStop(unittest.TestCase):
                                         "spin": ["OK", "OK", "OK", "TL"], "whole": ["WA"]})
         self.assertEqual(verdicts[("--all-tests",)]["crash"], ["OK", "RE", "RE", "OK"])
         self.assertEqual(verdicts[("--all-tests",)]["whole"][:2], ["WA", "OK"])
+
+
+class Cached(unittest.TestCase):
+    """A warm run reuses what did not change, and only that."""
+
+    def test_a_changed_submission_runs_again(self):
+        # The same start command (its built program at the same path) with
+        # other sources: the warm run must judge the new program, never reuse
+        # the results of the old one. (A wrong-answer submission: it does not
+        # take part in the computed time limit, which would change every key.)
+        with tempfile.TemporaryDirectory(prefix="verify-icpc-cache-") as where:
+            folder = without_java(copy("mean", where))
+            work = os.path.join(where, "work")
+            first = verify(work, folder, options=["--all-tests"])
+            self.assertEqual(first.returncode, 0, first.stdout + first.stderr)
+            source = os.path.join(folder, "submissions", "wrong_answer", "whole.cpp")
+            with open(source) as f:
+                text = f.read()
+            with open(source, "w") as f:
+                f.write(text.replace("sum / n", "sum / (n - n)"))
+            second = verify(work, folder, options=["--all-tests"])
+            self.assertEqual(second.returncode, 1, second.stdout + second.stderr)
+            solutions = {s["name"]: s for s in results(work)["mean"]["solutions"]}
+            self.assertFalse(solutions["whole"]["role_holds"])
+            self.assertEqual({r["verdict"] for r in solutions["whole"]["results"]}, {"RE"})
+            self.assertFalse(any(r["reused"] for r in solutions["whole"]["results"]))
+            # The others ran before and are reused as they were.
+            self.assertTrue(all(r["reused"] for r in solutions["mean.c"]["results"]))
+
+
+    def test_a_warm_run_runs_nothing(self):
+        # Through a runner that logs each program it is asked to run: after a
+        # complete run, a run with nothing changed runs none of the problem's
+        # programs (validations, the answers given as outputs, the empty
+        # output, the changed inputs, the submissions), only the box's probe.
+        with tempfile.TemporaryDirectory(prefix="verify-icpc-warm-") as where:
+            folder = without_java(copy("mean", where))
+            work, log = os.path.join(where, "work"), os.path.join(where, "runs.log")
+            logging = os.path.join(where, "vrun")
+            with open(logging, "w") as f:
+                f.write(f'#!/bin/sh\nprintf "%s\\n" "$*" >> {log}\n'
+                        f'exec {RUNNER} "$@"\n')
+            os.chmod(logging, 0o755)
+            first = verify(work, folder, options=["--runner", logging])
+            self.assertEqual(first.returncode, 0, first.stdout + first.stderr)
+            os.remove(log)
+            second = verify(work, folder, options=["--runner", logging])
+            self.assertEqual(second.returncode, 0, second.stdout + second.stderr)
+            with open(log) as f:
+                runs = [line.split(" -- ", 1)[1].strip() for line in f]
+            self.maxDiff = None
+            self.assertEqual(runs, ["/bin/true"])
 
 
 class Faults(unittest.TestCase):

@@ -2,7 +2,8 @@
 """The work folder's cache: a file's digest read again only when the file
 changed, the records a run used kept and older ones up to a bound, a file of
 another layout ignored, and the tool's digest changed by exactly the code
-that decides results."""
+that decides results. The runner's box: asked for by default, left out only
+for a run of the tool's own program, and never where the box is off."""
 import json
 import os
 import sys
@@ -12,7 +13,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
                                 "tools"))
 
-from pkgverify.system import cache  # noqa: E402
+from pkgverify.system import cache, runner  # noqa: E402
 
 
 class Cache(unittest.TestCase):
@@ -80,6 +81,39 @@ class Cache(unittest.TestCase):
                     f.write("# changed")
                 self.assertNotEqual(cache.tool_digest(tool, runner), base)
                 base = cache.tool_digest(tool, runner)
+
+
+class Box(unittest.TestCase):
+    """What vrun is asked for, and where a program finds the files it is given."""
+
+    def setUp(self):
+        runner.use(sys.executable)          # any executable stands for vrun: nothing runs here
+        self.addCleanup(runner.use_box, runner.boxed())
+        self.scratch = tempfile.TemporaryDirectory(prefix="box-test-")
+        self.addCleanup(self.scratch.cleanup)
+
+    def command(self, boxed, network="/proc/1/ns/net"):
+        limits = runner.Limits(cpu=1, wall=2, memory=1 << 20)
+        return runner.vrun_command(["/bin/prog", "arg"], None, "out", "err", limits, network=network, boxed=boxed)
+
+    def test_every_run_boxed_but_the_tools_own(self):
+        cases = [  # (box on, run boxed, --box asked, files at their own paths)
+            (True, True, True, False),
+            (True, False, False, True),
+            (False, True, False, True),
+            (False, False, False, True),
+        ]
+        for box_on, boxed, asks_box, own_paths in cases:
+            with self.subTest(box_on=box_on, boxed=boxed):
+                runner.use_box(box_on)
+                command = self.command(boxed)
+                self.assertEqual("--box" in command, asks_box, command)
+                self.assertEqual("--net" in command, asks_box, command)
+                self.assertEqual(command[-3:], ["--", "/bin/prog", "arg"])
+                given = runner.Given(os.path.join(self.scratch.name, "box"), boxed)
+                path = os.path.join(self.scratch.name, "input")
+                self.assertEqual(given.read(path, "input"), path if own_paths else runner.BOX_FILES + "/input")
+                self.assertEqual(given.shown == [], own_paths)
 
 
 if __name__ == "__main__":

@@ -69,6 +69,13 @@ TEST(RunnerOptions, DefaultsAreNoLimitsAndEveryMechanism) {
     EXPECT_EQ(p.options.in, "/dev/null");
 }
 
+TEST(RunnerOptions, CoresAreAListOfProcessors) {
+    const auto p = parse_options({"--cores", "3,0,17", "--", "prog"});
+    ASSERT_EQ(p.error, "");
+    EXPECT_EQ(p.options.cores, (std::vector<int>{3, 0, 17}));
+    EXPECT_TRUE(parse_options({"--", "prog"}).options.cores.empty());
+}
+
 TEST(RunnerOptions, HelpWinsOverWhatFollows) {
     const auto p = parse_options({"--cpu", "1", "--help", "--bogus"});
     EXPECT_TRUE(p.help);
@@ -103,6 +110,11 @@ TEST(RunnerOptions, BadCommandLinesSayWhy) {
          "--ro needs an absolute path (and an absolute place in the box after '='), found '/x=/files/../etc'"},
         {{"--cwd", "work", "--", "p"}, "--cwd needs an absolute path, found 'work'"},
         {{"--processes", "0", "--", "p"}, "--processes needs a positive number of bytes, found '0'"},
+        {{"--cores", "", "--", "p"}, "--cores needs processor numbers from 0 to 1023 separated by commas, found ''"},
+        {{"--cores", "1,", "--", "p"}, "--cores needs processor numbers from 0 to 1023 separated by commas, found '1,'"},
+        {{"--cores", "-1", "--", "p"}, "--cores needs processor numbers from 0 to 1023 separated by commas, found '-1'"},
+        {{"--cores", "1024", "--", "p"}, "--cores needs processor numbers from 0 to 1023 separated by commas, found '1024'"},
+        {{"--cores", "2x", "--", "p"}, "--cores needs processor numbers from 0 to 1023 separated by commas, found '2x'"},
     };
     for (const auto& c : cases) {
         const auto p = parse_options(c.args);

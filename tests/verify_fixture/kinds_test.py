@@ -16,6 +16,7 @@ from verify_test import BIN, ROOT, RUNNER, Fixture
 BUILTIN = os.environ.get("VERIFY_BUILTIN_BIN", os.path.join(ROOT, "build", "bin"))
 
 from pkgverify.engine import checks  # noqa: E402
+from pkgverify.system import deadlock  # noqa: E402
 from pkgverify.formats.native import result_file as scores  # noqa: E402
 from pkgverify.errors import PackageError  # noqa: E402
 from pkgverify.formats.native.package_file import load  # noqa: E402
@@ -65,7 +66,9 @@ test fixture_gen 7 1
             ("fixture_wa", ["OK", "WA"], "expected 8, found 9", [""]),       # the interactor ends first
             ("fixture_tl", ["OK", "TL"], " time over ", ["cpu", "wall"]),    # the interactor waits (the wall cap
                                                                                # on a busy machine)
-            ("fixture_silent", ["OK", "TL"], "waiting for each other", ["idle"]),  # both wait: the wall cap
+            # Both wait: found so in /proc, else stopped by the wall cap.
+            ("fixture_silent", ["OK", "TL"], "each waited to read from the other" if deadlock.detectable()
+             else "waiting for each other", ["idle"]),
             ("fixture_crash", ["OK", "RE"], "killed by signal SIGABRT", [""]),
         ]
         for name, verdicts, message, stopped in cases:

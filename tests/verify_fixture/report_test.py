@@ -239,7 +239,7 @@ class Drawn(unittest.TestCase):
             (scored[5]["sol_crash"], "TL 1.200%", None),
             (scored[4]["sol_crash"], "ML 0.100%", "stopped at the memory limit: its peak memory is a lower bound"),
             # Stopped while both waited: said in words, its CPU time tells nothing.
-            (interactive[2]["sol_idle"], "TL idle", "the solution and the interactor waiting for each other"),
+            (interactive[2]["sol_idle"], "TL idle", "the solution and the interactor waited for each other"),
         ]
         for cell, shown, reason in cases:
             with self.subTest(shown=shown):

@@ -209,6 +209,27 @@ class Processes(unittest.TestCase):
                 self.assertLess(float(r.result["wall"]), STOPPED_WITHIN)
                 self.assertNoSurvivor(r.marker)
 
+    def test_a_halt_ends_the_run_as_halted(self):
+        # SIGURG: the tool has its verdict (an interactor rejected the
+        # solution); the run ends at once, never as an interruption.
+        r = self.probe("fork-spin", options=("--wall", "120"))
+        proc = r.start()
+        self.assertTrue(wait_for(r.marker, "fixture_probe", STOPPED_WITHIN))
+        proc.send_signal(signal.SIGURG)
+        r.finish(proc)
+        self.assertEqual((r.result["status"], r.result["exit_code"]), ("halted", "-9"))
+        self.assertLess(float(r.result["wall"]), STOPPED_WITHIN)
+        self.assertNoSurvivor(r.marker)
+
+    def test_pinned_to_the_cores_given(self):
+        # The last processor vrun may use, alone: the program's affinity is that one.
+        core = max(os.sched_getaffinity(0))
+        r = self.probe(options=("--cores", str(core)))
+        r.command[r.command.index("--") + 1:] = ["/bin/grep", "Cpus_allowed_list", "/proc/self/status"]
+        r()
+        self.assertEqual(r.result["status"], "ok")
+        self.assertEqual(r.output.split(), [b"Cpus_allowed_list:", str(core).encode()])
+
     def test_signals_from_the_program_do_not_stop_its_run(self):
         # The probe sends SIGTERM, SIGINT and SIGHUP to its parent (the keeper).
         r = self.probe("signal-parent")()
@@ -579,18 +600,42 @@ class Box(ModesTest):
                 # No path of the machine's beyond the system, and no keeper (pid 1) in its /proc.
                 self.assertEqual(lines[8:], [])
 
+    def held_network(self):
+        """--net of a holder (vrun --hold-net) where one can be made (as root), else ()."""
+        holder = subprocess.Popen([RUNNER, "--hold-net"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL)
+        self.addCleanup(holder.wait)
+        self.addCleanup(holder.stdin.close)
+        return ("--net", f"/proc/{holder.pid}/ns/net") if holder.stdout.readline() == b"ready\n" else ()
+
     def test_no_network(self):
         server = socket.create_server(("127.0.0.1", 0))
         server.settimeout(0.5)
         self.addCleanup(server.close)
         port = server.getsockname()[1]
-        for user, as_nobody in self.users():
-            with self.subTest(user=user):
-                result, out = self.boxed(f"bash -c 'echo hi > /dev/tcp/127.0.0.1/{port}' 2>/dev/null "
-                                         "&& echo reached || echo refused", as_nobody)
-                self.assertEqual(out, "refused\n")
-                with self.assertRaises(socket.timeout):
-                    server.accept()
+        for network in ((), self.held_network()):
+            for user, as_nobody in self.users():
+                with self.subTest(user=user, network=network):
+                    result, out = self.boxed(f"bash -c 'echo hi > /dev/tcp/127.0.0.1/{port}' 2>/dev/null "
+                                             "&& echo reached || echo refused; cat /proc/net/dev | tail -n +3 | "
+                                             "cut -d: -f1 | tr -d ' '", as_nobody, options=network)
+                    self.assertEqual(out, "refused\nlo\n")
+                    with self.assertRaises(socket.timeout):
+                        server.accept()
+
+    def test_nothing_of_a_run_stays_in_a_held_network(self):
+        # The first run leaves a listener behind in the background, and sees it
+        # listen; the run's end kills it, so the next run through the same
+        # namespace finds nothing there.
+        network = self.held_network()
+        if not network:
+            self.skipTest("no network namespace can be held here (not root)")
+        listen = ("(exec /usr/bin/python3 -c 'import socket, time; s = socket.create_server((\"127.0.0.1\", 4567)); "
+                  "time.sleep(300)') & i=0; until bash -c 'echo > /dev/tcp/127.0.0.1/4567' 2>/dev/null; do "
+                  "i=$((i + 1)); [ $i -gt 3000 ] && break; sleep 0.01; done; [ $i -le 3000 ] && echo listening")
+        reach = "bash -c 'echo > /dev/tcp/127.0.0.1/4567' 2>/dev/null && echo reached || echo refused"
+        self.assertEqual(self.boxed(listen, False, options=network)[1], "listening\n")
+        self.assertEqual(self.boxed(reach, False, options=network)[1], "refused\n")
 
     def test_writable_places_are_memory(self):
         # Each fills its tmpfs (a little over the limit): the run is over the memory limit.

@@ -339,7 +339,8 @@ class TimeLimit(unittest.TestCase):
         self.assertGreaterEqual(limit, 2 * accepted)
         self.assertAlmostEqual(limit * 10, round(limit * 10))
         self.assertLessEqual(limit, highest)
-        self.assertAlmostEqual(highest, limited / 1.5, places=2)
+        # Both figures are printed to 0.01 s: each may be off by half of that.
+        self.assertAlmostEqual(highest, limited / 1.5, delta=0.01)
 
     def test_no_limit_separates_them(self):
         # fixture_slow burns 0.3 s of CPU time, fixture_over 0.6 s: 2 x 0.3 > 0.6 / 1.5.

@@ -39,7 +39,7 @@ from .report import results_file as results
 from .report.console import ConsoleReporter
 from .report import workbench as shown
 from .report.html import page as html_report
-from .system import cache, interact, outside, processes, runner, worklock
+from .system import cache, cores, interact, outside, processes, runner, worklock
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -133,13 +133,17 @@ One run at a time uses a work folder: a second run there is refused at once
         f"{outside.ZIP_TOTAL_LIMIT >> 30} GiB and {outside.ZIP_FILE_LIMIT} entries."))
 
 
+JOBS_HELP = (f"programs run at once (default {cores.default_jobs()}: one per processor this tool may use, its CPU "
+             "affinity); each run is pinned to a processor of its own, as judges pin runs. Ask for fewer with "
+             "-j N, or give the tool fewer processors (taskset -c 0-3 ./verify)")
+
+
 def parse(argv: list[str]) -> argparse.Namespace:
     p = argparse.ArgumentParser(prog="verify", description=DESCRIPTION,
                                 formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("problems", nargs="*", metavar="PROBLEM",
                    help="problems to check (A, B, C or a package folder name); default all")
-    p.add_argument("-j", "--jobs", type=int, default=2, metavar="N",
-                   help="programs run at once (default 2; -j 1 for precise timing)")
+    p.add_argument("-j", "--jobs", type=int, default=cores.default_jobs(), metavar="N", help=JOBS_HELP)
     p.add_argument("--details", action="store_true", help="also print the solution-by-test matrix: per test and solution the "
                         "verdict, CPU time (s) and peak memory (MiB)")
     p.add_argument("--package", action="append", metavar="FILE",
@@ -759,7 +763,7 @@ def workbench_arguments(command: str, argv: list[str]) -> argparse.Namespace:
     else:
         p.add_argument("problems", nargs="*", metavar="PROBLEM", help="the problems (default all)")
     p.add_argument("--package", action="append", metavar="FILE", help="package file or problem folder (repeatable)")
-    p.add_argument("-j", "--jobs", type=int, default=2, metavar="N", help="programs run at once (default 2)")
+    p.add_argument("-j", "--jobs", type=int, default=cores.default_jobs(), metavar="N", help=JOBS_HELP)
     p.add_argument("--bin", metavar="DIR", help="folder of the programs (default <build folder>/bin)")
     p.add_argument("--work", metavar="DIR", help="folder for tests and outputs (default build)")
     p.add_argument("--no-build", action="store_true", help="do not build first")

@@ -1,6 +1,7 @@
 #include "box.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <linux/capability.h>
@@ -305,9 +306,35 @@ bool overlay_written(const std::string& store) {
     return written;
 }
 
+// Joins the network namespace a holder keeps (--net): one that is not
+// vrun's own and holds loopback alone. False where it cannot (not root, not
+// a network namespace): the box then makes one of its own.
+bool join_network(const std::string& path, std::string& refused) {
+    if (path.empty()) return false;
+    struct stat own {}, given {};
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool other = stat("/proc/self/ns/net", &own) == 0 && fstat(fd, &given) == 0 &&
+                       (own.st_ino != given.st_ino || own.st_dev != given.st_dev);
+    const bool joined = other && setns(fd, CLONE_NEWNET) == 0;
+    close(fd);
+    if (!joined) return false;
+    // Never a namespace with a way out: loopback alone.
+    struct if_nameindex* names = if_nameindex();
+    bool only_loopback = names != nullptr;
+    for (struct if_nameindex* n = names; n && n->if_index != 0; ++n)
+        only_loopback = only_loopback && std::strcmp(n->if_name, "lo") == 0;
+    if (names) if_freenameindex(names);
+    if (!only_loopback) refused = "the network namespace " + path + " has more than loopback";
+    return true;
+}
+
 std::string enter_box(const Options& o, const std::string& store, const BoxUser& user, int filter, std::string& parts) {
     const bool in_user_namespace = !user.own;
-    if (unshare(CLONE_NEWNS | CLONE_NEWNET | CLONE_NEWUTS) != 0) return "unshare";
+    std::string refused;
+    const bool joined = join_network(o.net, refused);
+    if (!refused.empty()) return refused;
+    if (unshare(CLONE_NEWNS | CLONE_NEWUTS | (joined ? 0 : CLONE_NEWNET)) != 0) return "unshare";
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return "make the mounts private";
     const std::string root = store + "/root";
     // pivot_root needs the new root to be a mount.
@@ -347,6 +374,20 @@ std::string enter_box(const Options& o, const std::string& store, const BoxUser&
         add(parts, "seccomp");
     }
     return "";
+}
+
+int hold_network() {
+    if (unshare(CLONE_NEWNET) != 0 || !loopback_up()) {
+        std::fprintf(stderr, "vrun: no network namespace can be made here: %s\n", std::strerror(errno));
+        return 1;
+    }
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    std::puts("ready");
+    std::fflush(stdout);
+    char byte;
+    while (read(0, &byte, 1) > 0 || errno == EINTR) {
+    }
+    return 0;
 }
 
 namespace {

@@ -58,6 +58,12 @@ bool overlay_written(const std::string& store);
 // The compiled seccomp filter comes on `filter` (see seccomp_filter.h).
 std::string enter_box(const Options& o, const std::string& store, const BoxUser& user, int filter, std::string& parts);
 
+// vrun --hold-net: a network namespace of loopback alone, kept until standard
+// input ends, for the boxes of runs one after another (--net
+// /proc/PID/ns/net): a run then does not make and tear down one of its own.
+// Prints "ready" once made; returns the exit code (1: it cannot be made).
+int hold_network();
+
 // Ids back to vrun's own for the trees of --rw folders, once the run is over.
 void give_back(const Options& o, const BoxUser& user);
 

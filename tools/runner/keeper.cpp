@@ -157,21 +157,26 @@ void Keeper::sample(Memory& memory) {
     sum_peak_ = std::max(sum_peak_, memory.sample(run));
 }
 
-// True for SIGINT, SIGTERM or SIGHUP from vrun or the kernel, never from
-// a process of the run.
-bool Keeper::interrupted() {
+// "interrupted" for SIGINT, SIGTERM or SIGHUP, "halted" for SIGURG, from
+// vrun or the kernel, never from a process of the run; "" for none.
+std::string Keeper::stop_request() {
     signalfd_siginfo info{};
-    bool stop = false;
+    std::string stop;
     while (read(signals_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
         const pid_t from = static_cast<pid_t>(info.ssi_pid);
-        if (is_stop_signal(static_cast<int>(info.ssi_signo)) && (from == 0 || from == parent_)) stop = true;
+        const int signo = static_cast<int>(info.ssi_signo);
+        if (from != 0 && from != parent_) continue;
+        if (is_stop_signal(signo)) stop = "interrupted";
+        else if (is_halt_signal(signo) && stop.empty()) stop = "halted";
     }
     return stop;
 }
 
 void Keeper::watch(Memory& memory) {
     long delay_us = 500;
-    double next_sample = 0;
+    // The first look once the program has had a moment: a program that ends
+    // within it is measured by the kernel's totals at its end alone.
+    double next_sample = now() + static_cast<double>(delay_us) * 1e-6;
     while (!reaped_) {
         while (reap_one(false)) {
         }
@@ -187,9 +192,11 @@ void Keeper::watch(Memory& memory) {
         const double left = std::max(0.0, next_sample - now());
         const timespec wait{0, static_cast<long>(left * 1e9)};
         ppoll(waits, err_.pipe_fd >= 0 ? 2 : 1, &wait, nullptr);
-        if ((waits[0].revents & POLLIN) && interrupted()) {
-            stopped_ = "interrupted";
-            break;
+        if (waits[0].revents & POLLIN) {
+            if (std::string stop = stop_request(); !stop.empty()) {
+                stopped_ = stop;
+                break;
+            }
         }
         if (waits[1].revents) err_.drain(false);
     }

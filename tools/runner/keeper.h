@@ -56,7 +56,7 @@ private:
     Usage usage_;                 // of every process reaped
     double cpu_ = 0;              // the largest CPU total seen while the run went on
     std::uint64_t sum_peak_ = 0;  // the largest memory sum seen
-    std::string stopped_;         // the limit that ended the run, or "interrupted"
+    std::string stopped_;         // the limit that ended the run, "interrupted" or "halted"
     int status_ = 0;
     bool reaped_ = false;
 
@@ -71,7 +71,7 @@ private:
     bool reap_one(bool block);
     double counted_cpu() const;
     void sample(Memory& memory);
-    bool interrupted();
+    std::string stop_request();
     void watch(Memory& memory);
     void end_run();
     Result finish(int report_fd, Memory& memory);

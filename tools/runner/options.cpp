@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdlib>
 
 namespace vrun {
@@ -55,15 +56,26 @@ const char* const USAGE =
     "                   owns PATH during the run, vrun's user the whole tree after)\n"
     "  --overlay DIR    in a box, the folder DIR shown at its path with writes going\n"
     "                   to the box (DIR never changes; written=1 says it was written)\n"
-    "  --cwd DIR        in a box, the working folder (default: a fresh empty /work)\n"
+    "  --cwd DIR        the working folder (default: in a box a fresh empty /work,\n"
+    "                   else vrun's)\n"
     "  --processes N    in a box, processes and threads of the run at once (512)\n"
     "  --files N        in a box, open files of each process (512)\n"
+    "  --cores LIST     the processors the run may use, numbers separated by\n"
+    "                   commas (CPU affinity; default: those of vrun)\n"
+    "  --net FILE       in a box, join the network namespace FILE names (a\n"
+    "                   holder's /proc/PID/ns/net) instead of making one; it must\n"
+    "                   hold loopback alone; where it cannot be joined (not root)\n"
+    "                   the box makes its own\n"
+    "  --hold-net       run nothing: make a network namespace of loopback alone,\n"
+    "                   print \"ready\" and keep it until standard input ends (for\n"
+    "                   --net of runs one after another; never two runs at once)\n"
     "\n"
     "Result, one key=value line each, on standard output:\n"
-    "  status=ok|exit|signal|cpu|wall|memory|output|interrupted|error\n"
+    "  status=ok|exit|signal|cpu|wall|memory|output|interrupted|halted|error\n"
     "      ok: exit code 0; exit: another exit code; signal: killed by a signal\n"
     "      it did not get from vrun; cpu, wall, memory, output: stopped by that\n"
-    "      limit; interrupted: vrun got SIGINT, SIGTERM or SIGHUP; error: the\n"
+    "      limit; interrupted: vrun got SIGINT, SIGTERM or SIGHUP; halted: vrun\n"
+    "      got SIGURG (the run's outcome was decided elsewhere); error: the\n"
     "      program could not be started or watched (message says why)\n"
     "  exit_code=N      exit status, or minus the signal number\n"
     "  cpu=S  wall=S    seconds, three decimals\n"
@@ -141,6 +153,26 @@ bool parse_shown(const std::string& text, const std::string& option, std::vector
     return true;
 }
 
+// N[,M...]: processor numbers, each below CPU_SETSIZE (1024).
+bool parse_cores(const std::string& text, std::vector<int>& cores, std::string& error) {
+    std::size_t at = 0;
+    cores.clear();
+    while (at <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', at), text.size());
+        const std::string word = text.substr(at, comma - at);
+        char* end = nullptr;
+        errno = 0;
+        const long core = word.empty() || word[0] == '-' ? -1 : std::strtol(word.c_str(), &end, 10);
+        if (core < 0 || errno || *end || core >= 1024) {
+            error = "--cores needs processor numbers from 0 to 1023 separated by commas, found '" + text + "'";
+            return false;
+        }
+        cores.push_back(static_cast<int>(core));
+        at = comma + 1;
+    }
+    return true;
+}
+
 }  // namespace
 
 Parsed parse_options(const std::vector<std::string>& args) {
@@ -165,6 +197,10 @@ Parsed parse_options(const std::vector<std::string>& args) {
             (a == "--box" ? o.box : o.ignore_sigpipe) = true;
             continue;
         }
+        if (a == "--hold-net") {
+            o.hold_net = true;
+            return p;
+        }
         if (i + 1 >= args.size()) {
             p.error = "option " + a + " needs a value";
             return p;
@@ -181,6 +217,12 @@ Parsed parse_options(const std::vector<std::string>& args) {
         else if (a == "--stderr-limit") ok = parse_bytes(v, a, o.stderr_limit, p.error);
         else if (a == "--processes") ok = parse_bytes(v, a, o.processes, p.error);
         else if (a == "--files") ok = parse_bytes(v, a, o.files, p.error);
+        else if (a == "--cores") ok = parse_cores(v, o.cores, p.error);
+        else if (a == "--net") {
+            ok = !v.empty() && v[0] == '/';
+            if (ok) o.net = v;
+            else p.error = "--net needs an absolute path, found '" + v + "'";
+        }
         else if (a == "--ro" || a == "--rw" || a == "--overlay") ok = parse_shown(v, a, o.shown, p.error);
         else if (a == "--cwd") {
             ok = !v.empty() && v[0] == '/';

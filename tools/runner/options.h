@@ -37,6 +37,9 @@ struct Options {
     std::string cwd;                         // --cwd: the working folder in the box ("": a fresh one)
     std::uint64_t processes = DEFAULT_BOX_PROCESSES;   // --processes: in a box, processes and threads at once
     std::uint64_t files = DEFAULT_BOX_FILES;           // --files: in a box, open files per process
+    std::vector<int> cores;                  // --cores: the processors the run may use (empty: any)
+    std::string net;                         // --net: in a box, a held network namespace to join ("": a new one)
+    bool hold_net = false;                   // --hold-net: hold a network namespace (box.h), run nothing
     std::vector<std::string> argv;           // program and arguments
 };
 

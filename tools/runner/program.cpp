@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -70,6 +71,13 @@ namespace {
     if (err < 0 || dup2(err, 2) < 0) fail("dup2");
     if (err != 2) close(err);
 
+    if (!o.cores.empty()) {
+        // Pinned as judges pin a run: its figures do not depend on what else runs.
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (const int core : o.cores) CPU_SET(core, &set);
+        if (sched_setaffinity(0, sizeof set, &set) != 0) fail("sched_setaffinity");
+    }
     if (o.cpu > 0) {
         // A whole second past the limit plus one: the keeper's check comes first.
         const rlim_t soft = static_cast<rlim_t>(std::ceil(o.cpu)) + 1;
@@ -98,7 +106,7 @@ namespace {
     }
 
     // The program starts with vrun's signals unblocked and at their defaults.
-    for (int s : {SIGCHLD, SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXCPU, SIGXFSZ}) std::signal(s, SIG_DFL);
+    for (int s : {SIGCHLD, SIGINT, SIGTERM, SIGHUP, SIGURG, SIGPIPE, SIGXCPU, SIGXFSZ}) std::signal(s, SIG_DFL);
     if (o.ignore_sigpipe) std::signal(SIGPIPE, SIG_IGN);   // kept across exec
     sigset_t none;
     sigemptyset(&none);
@@ -108,6 +116,7 @@ namespace {
     for (const std::string& a : o.argv) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     if (box.store.empty()) {
+        if (!o.cwd.empty() && chdir(o.cwd.c_str()) != 0) fail("enter the working folder");
         execvp(argv[0], argv.data());
         start_failed(pipes.report, "exec");
     }

@@ -60,6 +60,7 @@
 #include <unistd.h>
 
 #include "accounting.h"
+#include "box.h"
 #include "isolation.h"
 #include "keeper.h"
 #include "options.h"
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const Options& o = parsed.options;
+    if (o.hold_net) return hold_network();
 
     // Orphans of a keeper killed outright become vrun's children, to be killed.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
@@ -143,8 +145,8 @@ int main(int argc, char** argv) {
         siginfo_t info{};
         const int got = sigwaitinfo(&handled, &info);
         if (got < 0) continue;
-        if (is_stop_signal(got)) {
-            kill(keeper, SIGTERM);
+        if (is_stop_signal(got) || is_halt_signal(got)) {
+            kill(keeper, is_halt_signal(got) ? SIGURG : SIGTERM);
             continue;
         }
         int status = 0;

@@ -3,8 +3,8 @@ program is written in, and how it is compiled and started, the way the
 format's judges do it. A program is one source file, or a folder of them (or a
 folder with an executable `build` or `run` script). Each is copied into the
 work folder and built there, so the problem folder is never written to; its
-start command is a small executable file, so that it runs like any binary
-(through vrun)."""
+start command is a small executable file a person can run, while every run
+through vrun starts the command itself (no shell between)."""
 
 from __future__ import annotations
 
@@ -384,10 +384,15 @@ def _run_step(command: list[str], cwd: str, log_path: str, seconds: float) -> in
     return result.exit_code
 
 
-def _write_starter(path: str, command: list[str], cwd: str) -> None:
+def _write_starter(path: str, command: list[str], cwd: str, stamp: str) -> None:
     """The executable file that starts the program: a shell script that enters
-    cwd (when given) and replaces itself with the command."""
-    lines = ["#!/bin/sh"]
+    cwd (when given) and replaces itself with the command, for a person to
+    run; the runs start the command themselves, with no shell between
+    (runner.start_directly). It names the build's stamp (the sources and the
+    commands), so that its digest, part of every cache key of the program's
+    runs, changes with them."""
+    runner.start_directly(path, command, cwd)
+    lines = ["#!/bin/sh", f"# build sha256 {stamp}"]
     if cwd:
         lines.append(f"cd {shlex.quote(cwd)} || exit 127")
     lines.append("exec " + " ".join(shlex.quote(w) for w in command) + ' "$@"')
@@ -429,7 +434,7 @@ def build_program(program: Source, executable: str, memory_mib: int, in_own_fold
     recorded = _read(stamp_path).split("\n")
     if recorded[0] == stamp and os.path.isdir(folder) and recorded[1:2] == [_built_digest(folder)]:
         # The same files built by the same commands in an earlier run, as they were built.
-        _write_starter(executable, run_command, cwd)
+        _write_starter(executable, run_command, cwd, stamp)
         return Built(executable, log, reused=True, dynamic=_read(executable + ".dynamic"))
     if os.path.exists(stamp_path):
         os.remove(stamp_path)
@@ -448,7 +453,7 @@ def build_program(program: Source, executable: str, memory_mib: int, in_own_fold
                               + cmake.first_error(_read(log)))
     if not language and not os.access(run_command[0], os.X_OK):
         raise BuildFailed(f"its build script made no executable 'run' (log in {log})")
-    _write_starter(executable, run_command, cwd)
+    _write_starter(executable, run_command, cwd, stamp)
     with open(stamp_path, "w", encoding="utf-8") as f:
         f.write(stamp + "\n" + _built_digest(folder))
     with open(executable + ".dynamic", "w", encoding="utf-8") as f:

@@ -276,8 +276,30 @@ class Judge:
                 decided.add(report.solution.name)
             return False
 
+        def reused_first(pair: tuple[SolutionReport, Test]) -> Optional[Outcome]:
+            """The outcome an earlier run left, taken in the tests' order before
+            any run is made, so that the runs a warm check needs are those a
+            serial one would (and no more: reused results decide first)."""
+            report, test = pair
+            if not needed(report):
+                return None
+            key = self.run_key(report.solution.name, test)
+            record = self.cache.get(key)
+            if record is None:
+                return None
+            outcome = Outcome(**record, reused=True)
+            with self.lock:
+                report.outcomes[test.number] = outcome
+            again.offer(report, test, outcome, key)
+            return outcome
+
+        known = {(id(pair[0]), pair[1].number): reused_first(pair) for pair in pairs}
+
         def one(pair: tuple[SolutionReport, Test]) -> Optional[Outcome]:
             report, test = pair
+            earlier = known[(id(report), test.number)]
+            if earlier is not None:
+                return earlier
             if not needed(report):
                 with self.lock:
                     unneeded[report.solution.name] = unneeded.get(report.solution.name, 0) + 1

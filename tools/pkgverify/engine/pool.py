@@ -1,15 +1,19 @@
 """The worker pool of a step: every item of the step run a number of jobs at
 a time, with its progress shown, and every fault of the package it meets
-collected, so that a step names all of them at once."""
+collected, so that a step names all of them at once. Each worker is a slot
+with a processor of its own (while there are as many as workers): every run
+it starts is pinned there, as judges pin runs, so that runs at once do not
+share a core and their CPU times stay as steady as one at a time."""
 
 from __future__ import annotations
 
+import threading
 from concurrent.futures import ThreadPoolExecutor, as_completed
 from typing import Callable, Optional, TypeVar
 
 from ..errors import NoSpace, PackageError
 from ..reporting import Reporter
-from ..system import processes
+from ..system import cores, processes, runner
 
 Item = TypeVar("Item")
 Done = TypeVar("Done")
@@ -38,7 +42,14 @@ def parallel(items: list[Item], work: Callable[[Item], Done], jobs: int, reporte
             faults[index] = str(e)
         return index
 
-    with ThreadPoolExecutor(max_workers=jobs) as pool:
+    free = cores.slots(jobs)
+
+    def take_slot() -> None:
+        with lock:
+            runner.pin_thread(free.pop() if free else ())
+
+    lock = threading.Lock()
+    with ThreadPoolExecutor(max_workers=jobs, initializer=take_slot) as pool:
         futures = [pool.submit(task, i) for i in range(len(items))]
         try:
             for future in as_completed(futures):

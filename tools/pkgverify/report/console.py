@@ -220,8 +220,10 @@ def subset_text(subset: Subset) -> str:
 
 
 def failure_text(number: int, outcome: Outcome) -> str:
-    """'test 3 WA', 'test 4 TL >1.52 s': a time-limit failure with its time as measured."""
-    return f"test {number} {outcome.verdict}" + (f" {time_text(outcome)} s" if outcome.verdict == "TL" else "")
+    """'test 3 WA', 'test 4 TL >1.52 s', 'test 5 TL idle': a time-limit failure with its time as measured."""
+    if outcome.verdict != "TL":
+        return f"test {number} {outcome.verdict}"
+    return f"test {number} TL {time_text(outcome)}" + ("" if outcome.stopped == "idle" else " s")
 
 
 def problem_table(report: ProblemReport, palette: Palette = PLAIN) -> str:

@@ -7,7 +7,13 @@ wall-clock cap; the interactor writes the test output.
 A run by hand (./verify run) watches the exchange: with watching(), the
 bytes pass through this process, which hands each piece to the watcher as
 it passes (the pipes then have one more hop; figures and verdicts are the
-runs' own)."""
+runs' own).
+
+The pair ends once its outcome is decided: an interactor that ends with a
+rejection (any end but the accepting exit codes) decides the run, and the
+solution still running GRACE s later is halted; a pair whose two programs
+are both blocked reading the pipe the other writes (deadlock.py) is halted
+at once, both stopped as "idle", instead of waiting out the wall-clock cap."""
 
 from __future__ import annotations
 
@@ -19,12 +25,14 @@ from collections.abc import Callable, Iterator
 from dataclasses import dataclass, replace
 from typing import Optional
 
-from . import runner
+from . import deadlock, runner
 
 # (who wrote it: "solution" or "interactor", the bytes) of each piece of the exchange
 Watch = Callable[[str, bytes], None]
 _watch: Optional[Watch] = None
 CHUNK = 1 << 16
+GRACE = 0.1                   # seconds a solution has to end after an interactor's rejection
+WATCH_EVERY = 0.1             # seconds between two looks for a deadlock
 
 
 @contextlib.contextmanager
@@ -67,9 +75,12 @@ class PairResult:
 
 def run_pair(solution_argv: list[str], interactor_argv: list[str], solution_err: str, interactor_err: str,
              limits: runner.Limits, tool_limits: runner.Limits,
-             interactor_shown: list[runner.Shown] | tuple[runner.Shown, ...] = ()) -> PairResult:
+             interactor_shown: list[runner.Shown] | tuple[runner.Shown, ...] = (),
+             accepting: tuple[int, ...] = ()) -> PairResult:
     """Each program in a box of its own: the solution sees only its pipes,
-    the interactor its pipes and what interactor_shown names."""
+    the interactor its pipes and what interactor_shown names. accepting: the
+    interactor's exit codes that leave the run to the solution's own end
+    (any other end halts the solution after GRACE); () halts nothing."""
     to_interactor = os.pipe()   # solution stdout -> interactor stdin
     to_solution = os.pipe()     # interactor stdout -> solution stdin
     watch = _watch
@@ -111,25 +122,56 @@ def run_pair(solution_argv: list[str], interactor_argv: list[str], solution_err:
                 pass
 
     errors: list[Exception] = []
+    ended = [threading.Event(), threading.Event()]
+    deadlocked = threading.Event()
 
     def wait(index: int) -> None:
         try:
             results[index] = runner.finish(procs[index])
         except Exception as e:   # reported by the caller's thread
             errors.append(e)
+        finally:
+            ended[index].set()
 
-    waiter = threading.Thread(target=wait, args=(1,))
-    waiter.start()
+    def interactor() -> None:
+        wait(1)
+        said = results[1]
+        if accepting and said is not None and (said.stopped or said.exit_code not in accepting):
+            # Its rejection decides the run: the solution has a moment to end, then it is halted.
+            if not ended[0].wait(GRACE):
+                runner.halt(procs[0])
+
+    def look_for_deadlock() -> None:
+        pids = deadlock.Pair(procs[0].proc.pid, procs[1].proc.pid)
+        while not ended[0].wait(WATCH_EVERY) and not ended[1].is_set():
+            if pids.deadlocked():
+                deadlocked.set()
+                for started in procs:
+                    runner.halt(started)
+                return
+
+    threads = [threading.Thread(target=interactor)]
+    if deadlock.detectable() and not watch:   # a watched exchange passes through relays
+        threads.append(threading.Thread(target=look_for_deadlock))
+    for thread in threads:
+        thread.start()
     wait(0)
-    waiter.join()
+    for thread in threads:
+        thread.join()
     for relay in relays:
         relay.join()
     if errors:
         raise errors[0]
-    solution, interactor = results
-    assert solution is not None and interactor is not None   # each wait() either set its result or raised
+    solution, interactor_result = results
+    assert solution is not None and interactor_result is not None   # each wait() either set its result or raised
+    if deadlocked.is_set():
+        # Both were halted while each waited for the other (a program that
+        # ended meanwhile keeps its own end).
+        solution, interactor_result = (replace(r, stopped="idle") if r.stopped == "halted" else r
+                                       for r in (solution, interactor_result))
     # vrun's reaping times order the two ends: a program sees the other's end
     # of the pipes close only after the other was reaped.
-    first = interactor.ended < solution.ended and not interactor.stopped
-    idle = solution.stopped == "wall" or interactor.stopped == "wall"
-    return PairResult(solution, interactor, interactor_first=first, idle=idle)
+    first = interactor_result.ended < solution.ended and not interactor_result.stopped
+    idle = "wall" in (solution.stopped, interactor_result.stopped) or "idle" in (solution.stopped,
+                                                                                 interactor_result.stopped)
+    return PairResult(solution, interactor_result, interactor_first=first, idle=idle)

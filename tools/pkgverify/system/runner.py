@@ -6,7 +6,8 @@ at its end. vrun measures the whole run and prints key=value lines.
 Every run is boxed (vrun --box) unless the box is turned off (use_box):
 the program sees a system of its own and only the files it is given, each
 at a neutral path under BOX_FILES (Given), never the work folder, the
-problem folder or the tool.
+problem folder or the tool. The tool's own programs alone (run(boxed=False))
+run without a box, under the same limits.
 
 processes.stop_all() ends every run in progress (vrun kills every process of
 its run on SIGTERM) and makes every later run() raise Interrupted at once.
@@ -19,7 +20,11 @@ import os
 import shutil
 import signal
 import subprocess
+import threading
+from collections.abc import Iterator
+from contextlib import contextmanager
 from dataclasses import dataclass
+from typing import Optional
 
 from ..errors import Interrupted, NoSpace, RunnerMissing
 from . import outside, processes
@@ -31,6 +36,8 @@ FULL_BELOW = 1 << 20         # a device with less free space than this is full
 _runner = None                # path of vrun, set by use()
 _box = True                   # every run in a box (use_box)
 _everywhere: list[str] = []   # folders of the machine every box shows read-only (show_everywhere)
+_starts: dict[str, tuple[tuple[str, ...], str]] = {}   # program -> (its command, its working folder)
+_slot = threading.local()     # .cores: the processors of the worker slot this thread runs for
 
 BOX_FILES = "/files"          # where a box shows the files a program is given
 
@@ -66,6 +73,43 @@ def show_everywhere(folder: str) -> None:
         _everywhere.append(folder)
 
 
+def start_directly(program: str, command: list[str], cwd: str = "") -> None:
+    """Every later run of `program` (a file that starts command in cwd, such
+    as a built program of an imported problem) starts command itself, in
+    cwd: no shell between vrun and the program."""
+    _starts[program] = (tuple(command), cwd)
+
+
+def _direct(argv: list[str], cwd: str) -> tuple[list[str], str]:
+    """argv and the working folder as vrun starts them (see start_directly)."""
+    known = _starts.get(argv[0])
+    if known is None:
+        return argv, cwd
+    return [*known[0], *argv[1:]], cwd or known[1]
+
+
+@contextmanager
+def pinned(cores: tuple[int, ...]) -> Iterator[None]:
+    """Every run this thread starts inside the block is pinned to these
+    processors (a worker slot's own core, as judges pin a run); () for none."""
+    before = getattr(_slot, "cores", ())
+    _slot.cores = cores
+    try:
+        yield
+    finally:
+        _slot.cores = before
+
+
+def pin_thread(cores: tuple[int, ...]) -> None:
+    """This thread's runs from now on are pinned to these processors (a worker's for its life)."""
+    _slot.cores = cores
+
+
+def _pin_options() -> list[str]:
+    cores: tuple[int, ...] = getattr(_slot, "cores", ())
+    return ["--cores", ",".join(map(str, cores))] if cores else []
+
+
 class Given:
     """The files a program is given by path. In a box each is shown at
     BOX_FILES/<name>: read ones read-only; written ones in a fresh folder of
@@ -74,20 +118,21 @@ class Given:
     anything else the program left is not taken). Unboxed, the paths
     themselves."""
 
-    def __init__(self, scratch: str) -> None:
+    def __init__(self, scratch: str, boxed: bool = True) -> None:
         self.scratch = scratch
+        self.boxed = boxed and _box   # False for a run of the tool's own program (see run)
         self.shown: list[Shown] = []
         self.written: list[tuple[str, str]] = []   # (in scratch, its place)
 
     def read(self, path: str, name: str) -> str:
-        if not _box:
+        if not self.boxed:
             return path
         at = f"{BOX_FILES}/{name}"
         self.shown.append(Shown(path, at))
         return at
 
     def write(self, path: str, name: str) -> str:
-        if not _box:
+        if not self.boxed:
             return path
         if not self.written:
             _fresh_folder(self.scratch)
@@ -97,7 +142,7 @@ class Given:
 
     def folder(self, path: str, name: str) -> str:
         """A folder the program writes into (made fresh by the caller), read after it ends."""
-        if not _box:
+        if not self.boxed:
             return path
         at = f"{BOX_FILES}/{name}"
         self.shown.append(Shown(path, at, "rw"))
@@ -135,7 +180,8 @@ class RunResult:
     cpu: float                # seconds
     wall: float
     memory: int               # bytes, peak memory of the run's processes together
-    stopped: str = ""         # "cpu", "wall", "memory", "output" when a limit ended it
+    stopped: str = ""         # "cpu", "wall", "memory", "output" when a limit ended it; "halted"
+                              # when the tool stopped it (halt()), "idle" set by an interactive pair
     message: str = ""         # why the program could not be started
     ended: float = 0.0        # when vrun reaped the program (monotonic clock)
     stderr_bytes: int = 0     # bytes written to standard error, kept or not
@@ -158,6 +204,10 @@ class RunResult:
             return f"peak memory {self.memory >> 20} MiB"
         if self.stopped == "output":
             return "output over the size limit"
+        if self.stopped == "halted":
+            return "stopped once its outcome was decided"
+        if self.stopped == "idle":
+            return "stopped while it and the program it talks to waited for each other"
         if self.exit_code < 0:
             try:
                 name = signal.Signals(-self.exit_code).name
@@ -193,19 +243,64 @@ class Started:
     output: str               # standard output's file
     error: str                # standard error's file
     boxed: bool = False       # asked for a box
+    network: Optional[subprocess.Popen[bytes]] = None   # the holder of its box's network namespace
+
+
+class _Networks:
+    """Network namespaces of loopback alone, each kept by a holder (vrun
+    --hold-net), for the boxes of runs one after another: a run takes one
+    that no other run holds and gives it back at its end, so that it neither
+    makes nor tears down one of its own (the kernel's most costly part of a
+    box). Where none can be made (not root), every box makes its own."""
+
+    def __init__(self) -> None:
+        self.free: list[subprocess.Popen[bytes]] = []
+        self.lock = threading.Lock()
+        self.off = False
+
+    def take(self) -> Optional[subprocess.Popen[bytes]]:
+        with self.lock:
+            if self.off or _runner is None:
+                return None
+            while self.free:
+                holder = self.free.pop()
+                if holder.poll() is None:
+                    return holder
+        holder = processes.start([_runner, "--hold-net"], group=False, stdin=subprocess.PIPE,
+                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        assert holder.stdout is not None
+        if holder.stdout.readline() != b"ready\n":
+            holder.wait()
+            processes.release(holder)
+            with self.lock:
+                self.off = True
+            return None
+        return holder
+
+    def give_back(self, holder: Optional[subprocess.Popen[bytes]]) -> None:
+        if holder is not None:
+            with self.lock:
+                self.free.append(holder)
+
+
+_networks = _Networks()
 
 
 def run(argv: list[str], stdin_path: str | None, stdout_path: str, stderr_path: str, limits: Limits,
-        shown: list[Shown] | tuple[Shown, ...] = (), cwd: str = "") -> RunResult:
-    return finish(start(argv, stdin_path, stdout_path, stderr_path, limits, shown=shown, cwd=cwd))
+        shown: list[Shown] | tuple[Shown, ...] = (), cwd: str = "", boxed: bool = True) -> RunResult:
+    """One run through vrun. boxed=False for the tool's own programs alone
+    (the default output validator): they run under the limits, measured, but
+    without the box, whose cost they would double on every test; what they are
+    given is then passed by its path (Given(..., boxed=False))."""
+    return finish(start(argv, stdin_path, stdout_path, stderr_path, limits, shown=shown, cwd=cwd, boxed=boxed))
 
 
-def box_options(argv: list[str], shown: list[Shown] | tuple[Shown, ...] = (), cwd: str = "") -> list[str]:
+def box_options(argv: list[str], shown: list[Shown] | tuple[Shown, ...] = (), boxed: bool = True) -> list[str]:
     """vrun's options of the box a program runs in ([] unboxed). A program
     with a folder beside it, <program>.src (a built program of an imported
     problem), reads and may write that folder: it is overlaid, the writes
     kept in the box, unless `shown` names it."""
-    if not _box:
+    if not (_box and boxed):
         return []
     options = ["--box"]
     named = {s.path for s in shown}
@@ -216,33 +311,53 @@ def box_options(argv: list[str], shown: list[Shown] | tuple[Shown, ...] = (), cw
         options += Shown(folder).option()
     for s in shown:
         options += s.option()
-    return options + (["--cwd", cwd] if cwd else [])
+    return options
 
 
 def vrun_command(argv: list[str], stdin_path: str | None, stdout_path: str, stderr_path: str, limits: Limits,
-                 ignore_sigpipe: bool = False, shown: list[Shown] | tuple[Shown, ...] = (), cwd: str = "") -> list[str]:
-    """The command line of vrun running argv (see start)."""
+                 ignore_sigpipe: bool = False, shown: list[Shown] | tuple[Shown, ...] = (), cwd: str = "",
+                 network: str = "", boxed: bool = True) -> list[str]:
+    """The command line of vrun running argv (see start); network: a held
+    network namespace for its box."""
     if _runner is None:
         raise RunnerMissing("the runner is not set")
+    command, cwd = _direct(argv, cwd)
     return [_runner, "--stdin", stdin_path or os.devnull, "--stdout", stdout_path,
             "--stderr", stderr_path, "--cpu", repr(float(limits.cpu)), "--wall", repr(float(limits.wall)),
             "--memory", str(int(limits.memory)), "--output", str(int(limits.output)),
             "--stderr-limit", str(int(limits.stderr)), *(["--ignore-sigpipe"] if ignore_sigpipe else []),
-            *box_options(argv, shown, cwd), "--", *argv]
+            *_pin_options(), *box_options(argv, shown, boxed), *(["--net", network] if network and _box and boxed else []),
+            *(["--cwd", cwd] if cwd else []), "--", *command]
 
 
 def start(argv: list[str], stdin_path: str | None, stdout_path: str, stderr_path: str, limits: Limits,
           pass_fds: tuple[int, ...] = (), ignore_sigpipe: bool = False,
-          shown: list[Shown] | tuple[Shown, ...] = (), cwd: str = "") -> Started:
+          shown: list[Shown] | tuple[Shown, ...] = (), cwd: str = "", boxed: bool = True) -> Started:
     """Starts one run through vrun; finish() waits for it. pass_fds: descriptors
     vrun inherits (an interactive run names its pipes as /dev/fd/N);
     ignore_sigpipe: the program starts with SIGPIPE ignored; shown: what the
     box shows beside the program; cwd: its working folder in the box."""
-    command = vrun_command(argv, stdin_path, stdout_path, stderr_path, limits, ignore_sigpipe, shown, cwd)
-    # vrun stops on SIGTERM: it kills its program's group and reports.
-    proc = processes.start(command, group=False, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                           stderr=subprocess.PIPE, pass_fds=pass_fds)
-    return Started(proc, argv[0], stdout_path, stderr_path, boxed=_box)
+    boxed = boxed and _box
+    holder = _networks.take() if boxed else None
+    try:
+        network = f"/proc/{holder.pid}/ns/net" if holder else ""
+        command = vrun_command(argv, stdin_path, stdout_path, stderr_path, limits, ignore_sigpipe, shown, cwd,
+                               network, boxed)
+        # vrun stops on SIGTERM: it kills its program's group and reports.
+        proc = processes.start(command, group=False, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, pass_fds=pass_fds)
+    except BaseException:
+        _networks.give_back(holder)
+        raise
+    return Started(proc, argv[0], stdout_path, stderr_path, boxed=boxed, network=holder)
+
+
+def halt(started: Started) -> None:
+    """Ends a run whose outcome is decided (status halted, never an interruption)."""
+    try:
+        started.proc.send_signal(signal.SIGURG)
+    except (ProcessLookupError, OSError):
+        pass
 
 
 def box_parts() -> str:
@@ -277,6 +392,7 @@ def finish(started: Started) -> RunResult:
         out, err = proc.communicate()
     finally:
         processes.release(proc)
+        _networks.give_back(started.network)
     values = parse_result(out.decode("utf-8", "replace"))
     status = values.get("status", "")
     if status == "interrupted" or processes.stopping():
@@ -300,7 +416,7 @@ def finish(started: Started) -> RunResult:
         raise NoSpace(f"{outside.NO_SPACE} ({os.path.basename(program)} writing {written[0]})")
     return RunResult(exit_code=int(values["exit_code"]), cpu=float(values["cpu"]), wall=float(values["wall"]),
                      memory=int(values["memory_kib"]) << 10,
-                     stopped=status if status in ("cpu", "wall", "memory", "output") else "",
+                     stopped=status if status in ("cpu", "wall", "memory", "output", "halted") else "",
                      message=values.get("message", "") if status == "error" else "",
                      ended=float(values.get("ended", 0)), stderr_bytes=int(values.get("stderr_bytes", 0)),
                      stderr_truncated=values.get("stderr_truncated") == "1",

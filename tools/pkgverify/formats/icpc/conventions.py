@@ -103,6 +103,8 @@ class IcpcConventions:
         self.validator_names = validator_names or validators
         self.answer_validators = answer_validators or []   # program names (2025-09)
         self.checker = checker              # program name of the output validator
+        # The default output validator is the tool's own program: it runs unboxed (runner.run(boxed=False)).
+        self.checker_boxed = bool(problem.output_validator)
         self.accepted = accepted            # the accepted folder's submissions: they set a computed time limit
         self.found = found                  # ("fault" or "warning", text) found while the problem was read
         self.high = 0.0                     # the stretched limit
@@ -268,7 +270,7 @@ class IcpcConventions:
         an empty output should be refused."""
         def one(test: Test) -> tuple[Test, str, str]:
             base = os.path.join(ctx.dir, "answers", os.path.basename(test.path))
-            verdict, _, message = self.check(ctx, test, test.plan.answer, base)
+            verdict, message = self.checked_as_output(ctx, test, test.plan.answer, base)
             return test, verdict, message
 
         os.makedirs(os.path.join(ctx.dir, "answers"), exist_ok=True)
@@ -282,12 +284,27 @@ class IcpcConventions:
                 pass
             # A probe: what it finds is worth a look, never the end of the check.
             try:
-                accepted = self.check(ctx, tests[0], empty, empty)[0] == "AC"
+                accepted = self.checked_as_output(ctx, tests[0], empty, empty)[0] == "AC"
             except RunFault as e:
                 findings.warnings.append(f"an empty output as the output of {tests[0].plan.text}: {e}")
             else:
                 if accepted:
                     findings.warnings.append(f"the output validator accepts an empty output on {tests[0].plan.text}")
+
+    def checked_as_output(self, ctx: Context, test: Test, output: str, base: str) -> tuple[str, str]:
+        """(verdict, message) of the output validator on a file given as the
+        output of a test (its answer, an empty output), kept in the cache with
+        a key of the judging, the test's settings and the three files."""
+        case = self.cases[test.number]
+        key = ctx.key("as-output", judging=self.judging_key(ctx), settings=repr(case.settings),
+                      input=ctx.cache.digest(test.path), answer=ctx.cache.digest(case.answer),
+                      output=ctx.cache.digest(output))
+        record = ctx.cache.get(key)
+        if record is None:
+            verdict, _, message = self.check(ctx, test, output, base)
+            record = {"verdict": verdict, "message": message}
+            ctx.cache.put(key, record)
+        return record["verdict"], record["message"]
 
     # The output validator
     def check(self, ctx: Context, test: Test, output: str, base: str, test_input: str | None = None,
@@ -301,10 +318,11 @@ class IcpcConventions:
         for written in ("judgemessage.txt", "score.txt", "score_multiplier.txt"):
             remove_stale(os.path.join(feedback, written))
         remove_stale(base + ".val.out", base + ".val.err")
-        given = runner.Given(base + ".val.box")
+        given = runner.Given(base + ".val.box", self.checker_boxed)
         result = runner.run([ctx.program(self.checker), given.read(test_input or test.path, "input"),
                              given.read(case.answer, "answer"), given.folder(feedback, "feedback") + os.sep, *flags],
-                            output, base + ".val.out", base + ".val.err", self.validator_limits, given.shown)
+                            output, base + ".val.out", base + ".val.err", self.validator_limits, given.shown,
+                            boxed=self.checker_boxed)
         message = tail(os.path.join(feedback, "judgemessage.txt"))
         if abnormal_end(result) or result.exit_code not in (ACCEPT, REJECT):
             raise RunFault(f"{ctx.pkg.ident}: {test.plan.text}: the output validator failed on {output} "
@@ -316,10 +334,11 @@ class IcpcConventions:
         """The output validator on an output of data/invalid_output or
         data/valid_output ("AC" or "WA", score, message)."""
         feedback = _fresh(base + ".feedback")
-        given = runner.Given(base + ".val.box")
+        given = runner.Given(base + ".val.box", self.checker_boxed)
         result = runner.run([ctx.program(self.checker), given.read(test_input, "input"), given.read(answer, "answer"),
                              given.folder(feedback, "feedback") + os.sep, *flags], output,
-                            base + ".val.out", base + ".val.err", self.validator_limits, given.shown)
+                            base + ".val.out", base + ".val.err", self.validator_limits, given.shown,
+                            boxed=self.checker_boxed)
         message = tail(os.path.join(feedback, "judgemessage.txt"))
         if abnormal_end(result) or result.exit_code not in (ACCEPT, REJECT):
             raise PackageError(f"{ctx.pkg.ident}: {name}: the output validator failed on {output} "
@@ -571,7 +590,8 @@ class IcpcConventions:
         validator = [ctx.program(self.checker), given.read(test_input, "input"), given.read(case.answer, "answer"),
                      given.folder(feedback, "feedback") + os.sep, *flags]
         pair = interact.run_pair([ctx.program(name), *case.settings.args], validator, base + ".err",
-                                 base + ".val.err", limits, self.validator_limits, interactor_shown=given.shown)
+                                 base + ".val.err", limits, self.validator_limits, interactor_shown=given.shown,
+                                 accepting=(ACCEPT,))
         if pair.solution.written:
             self.wrote.add(name)
         sol, val = pair.solution, pair.interactor
@@ -584,7 +604,7 @@ class IcpcConventions:
         if not abnormal_end(val) and val.exit_code in (ACCEPT, REJECT):
             p.said, p.score, p.message = self.said(ctx, test, val.exit_code, feedback,
                                                    tail(os.path.join(feedback, "judgemessage.txt")))
-        elif crashed or (not pair.idle and not p.failure and sol.cpu <= self.high):
+        elif crashed or sol.stopped == "halted" or (not pair.idle and not p.failure and sol.cpu <= self.high):
             raise RunFault(f"{ctx.pkg.ident}: {test.plan.text}: the output validator failed "
                                f"({val.describe()}): {tail(os.path.join(feedback, 'judgemessage.txt')) or tail(base + '.val.err')}")
         return p
@@ -677,6 +697,9 @@ def shown_verdict(verdict: str, decisive: Pass, limit: float, wall: float, outpu
     if verdict == "WA":
         return ("PE" if decisive.message.startswith("wrong output format") else "WA"), decisive.message
     if verdict == "TLE":
+        if decisive.idle and decisive.stopped == "idle":
+            return "TL", (f"the submission and the validator each waited to read from the other (CPU time "
+                          f"{decisive.cpu:.2f} s)")
         if decisive.idle and decisive.stopped == "wall" and decisive.cpu <= limit:
             return "TL", (f"wall-clock time over {wall:.2f} s with CPU time {decisive.cpu:.2f} s (the submission "
                           "and the validator waiting for each other?)")

@@ -33,6 +33,9 @@ from ...system.runner import OUTPUT_LIMIT
 from . import checker_tests, rendering, result_file, statement
 
 TESTSET = "tests"     # the test set named to the validator (--testset)
+# An interactor's exit codes that may accept (points may be whole): any other
+# end rejects, and the solution is halted then (interact.run_pair).
+ACCEPTING_EXITS = (0, 7)
 
 
 class NativeConventions:
@@ -202,7 +205,7 @@ class NativeConventions:
         interactor = [ctx.program(self.pkg.interactor), given.read(test.path, "input"), given.write(output, "output"),
                       given.read(answer, "answer"), given.write(report, "result.xml"), "-appes"]
         pair = interact.run_pair([program], interactor, base + ".err", err, limits, TOOL_LIMITS,
-                                 interactor_shown=given.shown)
+                                 interactor_shown=given.shown, accepting=ACCEPTING_EXITS)
         given.collect()
         outcome = self._pair_verdict(ctx, pair, test, output, base, limits)
         outcome.stderr = stderr_text(base + ".err", pair.solution)
@@ -220,10 +223,12 @@ class NativeConventions:
         # A wrong answer the interactor gave first stands, whatever became of the solution then.
         if pair.interactor_first and verdict in ("WA", "PE", "PT"):
             return Outcome(verdict, sol.cpu, sol.memory, message, fraction)
+        if sol.stopped == "halted":
+            # Halted after the interactor's exit code rejected it, which its result file does not say.
+            raise RunFault(ctx.where(test) + f": the interactor {self.pkg.interactor} ended with exit code "
+                           f"{inter.exit_code} but gave the verdict {verdict or 'none'} {failure}".rstrip())
         if pair.idle and sol.cpu <= ctx.time_limit:
-            return Outcome("TL", sol.cpu, sol.memory, f"wall-clock time over {limits.wall:.2f} s with CPU time "
-                           f"{sol.cpu:.2f} s (the solution and the interactor waiting for each other?)",
-                           stopped="idle")
+            return Outcome("TL", sol.cpu, sol.memory, idle_message(sol, limits), stopped="idle")
         # Killed by SIGPIPE, the solution wrote after the interactor stopped
         # reading: what it wrote then changes nothing.
         early = run_verdict(sol, ctx.time_limit, pipe_closed_ends=True)
@@ -260,6 +265,15 @@ class NativeConventions:
 def validator_context(group: str) -> list[str]:
     """--testset and --group (when the test has one), as validators expect."""
     return ["--testset", TESTSET] + (["--group", group] if group else [])
+
+
+def idle_message(solution: runner.RunResult, limits: runner.Limits) -> str:
+    """Why a pair that waited for each other is TL."""
+    if solution.stopped == "idle":
+        return (f"the solution and the interactor each waited to read from the other (stopped after "
+                f"{solution.wall:.2f} s, CPU time {solution.cpu:.2f} s)")
+    return (f"wall-clock time over {limits.wall:.2f} s with CPU time {solution.cpu:.2f} s (the solution and the "
+            "interactor waiting for each other?)")
 
 
 def run_verdict(result: runner.RunResult, time_limit: float, pipe_closed_ends: bool = False) -> Optional[Outcome]:

@@ -49,8 +49,8 @@ MEANINGS = {
 STOPPED = {
     "cpu": "stopped at the CPU-time cap (1.5 times the limit): its CPU time is a lower bound",
     "wall": "stopped by the wall-clock cap: its CPU time is a lower bound",
-    "idle": "stopped by the wall-clock cap, the solution and the interactor waiting for each other: "
-            "its CPU time is a lower bound",
+    "idle": "stopped while the solution and the interactor waited for each other (found blocked reading "
+            "from each other, or at the wall-clock cap): its CPU time is a lower bound",
     "memory": "stopped at the memory limit: its peak memory is a lower bound",
     "output": "stopped at the output cap",
 }
