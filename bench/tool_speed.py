@@ -5,7 +5,9 @@ side by side with the work it must do, in one run, alternating.
   tiny       500 tests of a + b: a C submission, a C input validator, the
              default output validator; against a bare loop of the same three
              programs per test (validate, run, compare), in bash at -j 1 and
-             through xargs -P at more jobs
+             through xargs -P at more jobs, and against the same loop with
+             the validator and the submission boxed by vrun and the
+             comparison through vrun (the work a tool that boxes must do)
   timelimit  40 tests, an accepted submission and two that time out (one
              spins forever, one answers at three times the limit)
   guess      the interactive fixture problem (tests/icpc_fixture/guess) with
@@ -145,16 +147,27 @@ class Sides:
         seconds, _ = timed(pinned(self.cores, [checker, "-j", str(self.jobs), self.folder]))
         return seconds
 
-    def bare_loop(self):
-        """Validate, run and compare each test with the programs the tool built."""
+    def bare_loop(self, boxed=False):
+        """Validate, run and compare each test with the programs the tool built.
+        boxed: the validator and the submission each in a box of vrun's and the
+        comparison through vrun, as the tool must run them (the floor of a tool
+        that boxes what a package brings)."""
         built = os.path.join(self.work, "icpc-bin", "tiny")
         val, sol = os.path.join(built, "val.src", "run-binary"), os.path.join(built, "sol.src", "run-binary")
         compare = os.path.join(self.args.build, "bin", "icpc_default_validator")
         scratch = tempfile.mkdtemp(dir=self.args.data)
-        one = (f'v={val}; s={sol}; c={compare}; d={scratch}; t="$1"; n=$(basename "$t" .in); '
-               '"$v" < "$t" >/dev/null; [ $? -eq 42 ] || exit 1; '
-               '"$s" < "$t" > "$d/$n.out" || exit 1; mkdir -p "$d/$n.fb"; '
-               '"$c" "$t" "${t%.in}.ans" "$d/$n.fb" < "$d/$n.out"; [ $? -eq 42 ] || exit 1')
+        if boxed:
+            vrun = os.path.join(self.args.build, "bin", "vrun")
+            one = (f'v={val}; s={sol}; c={compare}; r={vrun}; d={scratch}; t="$1"; n=$(basename "$t" .in); '
+                   '"$r" --box --stdin "$t" -- "$v" | grep -qx exit_code=42 || exit 1; '
+                   '"$r" --box --stdin "$t" --stdout "$d/$n.out" -- "$s" | grep -qx status=ok || exit 1; '
+                   'mkdir -p "$d/$n.fb"; "$r" --stdin "$d/$n.out" -- "$c" "$t" "${t%.in}.ans" "$d/$n.fb/" '
+                   '| grep -qx exit_code=42 || exit 1')
+        else:
+            one = (f'v={val}; s={sol}; c={compare}; d={scratch}; t="$1"; n=$(basename "$t" .in); '
+                   '"$v" < "$t" >/dev/null; [ $? -eq 42 ] || exit 1; '
+                   '"$s" < "$t" > "$d/$n.out" || exit 1; mkdir -p "$d/$n.fb"; '
+                   '"$c" "$t" "${t%.in}.ans" "$d/$n.fb" < "$d/$n.out"; [ $? -eq 42 ] || exit 1')
         tests = sorted(os.path.join(base, f) for base, _, files in os.walk(os.path.join(self.folder, "data"))
                        for f in files if f.endswith(".in"))
         if self.jobs == 1:
@@ -192,7 +205,7 @@ def main():
     if not has_checker:
         print("skipped: the reference checker (set it up with ../shared/consumers/setup.sh build/consumers)")
     header = f"{'problem':<10} {'-j':>3} {'cold':>7} {'warm':>7}"
-    header += f" {'bare loop':>9} {'cold/bare':>9}" if "tiny" in a.problems else ""
+    header += f" {'bare loop':>9} {'cold/bare':>9} {'boxed loop':>10} {'cold/boxed':>10}" if "tiny" in a.problems else ""
     header += f" {'reference':>9} {'cold/ref':>8} {'warm/ref':>8}" if has_checker else ""
     print(header)
     speed_of_one = {}
@@ -206,6 +219,7 @@ def main():
                 steps = [("cold", lambda: sides.tool(True)), ("warm", lambda: sides.tool(False))]
                 if name == "tiny":
                     steps.append(("bare", sides.bare_loop))
+                    steps.append(("boxed", lambda: sides.bare_loop(boxed=True)))
                 if has_checker:
                     steps.append(("ref", lambda: sides.reference(checker)))
                 shift = r % len(steps)
@@ -224,10 +238,11 @@ def main():
 
             line = f"{name:<10} {jobs:>3} {med('cold'):>7.2f} {med('warm'):>7.2f}"
             if name == "tiny":
-                line += f" {med('bare'):>9.2f} {ratio('cold', 'bare'):>9.2f}"
+                line += (f" {med('bare'):>9.2f} {ratio('cold', 'bare'):>9.2f} {med('boxed'):>10.2f}"
+                         f" {ratio('cold', 'boxed'):>10.2f}")
                 speed_of_one.setdefault(name, {})[jobs] = med("cold")
             elif "tiny" in a.problems:
-                line += f" {'':>9} {'':>9}"
+                line += f" {'':>9} {'':>9} {'':>10} {'':>10}"
             if has_checker:
                 line += f" {med('ref'):>9.2f} {ratio('cold', 'ref'):>8.2f} {ratio('warm', 'ref'):>8.2f}"
             print(line, flush=True)
