@@ -458,11 +458,21 @@ class Grading(unittest.TestCase):
             ({1: run("WA")}, True, True),                       # the sample stops data/ (break at the top)
             ({1: run("AC"), 2: run("TLE", "AC")}, False, False),   # with the extra time secret/2 passes: go on
             ({1: run("AC"), 2: run("AC"), 3: run("AC"), 4: run("AC")}, True, True),
+            ({1: run("AC"), 2: run("AC"), 4: run("AC")}, False, False),   # nothing rejected, secret/2 to come
         ]
         for outcomes, at_break, at_continue in cases:
             with self.subTest(outcomes=sorted(outcomes)):
                 self.assertEqual(breaking.decided(outcomes), at_break)
                 self.assertEqual(going_on.decided(outcomes), at_continue)
+
+        # A custom grader may reject a group of accepted tests: with break
+        # above it, the group after it is never read, so its tests need no run.
+        groups = {"sample": {"1": None}, "secret": {"a": {"1": None, "2": None}, "b": {"1": None}}}
+        root = tree({"secret/a": Settings(grading="custom")}, groups)
+        graded = icpc_grading.Expectation(SimpleNamespace(root=root), None, dict(enumerate(root.cases(), 1)),
+                                          lambda group, results: ("WA", 0.0))
+        self.assertTrue(graded.decided({1: run("AC"), 2: run("AC"), 3: run("AC")}))
+        self.assertFalse(graded.decided({1: run("AC"), 2: run("AC")}))
 
     def test_computed_time_limit(self):
         problem = type("P", (), {"ac_factor": 5.0, "resolution": 1.0})()

@@ -113,6 +113,11 @@ class Expectation:
         is known from these outcomes alone: grading reads no test they lack
         (a group with on_reject: break stops at its first rejected item; one
         with continue, a custom grader and ignore_sample read every test)."""
+        if self.grader is None and len(outcomes) < len(self.cases) \
+                and all(v == "AC" for o in outcomes.values() for v in o.format_verdicts):
+            # Nothing rejected yet: the default grader reads up to the first
+            # test not run (asked after every run, so without grading it all).
+            return False
         number_of = {id(case): n for n, case in self.cases.items()}
         for at_high in (False, True):
             read_missing = False
