@@ -659,6 +659,18 @@ template <typename Source>
 // point) with the byte after them.
 constexpr std::ptrdiff_t WIDE_SCAN_BYTES = 48;
 
+// Takes the token a wide scan found whole in the block, as the general path
+// takes one: the line end of a blank skipped before it counted, the line
+// recorded, the token copied, the source moved past it.
+template <typename Source>
+[[gnu::always_inline]] inline void takeScannedToken(Source& source, InStream& stream, const char* at,
+                                                    const char* begin, const char* stop) {
+    if (begin != at && *at == '\n') source.newLine();
+    stream.lastLine = source.currentLine();
+    assign(stream.tokenBuffer, begin, static_cast<std::size_t>(stop - begin));
+    source.moveTo(stop);
+}
+
 // scanIntegerCarefully's common case, inline and without a loop: at most one
 // blank before the token (when lenient), at most 15 digits, well inside the
 // block. Gives the same result as scanIntegerCarefully when it succeeds;
@@ -693,10 +705,7 @@ template <typename Source>
     const bool nineDigitsFit = lowest <= -999999999 && highest >= 999999999;
     if (((count > 9 || !nineDigitsFit) && (result < lowest || result > highest)) || length > stream.maxTokenLength)
         return false;
-    if (begin != at && *at == '\n') source.newLine();
-    stream.lastLine = source.currentLine();
-    assign(stream.tokenBuffer, begin, length);
-    source.moveTo(stop);
+    takeScannedToken(source, stream, at, begin, stop);
     value = result;
     return true;
 #else
@@ -768,10 +777,7 @@ template <typename Source>
                                   negative, result);
     }
     if (!converted && !convertPlainReal(begin, stop, result)) return false;
-    if (begin != at && *at == '\n') source.newLine();
-    stream.lastLine = source.currentLine();
-    assign(stream.tokenBuffer, begin, length);
-    source.moveTo(stop);
+    takeScannedToken(source, stream, at, begin, stop);
     value = result;
     return true;
 #else

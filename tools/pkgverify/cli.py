@@ -432,22 +432,16 @@ def main(argv: Optional[list[str]] = None) -> int:
     args = parse(argv)
     reporter = ConsoleReporter()
     start = time.monotonic()
-    for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
-        signal.signal(sig, _interrupt)
+    _begin(args)
     session = Session(None, "stress" if args.stress else "check", reporter)
-    outside.set_max_file_size(args.max_file_size << 20)
     lock = None
     try:
-        work = os.path.abspath(args.work or os.path.join(ROOT, "build"))
-        if os.path.exists(work) and not os.path.isdir(work):
-            raise PackageError(f"--work {work} is not a folder")
-        lock = worklock.acquire(work)
+        work, lock = _work_folder(args)
         if lock.taken_over:
             print(f"verify: note: the run of pid {lock.taken_over} ended without releasing {work}: taken over",
                   file=sys.stderr)
         session.work = work
-        build_dir = os.path.abspath(args.build_dir or os.path.join(ROOT, "build"))
-        bin_dir = os.path.abspath(args.bin or os.path.join(build_dir, "bin"))
+        build_dir, bin_dir = _build_folders(args)
         if args.stress:
             args.problems = [args.stress[0]]
         state = RunState(contest=None if args.stress else contest_of(args))
@@ -538,6 +532,28 @@ def new_problem(argv: list[str]) -> int:
     print(f"created {folder} ({args.kind}): {files}")
     print(f"check it with: ./verify {name}   (then edit {os.path.join(rel, 'package.txt')} and the programs)")
     return 0
+
+
+def _begin(args: argparse.Namespace) -> None:
+    """What every checking command sets first: SIGINT, SIGTERM and SIGHUP
+    interrupt the run, and files from outside are read up to --max-file-size."""
+    for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(sig, _interrupt)
+    outside.set_max_file_size(args.max_file_size << 20)
+
+
+def _work_folder(args: argparse.Namespace) -> tuple[str, worklock.Lock]:
+    """The work folder (--work, else build/), held by this run's lock."""
+    work = os.path.abspath(args.work or os.path.join(ROOT, "build"))
+    if os.path.exists(work) and not os.path.isdir(work):
+        raise PackageError(f"--work {work} is not a folder")
+    return work, worklock.acquire(work)
+
+
+def _build_folders(args: argparse.Namespace) -> tuple[str, str]:
+    """The CMake build folder (--build-dir, else build/) and the programs' folder (--bin, else its bin/)."""
+    build_dir = os.path.abspath(args.build_dir or os.path.join(ROOT, "build"))
+    return build_dir, os.path.abspath(args.bin or os.path.join(build_dir, "bin"))
 
 
 def _quiet_signals() -> None:
@@ -784,17 +800,11 @@ def workbench(command: str, argv: list[str]) -> int:
     checked as far as the command needs, under the work folder's lock."""
     args = workbench_arguments(command, argv)
     reporter = ConsoleReporter()
-    for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
-        signal.signal(sig, _interrupt)
-    outside.set_max_file_size(args.max_file_size << 20)
+    _begin(args)
     lock = None
     try:
-        work = os.path.abspath(args.work or os.path.join(ROOT, "build"))
-        if os.path.exists(work) and not os.path.isdir(work):
-            raise PackageError(f"--work {work} is not a folder")
-        lock = worklock.acquire(work)
-        build_dir = os.path.abspath(args.build_dir or os.path.join(ROOT, "build"))
-        bin_dir = os.path.abspath(args.bin or os.path.join(build_dir, "bin"))
+        work, lock = _work_folder(args)
+        build_dir, bin_dir = _build_folders(args)
         problems, errors = select_packages(args, work, bin_dir, reporter)
         prepare(args, [p.pkg for p in problems], errors, build_dir, bin_dir, work, reporter)
         runner_path = os.path.abspath(args.runner or os.path.join(build_dir, "bin", "vrun"))

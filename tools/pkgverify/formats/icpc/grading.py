@@ -100,10 +100,13 @@ class Expectation:
             outcome = outcomes.get(number_of[id(case)])
             if outcome is None:
                 return "JE", 0.0    # not run (the run stopped on the way)
-            verdict = outcome.format_verdicts[1 if at_high else 0]
-            return test_result(case, verdict, outcome.score)
+            return self.test_result(case, outcome.format_verdicts[1 if at_high else 0], outcome.score)
 
         return result_of
+
+    def test_result(self, case: Case, verdict: str, score: float | None) -> Result:
+        """A run's result as grading reads it: legacy takes score.txt, else accept_score or reject_score."""
+        return test_result(case, verdict, score)
 
     def final(self, outcomes: Outcomes, at_high: bool = False) -> Result:
         return grade(self.problem.root, self.results(outcomes, at_high), custom=self.grader)
@@ -240,19 +243,11 @@ class Expectation2025(Expectation):
     each on the verdicts of its tests: every verdict permitted, some verdict
     required, a score in range, a message in some judgemessage.txt."""
 
-    def results(self, outcomes: Outcomes, at_high: bool) -> Callable[[Case], Result]:
-        number_of = {id(case): n for n, case in self.cases.items()}
-
-        def result_of(case: Case) -> Result:
-            outcome = outcomes.get(number_of[id(case)])
-            if outcome is None:
-                return "JE", 0.0    # not run (the run stopped on the way)
-            verdict = outcome.format_verdicts[1 if at_high else 0]
-            if verdict != "AC":
-                return verdict, 0.0
-            return verdict, outcome.score if outcome.score is not None else case.max_score or 0.0
-
-        return result_of
+    def test_result(self, case: Case, verdict: str, score: float | None) -> Result:
+        """2025-09: a rejected test scores 0; an accepted one its score, else its max_score."""
+        if verdict != "AC":
+            return verdict, 0.0
+        return verdict, score if score is not None else case.max_score or 0.0
 
     def final(self, outcomes: Outcomes, at_high: bool = False) -> Result:
         return grade_2025(self.problem, self.results(outcomes, at_high))
